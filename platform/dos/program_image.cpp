@@ -1,0 +1,78 @@
+// program_image.cpp (DOS) — what the start-up code and the link know about
+// this program: its prefix segment, where the heap starts, the run-time's
+// handlers and the file positions the link computed. Also the few C library
+// routines the compiler may call on its own. Real-mode side.
+#include <stddef.h>
+
+#include "platform/platform.h"
+
+extern "C" {
+uint16_t g_prefix_segment;  // set by start.S before anything else runs
+extern char __segment_bytes[];
+extern char __file_bytes[];
+extern char __sync_setting_file_offset[];
+extern char __colour_setting_file_offset[];
+void BreakIgnoreEntry();
+void CriticalErrorEntry();
+void DivideErrorEntry();
+}
+
+namespace {
+
+uint16_t CodeSegment() {
+  uint16_t cs;
+  asm("movw %%cs, %0" : "=r"(cs));
+  return cs;
+}
+
+uint16_t Symbol(const void* p) { return (uint16_t)(uintptr_t)p; }
+
+FarPtr HandlerAddress(void (*entry)()) { return FarPtr{Symbol((const void*)entry), CodeSegment()}; }
+
+}  // namespace
+
+uint16_t ProgramSegment() { return g_prefix_segment; }
+
+uint16_t HeapStartSegment() {
+  return (uint16_t)(CodeSegment() + (Symbol(__segment_bytes) >> 4));
+}
+
+FarPtr CriticalErrorHandler() { return HandlerAddress(CriticalErrorEntry); }
+FarPtr BreakIgnoreHandler() { return HandlerAddress(BreakIgnoreEntry); }
+FarPtr DivideErrorHandler() { return HandlerAddress(DivideErrorEntry); }
+
+uint32_t PayloadFileOffset() { return Symbol(__file_bytes); }
+uint32_t SyncSettingFileOffset() { return Symbol(__sync_setting_file_offset); }
+uint32_t ColourSettingFileOffset() { return Symbol(__colour_setting_file_offset); }
+
+extern "C" {
+
+void* memcpy(void* dst, const void* src, size_t n) {
+  uint32_t si = (uint32_t)(uintptr_t)src, di = (uint32_t)(uintptr_t)dst, cx = n;
+  asm volatile("cld\n\trep movsb" : "+S"(si), "+D"(di), "+c"(cx) : : "memory");
+  return dst;
+}
+
+void* memmove(void* dst, const void* src, size_t n) {
+  uint8_t* d = (uint8_t*)dst;
+  const uint8_t* s = (const uint8_t*)src;
+  if (d <= s) return memcpy(dst, src, n);
+  while (n--) d[n] = s[n];
+  return dst;
+}
+
+void* memset(void* dst, int v, size_t n) {
+  uint32_t di = (uint32_t)(uintptr_t)dst, cx = n;
+  asm volatile("cld\n\trep stosb" : "+D"(di), "+c"(cx) : "a"(v) : "memory");
+  return dst;
+}
+
+int memcmp(const void* a, const void* b, size_t n) {
+  const uint8_t* p = (const uint8_t*)a;
+  const uint8_t* q = (const uint8_t*)b;
+  for (; n; --n, ++p, ++q)
+    if (*p != *q) return *p - *q;
+  return 0;
+}
+
+}  // extern "C"
