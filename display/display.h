@@ -1,0 +1,69 @@
+// display.h — adapter selection, video modes, framebuffer geometry, raster
+// operations and the glyph line renderer. Core (both targets); reaches the
+// hardware only through platform.h.
+//
+// Horizontal coordinates: 1.10 operations take pixel columns (only x div 8
+// counts), 1.30 operations take byte (cell) columns.
+#pragma once
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+// AdapterKind codes. 1, 3, 7 and 9 have a graphics mode; any other value
+// (only detection yields one) means display operations draw nothing.
+constexpr int16_t kAdapterNone = 0;  // not chosen yet
+constexpr int16_t kCga = 1;
+constexpr int16_t kMcga = 2;
+constexpr int16_t kEga = 3;
+constexpr int16_t kEga64K = 4;
+constexpr int16_t kEgaMono = 5;
+constexpr int16_t kHercules = 7;
+constexpr int16_t kVga = 9;
+constexpr int16_t kPc3270 = 10;
+constexpr int16_t kMonoTextOnly = -1;  // 1.30 probe: mono text, no Hercules signature
+constexpr int16_t kNotDetected = -2;   // 1.10 detection: nothing found
+
+extern int16_t AdapterKind;
+
+// Right bound (639 pixel column in 1.10, 79 cell column in 1.30), bottom
+// (199, 349, 479, 392 or 408) and rows per page, set at every mode entry.
+struct ScreenGeometry {
+  int16_t right;
+  int16_t bottom;
+};
+extern ScreenGeometry Screen;
+
+bool HasGraphicsMode();  // AdapterKind is 1, 3, 7 or 9
+
+// Modes (modes.cpp, adapter.cpp)
+void EnterGraphicsMode();
+void LeaveGraphicsMode();
+int16_t DetectAdapter();  // 1.10: driver code 1, 2, 3, 4, 5, 7, 9, 10 or -2
+int16_t ProbeAdapter();   // 1.30: 1, 3, 7, 9 or -1
+bool HerculesRetraceProbe();
+void CheckVideoExtension();
+
+// Hercules (hercules.cpp). Twelve words, index low, value high, registers 0
+// to 11. The graphics table is initialised data: in 1.30 its register-2
+// value is a user setting saved into the executable.
+extern "C" uint16_t HerculesGraphicsCrtc[12];
+extern const uint16_t HerculesTextCrtc[12];
+void HerculesGraphicsOn();
+void HerculesTextOn();
+void ProgramHerculesCrtc(const uint16_t* table);
+void ClearHerculesPage();
+void BlankHerculesTextPage();
+
+// Raster operations (raster.cpp)
+uint16_t RowOffset(int16_t kind, int16_t y);
+void ClearPixelRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void SaveArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, FarPtr block);  // 1.10
+void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block);         // 1.10
+void ScrollTextUp();                                                          // 1.10
+void ScrollTextDown();                                                        // 1.10
+int16_t RowsPerPage();  // (bottom - 15) div 15, signed
+
+// Text (text_line.cpp). A line ends with CR in 1.10, NUL in 1.30.
+void DrawTextLine(int16_t x, int16_t y, uint8_t colour, FarPtr line);
+// The same for the viewer's own texts, which live in the program's data.
+void DrawNearText(int16_t x, int16_t y, uint8_t colour, const char* text);

@@ -1,0 +1,52 @@
+// viewer.h — the viewer's state and operations: page position, status line,
+// help, colours and settings, shell escape. Core (both targets).
+#pragma once
+#include <stdint.h>
+
+#include "platform/platform.h"
+
+// Key words: scan code high, character low.
+constexpr uint16_t kKeyF1 = 0x3B00;
+constexpr uint16_t kKeyF2 = 0x3C00;
+constexpr uint16_t kKeyF5 = 0x3F00;
+constexpr uint16_t kKeyF6 = 0x4000;
+constexpr uint16_t kKeyF7 = 0x4100;
+constexpr uint16_t kKeyF8 = 0x4200;
+constexpr uint16_t kKeyF9 = 0x4300;
+constexpr uint16_t kKeyHome = 0x4700;
+constexpr uint16_t kKeyUp = 0x4800;
+constexpr uint16_t kKeyPgUp = 0x4900;
+constexpr uint16_t kKeyEnd = 0x4F00;
+constexpr uint16_t kKeyDown = 0x5000;
+constexpr uint16_t kKeyPgDn = 0x5100;
+constexpr uint16_t kKeyEsc = 0x011B;
+constexpr uint16_t kKeyUpperY = 0x1559;
+constexpr uint16_t kKeyLowerY = 0x1579;
+constexpr uint16_t kKeyUpperN = 0x314E;
+constexpr uint16_t kKeyLowerN = 0x316E;
+
+extern int16_t PageRows;
+extern int16_t PageEnd;   // number of the line just below the page
+extern int16_t DrawnEnd;  // 1.30: the PageEnd the screen shows
+inline int16_t StatusNumber() { return (int16_t)(PageEnd - 1); }
+
+// Colours: two adjacent bytes, background first, as the executable holds
+// them (1.30 saves them in place).
+extern "C" uint8_t ColourSettings[2];
+inline constexpr uint8_t& BackgroundColour = ColourSettings[0];
+inline constexpr uint8_t& TextColour = ColourSettings[1];
+
+// Status line (status_line.cpp)
+void DrawStatusLine();
+void DrawStatusNumber(int16_t n);
+
+// Page and keys (page.cpp, navigation.cpp, main.cpp)
+void RedrawPage();
+void DrawPage();  // 1.10: clear the page and draw it for PageEnd
+
+// Overlays and settings (help.cpp, settings.cpp, shell.cpp)
+void HelpOverlay();
+void CycleColour(uint8_t reg, uint8_t& setting);
+void ShiftHerculesPicture(int16_t direction);
+void SaveSettings();
+void ShellEscape();
