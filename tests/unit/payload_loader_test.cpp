@@ -51,13 +51,14 @@ TEST_F(LoaderTest, NoTextEndsWithTheNoDataMessage) {
     const char* name;
     size_t keep;  // bytes of the payload kept
     uint16_t count;
+    bool guarded_read;  // 1.10 ends on the short glyph read itself
   } cases[] = {
-      {"nothing behind the stub", 0, 0},
-      {"inside the font", 100, 0},
-      {"inside the count", 3841, 0},
-      {"right behind the count", 3842, 0},
-      {"right behind the glyphs", 3842 + 60, 2},
-      {"inside the glyphs", 3842 + 45, 2},
+      {"nothing behind the stub", 0, 0, false},
+      {"inside the font", 100, 0, false},
+      {"inside the count", 3841, 0, false},
+      {"right behind the count", 3842, 0, false},
+      {"right behind the glyphs", 3842 + 60, 2, false},
+      {"inside the glyphs", 3842 + 45, 2, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,8 +70,13 @@ TEST_F(LoaderTest, NoTextEndsWithTheNoDataMessage) {
     WriteDocument(payload::BuildRawPayload(raw));
     sim::Outcome out = Load();
     ASSERT_EQ(out.ending, sim::Ending::kExited);
-    EXPECT_EQ(out.exit_code, 0);
-    EXPECT_EQ(out.stdout_text, "There are no data(s) in C:\\DOC.EXE\r\n");
+    if (kVersion == 110 && c.guarded_read) {
+      EXPECT_EQ(out.exit_code, 100);
+      EXPECT_EQ(out.stdout_text, "Runtime error 100\r\n");
+    } else {
+      EXPECT_EQ(out.exit_code, 0);
+      EXPECT_EQ(out.stdout_text, "There are no data(s) in C:\\DOC.EXE\r\n");
+    }
   }
 }
 
@@ -120,12 +126,15 @@ TEST_F(LoaderTest, LineCountStopsAtTheIndexLimit) {
 }
 
 TEST_F(LoaderTest, MemoryExhausted) {
-  // Enough for the font but not for a text of 200000 bytes (1.30) or the
-  // largest 1.10 text.
-  WriteLines(std::vector<std::string>(kVersion == 110 ? 600 : 2000, std::string(99, 'x')));
+  // 16 KiB of heap: enough for the font, not for a text of 64000 bytes.
+  WriteLines(std::vector<std::string>(640, std::string(98, 'x')));
   sim::Program().memory_top_seg = (uint16_t)(sim::Program().psp_seg + 0x10 +
-                                             sim::Program().image.image_paras + 0x1000);
-  sim::Outcome out = Load();
+                                             sim::Program().image.image_paras + 0x400);
+  sim::Outcome out = sim::Run([] {
+    StartRuntime();
+    if constexpr (kVersion == 130) SetHeapFailureHook(HeapFailureHook);
+    LoadPayload();
+  });
   ASSERT_EQ(out.ending, sim::Ending::kExited);
   if constexpr (kVersion == 110) {
     EXPECT_EQ(out.exit_code, 203);

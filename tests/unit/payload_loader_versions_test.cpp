@@ -1,5 +1,6 @@
 // What the two versions' loaders do differently: 1.30's blocks of 64000
 // bytes and NUL lines, 1.10's CR LF lines and 16-bit text.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,13 @@ class LoaderVersionTest : public DocumentTest {
   }
 };
 
-// A text of `bytes` bytes: lines of 99 'x' and a NUL, the last line crossing
-// the block border holding 'B' at the border.
+// A text of `bytes` bytes: a first line of 50 'x', then lines of 99 'x',
+// each with its NUL; line 641 (bytes 63951 to 64049) crosses the border of
+// the first block, holding "BC" there.
 std::vector<uint8_t> TextAround64000(size_t bytes) {
   std::vector<uint8_t> text(bytes, 'x');
-  for (size_t i = 99; i < bytes; i += 100) text[i] = 0;
-  text[63999] = 'B';
+  for (size_t i = 50; i < bytes; i += 100) text[i] = 0;
+  if (bytes > 64001) text[63999] = 'B', text[64000] = 'C';
   text[bytes - 1] = 0;
   return text;
 }
@@ -39,16 +41,17 @@ TEST_F(LoaderVersionTest, TextBlocksOf64000BytesAreContiguous) {
   if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 reads its text in blocks";
   for (size_t bytes : {64000u, 64001u, 128000u, 200123u}) {
     SCOPED_TRACE(bytes);
-    WriteText(TextAround64000(bytes));
+    std::vector<uint8_t> text = TextAround64000(bytes);
+    WriteText(text);
     Load();
     uint32_t start = Linear(TextBlocks[1]);
     for (size_t k = 2; k <= (bytes + 63999) / 64000; ++k)
       EXPECT_EQ(Linear(TextBlocks[k]), start + 64000 * (k - 1));
-    EXPECT_EQ(LineCount, (bytes - 1) / 100 + 1);
-    uint16_t crossing = 640;  // line 640 holds bytes 63900 to 63999
-    EXPECT_LT(LineIndex[crossing].off, 16u);
-    EXPECT_EQ(Linear(LineIndex[crossing]), start + 63900);
-    EXPECT_EQ(IndexedLine(crossing).back(), 'B');
+    EXPECT_EQ(LineCount, std::count(text.begin(), text.end(), 0));
+    if (bytes > 64001) {
+      EXPECT_EQ(Linear(LineIndex[641]), start + 63951);
+      EXPECT_NE(IndexedLine(641).find("BC"), std::string::npos);
+    }
     for (uint16_t k = 1; k <= LineCount; ++k) ASSERT_LT(LineIndex[k].off, 16u) << k;
   }
 }

@@ -1,0 +1,75 @@
+// machine.cpp — the simulated PC as a whole: the one global state, power-on
+// for a machine type, and a run of a program from its load to its end.
+// Host side of the platform boundary.
+#include <stddef.h>
+
+#include <stdexcept>
+
+#include "pc.h"
+
+namespace sim {
+
+Pc pc;
+
+namespace {
+
+// The PC is powered on before any test touches it.
+[[maybe_unused]] const bool kPoweredOn = (Reset(Machine::kVga), true);
+
+}  // namespace
+
+bool HasPlanes() { return pc.machine == Machine::kEga || pc.machine == Machine::kVga; }
+bool IsMono() { return pc.machine == Machine::kHercules || pc.machine == Machine::kMda; }
+Machine CurrentMachine() { return pc.machine; }
+
+void StopRun(Ending ending, uint8_t exit_code) { throw RunStop{ending, exit_code}; }
+
+void CountCall() {
+  if (pc.run.running && ++pc.run.calls > pc.run.call_limit) StopRun(Ending::kRunaway);
+}
+
+void SetRunawayLimit(uint64_t calls) { pc.run.call_limit = calls; }
+
+void Reset(Machine machine) {
+  if (pc.run.running) throw std::logic_error("sim: Reset during a run");
+  CloseAllFiles();
+  pc = Pc{};
+  pc.machine = machine;
+  PowerOnVectors();
+  PowerOnMemory();
+  PowerOnVga();
+  PowerOnHercules();
+  PowerOnVideoBios();
+  PowerOnClock();
+}
+
+// DOS closes the files of a program that ended; a program frozen waiting for
+// a key is never resumed, so its files are closed the same way.
+Outcome Run(const std::function<void()>& program) {
+  if (pc.run.running) throw std::logic_error("sim: a run inside a run");
+  LoadProgram();
+  pc.run.running = true;
+  pc.run.calls = 0;
+  pc.files.console.clear();
+  pc.keyboard.empty_polls = 0;
+  Outcome out{Ending::kReturned, 0, {}, 0};
+  try {
+    program();
+  } catch (const RunStop& stop) {
+    out.ending = stop.ending;
+    out.exit_code = stop.exit_code;
+  } catch (...) {
+    pc.run.running = false;
+    throw;
+  }
+  pc.run.running = false;
+  out.open_files = CloseAllFiles();
+  out.stdout_text = pc.files.console;
+  return out;
+}
+
+RegsLayout SimRegsLayout() {
+  return RegsLayout{sizeof(Regs), offsetof(Regs, carry), offsetof(Regs, zero)};
+}
+
+}  // namespace sim
