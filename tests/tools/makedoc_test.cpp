@@ -1,0 +1,239 @@
+// makedoc_test.cpp — whole conversions through makedoc's entry point, with
+// a stand-in stub: the bytes written, the warnings, and every failure that
+// must leave the output unwritten.
+#include "makedoc/makedoc.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <sstream>
+
+#include "tool_test_support.h"
+
+namespace {
+
+using tooltest::Bytes;
+using tooltest::DocumentParts;
+
+constexpr size_t kStubSize = 700;
+
+class MakedocTest : public ::testing::Test {
+ protected:
+  void SetUp() override { tooltest::WriteBytes(Stub(), tooltest::FakeStub(kStubSize)); }
+  std::string Stub() const { return dir_.Path("stub.exe"); }
+  std::string Input() const { return dir_.Path("in.txt"); }
+  std::string Output() const { return dir_.Path("OUT.EXE"); }
+
+  // Runs makedoc on `text` with the fake stub and extra arguments.
+  int Run(const std::string& text, std::vector<std::string> extra = {}) {
+    tooltest::WriteText(Input(), text);
+    return RunArgs(extra);
+  }
+  int RunArgs(std::vector<std::string> extra) {
+    std::vector<std::string> args = {Input(), "-o", Output(), "--stub-file", Stub()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    out_.str("");
+    err_.str("");
+    return makedoc::RunMakedoc(args, out_, err_);
+  }
+  DocumentParts Written() const {
+    return tooltest::SplitDocument(tooltest::ReadBytes(Output()), kStubSize);
+  }
+  std::string Err() const { return err_.str(); }
+
+  tooltest::ScratchDir dir_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(MakedocTest, WritesTheTinyDocumentInBothForms) {
+  // "AB", an empty line, then six distinct ideographs of which the sixth
+  // (glyph 5) is followed by " A": the payload's worked example.
+  std::string text = "中文字体显示\r\nAB\r\n\r\n示 A";
+  ASSERT_EQ(Run(text, {"--stub", "110"}), 0) << Err();
+  DocumentParts p110 = Written();
+  std::vector<uint8_t> prefix = {0xA1, 0xA1, 0xA1, 0xA2, 0xA1, 0xA3,
+                                 0xA1, 0xA4, 0xA1, 0xA5, 0xA1, 0xA6};
+  std::vector<uint8_t> tail110 = {0x41, 0x42, 0x0D, 0x0A, 0x0D, 0x0A, 0xA1, 0xA6, 0x20, 0x41, 0x0D};
+  std::vector<uint8_t> text110 = prefix;
+  text110.insert(text110.end(), {0x0D, 0x0A});
+  text110.insert(text110.end(), tail110.begin(), tail110.end());
+  EXPECT_EQ(p110.text, text110);
+  EXPECT_EQ(p110.count, 6);
+  EXPECT_EQ(p110.stub, tooltest::FakeStub(kStubSize));
+
+  ASSERT_EQ(Run(text), 0) << Err();
+  std::vector<uint8_t> text130 = prefix;
+  text130.insert(text130.end(), {0x00, 0x41, 0x42, 0x00, 0x00, 0xA1, 0xA6, 0x20, 0x41, 0x00});
+  EXPECT_EQ(Written().text, text130);
+  EXPECT_EQ(Err(), "");
+}
+
+TEST_F(MakedocTest, FillsTheFontWithWhatTheViewerDraws) {
+  ASSERT_EQ(Run("plain\n"), 0) << Err();
+  payload::Font font = Written().font;
+  auto blank = [&](int b) { return font.Cell(static_cast<uint8_t>(b)) == payload::CellBitmap{}; };
+  EXPECT_TRUE(blank(0));
+  EXPECT_TRUE(blank(' '));
+  for (int b : {int{'!'}, int{'A'}, int{'z'}, int{'~'}, 0x18, 0x19}) EXPECT_FALSE(blank(b)) << b;
+  EXPECT_TRUE(blank(0x80));  // no character beyond ASCII in this text
+  EXPECT_EQ(Written().count, 0);
+}
+
+TEST_F(MakedocTest, DrawsAnUnusualCharacterAsABoxOnRequest) {
+  ASSERT_EQ(Run("a가b\n", {"--missing", "box"}), 0) << Err();
+  EXPECT_NE(Err().find("in.txt:1:2: warning: U+AC00"), std::string::npos) << Err();
+  DocumentParts p = Written();
+  ASSERT_EQ(p.count, 1);
+  EXPECT_EQ(p.glyphs[0].rows[2 * 2], 0x3F);  // the box's top edge
+  EXPECT_EQ(p.glyphs[0].rows[2 * 7], 0x20);  // and its left side
+}
+
+TEST_F(MakedocTest, ReportsEveryCharacterItCannotDraw) {
+  EXPECT_EQ(Run("ok\n\u219C \uAC00\n"), makedoc::kExitFailed);
+  EXPECT_NE(Err().find("in.txt:2:1: error: U+219C"), std::string::npos) << Err();
+  EXPECT_NE(Err().find("in.txt:2:3: error: U+AC00"), std::string::npos) << Err();
+  EXPECT_NE(Err().find("2 characters cannot be drawn"), std::string::npos) << Err();
+  EXPECT_FALSE(tooltest::Exists(Output()));
+}
+
+TEST_F(MakedocTest, ConvertsEncodingsAndLineEnds) {
+  ASSERT_EQ(Run("\xD6\xD0\r\n\tA\rB\n", {"--encoding", "GB2312", "--stub", "110"}), 0) << Err();
+  EXPECT_EQ(Written().text,
+            (std::vector<uint8_t>{0xA1, 0xA1, 0x0D, 0x0A, 0x09, 0x41, 0x0D, 0x0A, 0x42, 0x0D}));
+}
+
+TEST_F(MakedocTest, FailsWithoutWritingAnything) {
+  std::string many_glyphs;
+  for (char32_t c = 0x4E00; c < 0x4E00 + 2185; ++c) many_glyphs += makedoc::EncodeUtf8(c);
+  std::string long_text;
+  for (int i = 0; i < 2000; ++i) long_text += std::string(31, 'x') + "\n";  // 66000 bytes in 1.10
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {"invalid UTF-8", "ok\nab\xFF", {}, "in.txt:2:3: error: invalid byte sequence for UTF-8"},
+      {"invalid GB2312", "\xD6\xD0\xD6", {"--encoding", "GB2312"}, "in.txt:1:2: error: incomplete"},
+      {"unknown encoding", "a", {"--encoding", "KLINGON"}, "unknown encoding"},
+      {"missing glyph", "ab\n cd가", {}, "in.txt:2:4: error: U+AC00"},
+      {"too wide for a cell", "\u219C", {}, "draws it wider than its cell"},
+      {"too many glyphs", many_glyphs, {}, "in.txt:1:2185: error: the document uses 2185"},
+      {"1.10 text too long", long_text, {"--stub", "110"}, "in.txt:1986: error: the 1.10 text"},
+      {"control character", "a\fb", {}, "in.txt:1:2: error: control character U+000C"},
+      {"empty input", "", {}, "the file is empty"},
+      {"missing CJK font", "a中", {"--cjk-font", "/nonexistent.pcf"}, "/nonexistent.pcf"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.text, c.args), makedoc::kExitFailed) << c.what;
+    EXPECT_NE(Err().find(c.said), std::string::npos) << c.what << ":\n" << Err();
+    EXPECT_FALSE(tooltest::Exists(Output())) << c.what;
+  }
+  EXPECT_EQ(dir_.List(), (std::vector<std::string>{"in.txt", "stub.exe"}));
+}
+
+TEST_F(MakedocTest, AcceptsA110TextJustBelow64K) {
+  std::string text;
+  for (int i = 0; i < 2048; ++i) text += std::string(30, 'x') + "\n";  // 32 × 2048 − 1 bytes
+  ASSERT_EQ(Run(text, {"--stub", "110"}), 0) << Err();
+  EXPECT_EQ(Written().text.size(), 65535u);
+}
+
+TEST_F(MakedocTest, RefusesToOverwriteItsInputs) {
+  tooltest::WriteText(Input(), "keep me\n");
+  ASSERT_EQ(link(Input().c_str(), dir_.Path("alias.txt").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"the input itself", {Input(), "-o", Input(), "--stub-file", Stub()}},
+      {"the input by another name", {Input(), "-o", dir_.Path("alias.txt"), "--stub-file", Stub()}},
+      {"the input by another path", {Input(), "-o", dir_.Path("./in.txt"), "--stub-file", Stub()}},
+      {"the stub", {Input(), "-o", Stub(), "--stub-file", Stub()}},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(makedoc::RunMakedoc(c.args, out, err), makedoc::kExitFailed) << c.what;
+    EXPECT_NE(err.str().find("refusing to overwrite"), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(tooltest::ReadBytes(Input()), Bytes("keep me\n"));
+  EXPECT_EQ(tooltest::ReadBytes(Stub()), tooltest::FakeStub(kStubSize));
+}
+
+TEST_F(MakedocTest, RefusesAStubThatIsNotExactlyItsImage) {
+  std::vector<uint8_t> document = tooltest::FakeStub(kStubSize);
+  document.push_back(0);  // a payload already behind it
+  tooltest::WriteBytes(Stub(), document);
+  EXPECT_EQ(Run("a\n"), makedoc::kExitFailed);
+  EXPECT_NE(Err().find("stub.exe: error: not a usable stub: the MZ header states 700 bytes"),
+            std::string::npos)
+      << Err();
+  EXPECT_FALSE(tooltest::Exists(Output()));
+}
+
+TEST_F(MakedocTest, WarnsOfLinesTheViewerCannotShow) {
+  std::string text(81, 'w');
+  text += "\n";
+  for (int i = 1; i < 2500; ++i) text += "line\n";
+  ASSERT_EQ(Run(text, {"--stub", "110"}), 0) << Err();
+  EXPECT_NE(Err().find("in.txt:1: warning: line is 81 columns wide"), std::string::npos) << Err();
+  EXPECT_NE(Err().find("in.txt:2500:1: warning: the 1.10 viewer shows 2499 lines; document line "
+                       "2500 is not shown"),
+            std::string::npos)
+      << Err();
+  EXPECT_EQ(Written().text.size(), 83u + 6 * 2499 - 1);  // nothing is dropped
+  ASSERT_EQ(Run(text), 0) << Err();
+  EXPECT_EQ(Err().find("not shown"), std::string::npos) << "1.30 shows 6999 lines";
+}
+
+TEST_F(MakedocTest, WrapFoldsLongLines) {
+  std::string text = std::string(79, 'a') + "中b\n";
+  ASSERT_EQ(Run(text, {"--wrap", "--stub", "110"}), 0) << Err();
+  std::vector<uint8_t> expected(79, 'a');
+  expected.insert(expected.end(), {0x0D, 0x0A, 0xA1, 0xA1, 'b', 0x0D});
+  EXPECT_EQ(Written().text, expected);
+  EXPECT_EQ(Err(), "");
+}
+
+TEST_F(MakedocTest, ConvertsTheBundledSample) {
+  std::string sample = std::string(TOOL_TESTS_SAMPLES_DIR) + "/sample.txt";
+  for (const char* version : {"110", "130"}) {
+    std::vector<std::string> args = {sample, "-o",     Output(), "--stub-file",
+                                     Stub(), "--stub", version};
+    std::ostringstream out, err;
+    ASSERT_EQ(makedoc::RunMakedoc(args, out, err), 0) << err.str();
+    EXPECT_EQ(err.str().find("error"), std::string::npos) << err.str();
+    DocumentParts p = Written();
+    EXPECT_GT(p.count, 24);
+    EXPECT_FALSE(p.font.Cell(0x80) == payload::CellBitmap{}) << "the first free cell stayed blank";
+  }
+}
+
+TEST(RunMakedoc, AnswersHelpVersionAndBadUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    const char* said;
+  } cases[] = {
+      {{"--help"}, makedoc::kExitOk, "usage: makedoc"},
+      {{"--version"}, makedoc::kExitOk, "makedoc 1.0"},
+      {{}, makedoc::kExitUsage, "no input file"},
+      {{"in.txt"}, makedoc::kExitUsage, "no output file"},
+      {{"in.txt", "-o"}, makedoc::kExitUsage, "-o needs a value"},
+      {{"a.txt", "b.txt", "-o", "x"}, makedoc::kExitUsage, "more than one input file"},
+      {{"in.txt", "-o", "x", "--stub", "120"}, makedoc::kExitUsage, "--stub takes 110 or 130"},
+      {{"in.txt", "-o", "x", "--cjk-size=big"}, makedoc::kExitUsage, "--cjk-size takes"},
+      {{"in.txt", "-o", "x", "--missing", "skip"}, makedoc::kExitUsage, "--missing takes"},
+      {{"in.txt", "-o", "x", "--frobnicate"}, makedoc::kExitUsage, "unknown option '--frobnicate'"},
+      {{"/nonexistent/in.txt", "-o", "/tmp/x", "--stub-file", "/nonexistent/stub.exe"},
+       makedoc::kExitFailed,
+       "cannot open"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    EXPECT_EQ(makedoc::RunMakedoc(c.args, out, err), c.exit_code) << c.said;
+    EXPECT_NE((out.str() + err.str()).find(c.said), std::string::npos) << out.str() << err.str();
+  }
+}
+
+}  // namespace

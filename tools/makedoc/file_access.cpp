@@ -1,0 +1,79 @@
+// file_access.cpp — file reading, identity and the search for the stub.
+#include "makedoc/file_access.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "makedoc/diagnostics.h"
+
+#ifndef MAKEDOC_STUB_DIR
+#error "MAKEDOC_STUB_DIR names the build's folder of DOS stubs"
+#endif
+
+namespace makedoc {
+namespace {
+
+// The folder of the running program, from the kernel's link to it.
+std::string ProgramFolder() {
+  std::string path(4096, '\0');
+  ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0) return "";
+  path.resize(static_cast<size_t>(n));
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+std::string Normal(const std::string& path) {
+  return std::filesystem::path(path).lexically_normal().string();
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    throw ToolError(path, "is a folder, not a file");
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ToolError(path, std::string("cannot open: ") + std::strerror(errno));
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  if (in.bad()) throw ToolError(path, "read error");
+  return bytes;
+}
+
+bool IsSameFile(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (stat(a.c_str(), &sa) != 0 || stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::string FindStub(int version, const std::string& explicit_path) {
+  if (!explicit_path.empty()) return explicit_path;
+  std::string name = "viewstub" + std::to_string(version) + ".exe";
+  std::vector<std::string> tried;
+  std::string folder = ProgramFolder();
+  std::string beside = folder.empty() ? "" : Normal(folder + "/../dos/" + name);
+  std::string built = Normal(std::string(MAKEDOC_STUB_DIR) + "/" + name);
+  if (!beside.empty()) tried.push_back(beside);
+  if (built != beside) tried.push_back(built);  // the same place when run from the build
+  for (const std::string& path : tried) {
+    if (IsRegularFile(path)) return path;
+  }
+  std::string list;
+  for (const std::string& path : tried) list += "\n  " + path;
+  throw ToolError("", "no " + name + " found (give one with --stub-file); looked for:" + list);
+}
+
+}  // namespace makedoc

@@ -1,0 +1,112 @@
+// payload_writer.h — builds the data that follows a viewer stub in a document
+// executable: the single-width font, the double-width glyphs, the text, and
+// the executable itself. Host side only; the stubs read what this writes.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace payload {
+
+constexpr int kCellRows = 15;                        // pixel rows of every character cell
+constexpr int kFontCells = 256;                      // one single-width cell per byte value
+constexpr int kCellBytes = kCellRows;                // 8 pixels a row: one byte per row
+constexpr int kFontBytes = kFontCells * kCellBytes;  // 3840
+constexpr int kGlyphBytes = 2 * kCellRows;           // 16 pixels a row: two bytes
+constexpr int kCountBytes = 2;
+// The stubs take 30 × N in 16 bits, so the glyph table must stay below 64 KB.
+constexpr int kMaxGlyphs = 2184;
+constexpr uint8_t kLeadFirst = 0xA1;
+constexpr uint8_t kLeadLast = 0xF0;
+constexpr int kLeadValues = kLeadLast - kLeadFirst + 1;  // 80
+constexpr int kMaxGlyphCodes = kLeadValues * kLeadValues;
+
+constexpr int kVersion110 = 110;
+constexpr int kVersion130 = 130;
+// 1.10 holds its text in one block of a 16-bit size.
+constexpr size_t kMaxText110Bytes = 65535;
+// How many lines each viewer indexes; further lines are loaded but never shown.
+constexpr int kMaxLines110 = 2499;
+constexpr int kMaxLines130 = 6999;
+
+// Any input the stubs could not read: a bad version, a line holding its own
+// line end, a stub without a proper MZ header, a glyph table too large.
+class PayloadError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+using CellBitmap = std::array<uint8_t, kCellBytes>;  // top row first, bit 7 leftmost
+
+struct Font {
+  std::array<uint8_t, kFontBytes> cells{};  // cell of byte b at 15 × b; cell 0 blank
+
+  CellBitmap Cell(uint8_t value) const;
+  void SetCell(uint8_t value, const CellBitmap& bitmap);
+};
+
+struct Glyph {
+  std::array<uint8_t, kGlyphBytes> rows{};  // per row: left byte, then right byte
+};
+
+// The two bytes that stand for glyph i in the text.
+struct GlyphCode {
+  uint8_t lead;
+  uint8_t trail;
+};
+GlyphCode GlyphCodeOf(int index);  // index 0 to 6399
+int GlyphIndexOf(GlyphCode code);
+constexpr bool IsLeadByte(uint8_t b) { return b >= kLeadFirst && b <= kLeadLast; }
+
+int MaxLines(int version);
+
+// The document text in a version's form. Each line's bytes are already in
+// payload coding and hold no line end of that version.
+//   1.10: line CR LF line CR LF ... last line CR
+//   1.30: line NUL line NUL ... last line NUL
+std::vector<uint8_t> EncodeText(int version, const std::vector<std::string>& lines);
+
+// Font, 16-bit little-endian glyph count, glyphs, text. Throws PayloadError
+// for a payload the stubs would refuse or misread.
+std::vector<uint8_t> BuildPayload(const Font& font, const std::vector<Glyph>& glyphs,
+                                  const std::vector<uint8_t>& text);
+
+// The parts of a payload taken as they are, for building broken ones on
+// purpose: the count need not match the glyph bytes, and the result can be cut.
+struct RawPayload {
+  Font font;
+  uint16_t count_field = 0;
+  std::vector<uint8_t> glyph_bytes;
+  std::vector<uint8_t> text;
+  size_t keep_bytes = std::numeric_limits<size_t>::max();  // cut the result here
+};
+std::vector<uint8_t> BuildRawPayload(const RawPayload& raw);
+
+// The size of the load image that the stub's MZ header states (whole pages
+// plus the bytes of the last page). Throws PayloadError without a valid header.
+size_t StatedImageSize(const std::vector<uint8_t>& stub);
+
+// Throws PayloadError unless the stub is exactly the image its header
+// states: anything behind it would shift the payload.
+void CheckStubImage(const std::vector<uint8_t>& stub);
+
+// The stub, checked as above, followed at once by the payload.
+std::vector<uint8_t> BuildDocument(const std::vector<uint8_t>& stub,
+                                   const std::vector<uint8_t>& payload);
+
+// Whether WriteFileAtomically could write `path`: its folder exists, and
+// nothing but a regular file stands at the path. Sets *error when not.
+bool CheckWritable(const std::string& path, std::string* error);
+
+// Writes through a temporary file in the same folder and a rename, so the
+// path holds either its old content or all of the new; mode 0755. Refuses to
+// replace anything but a regular file. On failure returns false, sets *error
+// and leaves nothing behind.
+bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
+                         std::string* error);
+
+}  // namespace payload
