@@ -56,6 +56,9 @@ void BlankHerculesTextPage();
 
 // Raster operations (raster.cpp)
 uint16_t RowOffset(int16_t kind, int16_t y);
+// Framebuffer segment of AdapterKind: A000 EGA/VGA, B800 CGA, Hercules B000
+// (1.10, page 0) or B800 (1.30, page 1).
+uint16_t WindowSegment();
 void ClearPixelRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void SaveArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, FarPtr block);  // 1.10
 void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block);         // 1.10

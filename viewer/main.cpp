@@ -1,13 +1,173 @@
-// main.cpp — the stub's main program: start-up in each version's order.
-// Core (both targets). For now it loads the document and ends; drawing and
-// the key loop follow.
+// main.cpp — the stub's main program: start-up in each version's order, the
+// key loop of each version, and the end on Esc. Core (both targets).
+//
+// 1.10 answers every key on the screen at once. 1.30 only moves PageEnd for
+// a navigation key and redraws the page when no key waits, so keys typed
+// ahead cost one redraw.
+#include "display/display.h"
 #include "payload/payload.h"
-#include "platform/platform.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr uint8_t kSwitchChars = 10;  // of the first argument
+
+struct AdapterSwitch {
+  char letter;  // upper case
+  int16_t kind;
+};
+constexpr AdapterSwitch kSwitches[] = {{'V', kVga}, {'E', kEga}, {'C', kCga}, {'H', kHercules}};
+
+// The whole text must be the switch: "/V" counts, "/VGA" and "-V" do not.
+bool IsSwitch(const char* text, char letter) {
+  return text[0] == '/' && text[1] == letter && text[2] == 0;
+}
+
+// 1.10 compares with both letter cases, 1.30 upper-cases the text first.
+int16_t SwitchedAdapter() {
+  char text[kSwitchChars + 1];
+  const char* arg = FirstArgument();
+  uint8_t n = 0;
+  for (; n < kSwitchChars && arg[n]; ++n) {
+    char c = arg[n];
+    if (kVersion == 130 && c >= 'a' && c <= 'z') c = (char)(c - 32);
+    text[n] = c;
+  }
+  text[n] = 0;
+  for (const AdapterSwitch& s : kSwitches) {
+    if (IsSwitch(text, s.letter)) return s.kind;
+    if (kVersion == 110 && IsSwitch(text, (char)(s.letter + 32))) return s.kind;
+  }
+  return kAdapterNone;
+}
+
+int16_t FirstPageEnd() { return (int16_t)(LineCount >= PageRows ? PageRows + 1 : LineCount + 1); }
+
+// DOS loads the settings' initial values from the executable file; the
+// simulated PC has no program loader, so the host reads them from the own
+// file as DOS would, and resets what an earlier run in the same process
+// left in the viewer's globals.
+void LoadInitialValues() {
+  PageRows = PageEnd = DrawnEnd = 0;
+  Screen = ScreenGeometry{0, 0};
+  BackgroundColour = 0x00;
+  TextColour = 0x3F;
+  uint8_t sync = (uint8_t)(HerculesGraphicsCrtc[2] >> 8);
+  FileOpenMode = 0;
+  OpenOwnFile();
+  if (ColourSettingFileOffset() != 0) {
+    SeekFile(ColourSettingFileOffset());
+    ReadNear(ColourSettings, 2);
+  }
+  if (SyncSettingFileOffset() != 0) {
+    SeekFile(SyncSettingFileOffset());
+    ReadNear(&sync, 1);
+    HerculesGraphicsCrtc[2] = (uint16_t)((HerculesGraphicsCrtc[2] & 0x00FF) | (sync << 8));
+  }
+  CloseFile();
+  TakeIoStatus();  // a missing file is the loader's to report
+}
+
+void StartUp110() {
+  AdapterKind = kAdapterNone;
+  AdapterKind = SwitchedAdapter();
+  CheckVideoExtension();
+  LoadPayload();
+  if (AdapterKind == kAdapterNone) AdapterKind = DetectAdapter();
+  EnterGraphicsMode();  // draws nothing for a kind without a graphics mode
+  PageRows = RowsPerPage();
+  DrawStatusLine();
+  PageEnd = FirstPageEnd();
+  RedrawPage();  // onto the screen the mode set has just cleared
+}
+
+// A monochrome text adapter without the Hercules signature has no graphics
+// mode: say so on the text screen, which stays as it is, and end.
+[[noreturn]] void EndWithoutAdapter() {
+  WriteConsoleText("This program needs a CGA, EGA, VGA or Hercules adapter !!", true);
+  EndProgram(0);
+}
+
+void StartUp130() {
+  SetHeapFailureHook(HeapFailureHook);
+  SetInterruptVector(0x1B, BreakIgnoreHandler());  // Ctrl-Break no longer reaches DOS
+  AdapterKind = kAdapterNone;
+  AdapterKind = SwitchedAdapter();
+  LoadPayload();
+  if (AdapterKind == kAdapterNone) AdapterKind = ProbeAdapter();
+  if (!HasGraphicsMode()) EndWithoutAdapter();
+  EnterGraphicsMode();
+  SetPaletteRegister(0, BackgroundColour);  // the colours kept in the executable
+  SetPaletteRegister(15, TextColour);
+  PageRows = RowsPerPage();
+  DrawStatusLine();
+  PageEnd = FirstPageEnd();
+  RedrawPage();
+  DrawnEnd = PageEnd;
+}
+
+// F1, F2 and F5 to F9 run an operation that puts the page back itself;
+// false for any other key word.
+bool RunOperation(uint16_t key) {
+  switch (key) {
+    case kKeyF1: HelpOverlay(); return true;
+    case kKeyF2: ShellEscape(); return true;
+    case kKeyF7: CycleColour(15, TextColour); return true;
+    case kKeyF8: CycleColour(0, BackgroundColour); return true;
+    default: break;
+  }
+  if constexpr (kVersion == 130) {
+    switch (key) {
+      case kKeyF5: ShiftHerculesPicture(1); return true;
+      case kKeyF6: ShiftHerculesPicture(0); return true;
+      case kKeyF9: SaveSettings(); return true;
+      default: break;
+    }
+  }
+  return false;
+}
+
+// Without a graphics mode (no supported adapter detected) PageRows is -1 and
+// the navigation arithmetic would name lines that do not exist, the overlays
+// would size their buffers from a zero geometry, and F7/F8 would recolour
+// the text screen: every key but Esc is then ignored.
+void KeyLoop110() {
+  for (;;) {
+    DrawStatusNumber(StatusNumber());
+    uint16_t key = WaitForKey();
+    if (key == kKeyEsc) return;
+    if (PageRows < 1) continue;
+    if (!RunOperation(key)) FollowKey(key);
+  }
+}
+
+// The number is drawn for every key; the page only once no key waits.
+void KeyLoop130() {
+  for (;;) {
+    DrawStatusNumber(StatusNumber());
+    while (!IsKeyWaiting()) {
+      if (DrawnEnd != PageEnd) {
+        RedrawPage();
+        DrawnEnd = PageEnd;
+      }
+    }
+    uint16_t key = WaitForKey();
+    if (key == kKeyEsc) return;
+    if (!RunOperation(key)) PageEnd = Navigate(key, PageRows, (int16_t)LineCount, PageEnd);
+  }
+}
+
+}  // namespace
 
 void ProgramMain() {
-  if constexpr (kVersion == 130) {
-    SetHeapFailureHook(HeapFailureHook);
-    SetInterruptVector(0x1B, BreakIgnoreHandler());
+  if constexpr (!kDosLoadsImage) LoadInitialValues();
+  if constexpr (kVersion == 110) {
+    StartUp110();
+    KeyLoop110();
+  } else {
+    StartUp130();
+    KeyLoop130();
   }
-  LoadPayload();
+  LeaveGraphicsMode();
+  EndProgram(0);
 }

@@ -43,6 +43,10 @@ void DrawStatusNumber(int16_t n);
 // Page and keys (page.cpp, navigation.cpp, main.cpp)
 void RedrawPage();
 void DrawPage();  // 1.10: clear the page and draw it for PageEnd
+// The PageEnd after `key` with `rows` rows a page and `lines` lines; any key
+// but the six navigation keys, and a move the edge forbids, returns `end`.
+int16_t Navigate(uint16_t key, int16_t rows, int16_t lines, int16_t end);
+void FollowKey(uint16_t key);  // 1.10: move the view, scrolling or redrawing at once
 
 // Overlays and settings (help.cpp, settings.cpp, shell.cpp)
 void HelpOverlay();

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "payload/payload.h"
-#include "payload/payload.h"
 #include "payload_writer/payload_writer.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"

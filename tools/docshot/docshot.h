@@ -1,0 +1,88 @@
+// docshot.h — a picture of a document executable as a PC would show it: the
+// document's own viewer code runs on the simulated PC of an adapter, keys are
+// pressed one by one while it waits for them, and the screen is written as a
+// PNG at the mode's own size. Host side only.
+//
+// The viewer core is compiled once per stub version, so one program per
+// version runs the shot (docshot110, docshot130); the front `docshot` reads
+// the version from the document and runs the right one. This library holds
+// everything but the core and is the same for both.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/sim/sim.h"
+
+namespace docshot {
+
+// Bad arguments, an unreadable or wrong file, a run that went wrong: the
+// message names the file concerned when there is one.
+class ShotError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class Adapter { kCga, kEga, kVga, kHercules };
+
+struct Options {
+  Adapter adapter = Adapter::kVga;
+  std::vector<uint16_t> keys;  // key words, pressed in this order
+  std::string dos_path;        // empty: C:\ and the document's name upper-cased
+  int version = 0;             // 110 or 130; 0: as the document says
+  std::string input;           // the document executable
+  std::string output;          // the PNG
+  bool help = false;
+};
+
+std::string Usage();
+// Throws ShotError for anything but the documented options.
+Options ParseOptions(const std::vector<std::string>& args);
+// "F1", "PgDn", "y", ...: the key word of a key table name; throws for an unknown one.
+uint16_t KeyWordOf(const std::string& name);
+std::vector<uint16_t> ParseKeys(const std::string& list);
+
+// What docshot needs of a document executable: the payload offset its MZ
+// header states and the version its stub's help title gives ("Ver 1.10",
+// "Ver 1.30"), 0 when the stub holds neither.
+struct DocumentFacts {
+  uint32_t payload_offset = 0;
+  int version = 0;
+};
+// Throws ShotError when the bytes are no MZ executable or state more bytes
+// than they hold. `name` is the file's name for the message.
+DocumentFacts ReadDocumentFacts(const std::vector<uint8_t>& bytes, const std::string& name);
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+// The version to run: --version, else the document's; throws when neither.
+int ChooseVersion(const Options& options, const DocumentFacts& facts);
+
+sim::Machine MachineOf(Adapter adapter);
+std::string NameOf(Adapter adapter);
+// C:\ and the file's name upper-cased.
+std::string DefaultDosPath(const std::string& host_path);
+
+struct Shot {
+  sim::Picture picture;  // in the colours the adapter shows
+  sim::Ending ending;    // kWaitingForKey, or kExited once Esc ended the program
+  bool in_adapter_mode;  // the screen shows the asked adapter's graphics mode
+};
+// Runs `program` (the viewer's RunProgram) on the document, on the machine
+// of the asked adapter, without a switch: the program detects it. Throws
+// ShotError when the run ends any other way than waiting or exiting.
+Shot TakeShot(const Options& options, const std::function<void()>& program);
+
+// Two-level pictures (CGA, Hercules) become black and white; EGA and VGA
+// keep the colours of their palette registers.
+sim::Picture ShownColours(const sim::Picture& picture, Adapter adapter);
+
+void WritePng(const std::string& path, const sim::Picture& picture);
+
+// The whole tool, for a program built with one version's core (`version`,
+// `program`), or as the front (`version` 0) that runs the sibling program of
+// the document's version. Returns the exit code.
+int RunTool(int argc, char** argv, int version, const std::function<void()>& program);
+
+}  // namespace docshot

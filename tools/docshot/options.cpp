@@ -1,0 +1,123 @@
+// options.cpp — docshot's command line and the names of the keys it can
+// press. Host side only.
+#include <strings.h>
+
+#include <cstring>
+
+#include "docshot/docshot.h"
+
+namespace docshot {
+
+namespace {
+
+struct KeyName {
+  const char* name;
+  uint16_t key;
+};
+
+// The viewer's key table and the answers of its save prompt.
+constexpr KeyName kKeyNames[] = {
+    {"F1", 0x3B00},  {"F2", 0x3C00},   {"F5", 0x3F00},   {"F6", 0x4000},  {"F7", 0x4100},
+    {"F8", 0x4200},  {"F9", 0x4300},   {"Home", 0x4700}, {"Up", 0x4800},  {"PgUp", 0x4900},
+    {"End", 0x4F00}, {"Down", 0x5000}, {"PgDn", 0x5100}, {"Esc", 0x011B}, {"Y", 0x1559},
+    {"y", 0x1579},   {"N", 0x314E},    {"n", 0x316E},
+};
+
+struct AdapterName {
+  const char* name;
+  Adapter adapter;
+};
+constexpr AdapterName kAdapterNames[] = {{"cga", Adapter::kCga},
+                                         {"ega", Adapter::kEga},
+                                         {"vga", Adapter::kVga},
+                                         {"herc", Adapter::kHercules}};
+
+// Names of more than one letter match in any case; Y, y, N and n are
+// different keys.
+bool SameName(const std::string& given, const char* name) {
+  if (std::strlen(name) == 1) return given == name;
+  return strcasecmp(given.c_str(), name) == 0;
+}
+
+Adapter AdapterOf(const std::string& name) {
+  for (const AdapterName& a : kAdapterNames)
+    if (name == a.name) return a.adapter;
+  throw ShotError("unknown adapter '" + name + "' (cga, ega, vga or herc)");
+}
+
+int VersionOf(const std::string& text) {
+  if (text == "110" || text == "1.10") return 110;
+  if (text == "130" || text == "1.30") return 130;
+  throw ShotError("unknown version '" + text + "' (110 or 130)");
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: docshot [--adapter cga|ega|vga|herc] [--keys LIST] [--path DOSPATH]\n"
+         "               [--version 110|130] DOC.EXE -o OUT.PNG\n"
+         "Runs the document executable's viewer on a simulated PC with the adapter\n"
+         "(default vga), presses the keys of LIST one by one whenever it waits for\n"
+         "one (comma-separated: F1 F2 F5-F9 Home Up PgUp End Down PgDn Esc Y y N n)\n"
+         "and writes the screen as it then looks. Drive C: is the document's folder;\n"
+         "the program's path is DOSPATH (default C:\\ and the name upper-cased).\n";
+}
+
+uint16_t KeyWordOf(const std::string& name) {
+  for (const KeyName& k : kKeyNames)
+    if (SameName(name, k.name)) return k.key;
+  throw ShotError("unknown key '" + name + "'");
+}
+
+std::vector<uint16_t> ParseKeys(const std::string& list) {
+  std::vector<uint16_t> keys;
+  if (list.empty()) return keys;
+  size_t from = 0;
+  for (;;) {
+    size_t comma = list.find(',', from);
+    keys.push_back(KeyWordOf(list.substr(from, comma - from)));
+    if (comma == std::string::npos) return keys;
+    from = comma + 1;
+  }
+}
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i], value;
+    size_t eq = arg.find('=');
+    bool inline_value = arg.rfind("--", 0) == 0 && eq != std::string::npos;
+    if (inline_value) value = arg.substr(eq + 1), arg = arg.substr(0, eq);
+    auto take = [&]() -> std::string {
+      if (inline_value) return value;
+      if (i + 1 >= args.size()) throw ShotError(arg + " needs a value");
+      return args[++i];
+    };
+    if (arg == "-h" || arg == "--help") {
+      o.help = true;
+    } else if (arg == "--adapter") {
+      o.adapter = AdapterOf(take());
+    } else if (arg == "--keys") {
+      o.keys = ParseKeys(take());
+    } else if (arg == "--path") {
+      o.dos_path = take();
+      if (o.dos_path.empty()) throw ShotError("--path needs a DOS path");
+    } else if (arg == "--version") {
+      o.version = VersionOf(take());
+    } else if (arg == "-o") {
+      o.output = take();
+    } else if (!arg.empty() && arg[0] == '-') {
+      throw ShotError("unknown option '" + arg + "'");
+    } else if (o.input.empty()) {
+      o.input = arg;
+    } else {
+      throw ShotError("more than one document given ('" + o.input + "', '" + arg + "')");
+    }
+  }
+  if (o.help) return o;
+  if (o.input.empty()) throw ShotError("no document executable given");
+  if (o.output.empty()) throw ShotError("no output file given (-o OUT.PNG)");
+  return o;
+}
+
+}  // namespace docshot

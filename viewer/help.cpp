@@ -1,0 +1,86 @@
+// help.cpp — the help overlay of F1: the key summary over the text area until
+// any key, then the page back. 1.10 keeps the text area in a SavedArea and
+// puts it back; 1.30 keeps nothing and redraws the page. Core (both targets).
+//
+// The overlay uses the pixel rows from the top down to just above the status
+// band (B - 18 in 1.10, B - 17 in 1.30, B the bottom of the screen), so the
+// status line stays as it is.
+#include <stddef.h>
+
+#include "display/display.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+struct HelpLine {
+  int16_t y;  // top pixel row
+  uint8_t colour;
+  const char* text;  // with the line end of the version
+};
+
+// Every 1.10 text begins and ends with a blank; rows 45 to 59 stay empty.
+constexpr HelpLine kHelp110[] = {
+    {15, 15, " Folvane  Ver 1.10 1992 Chinese text viewer \r"},
+    {30, 15, " This is a PD Program. Welcome to use it !! \r"},
+    {60, 15, " Main KEY ==> \r"},
+    {75, 14, " F1    : Help           F2    : OS Shell \r"},
+    {90, 13, " Home  : Top of File    End   : End of File \r"},
+    {105, 12, " PgUp  : Last Page      PgDn  : Next Page \r"},
+    {120, 11, " \x18     : Last Line      \x19     : Next Line \r"},
+    {135, 10, " F7,F8 : Adjust Background/Text Color \r"},
+    {150, 9, " Esc   : Quit \r"},
+};
+
+constexpr HelpLine kHelp130[] = {
+    {15, 15, "Folvane  Ver 1.30 1993 Chinese text viewer"},
+    {30, 15, "This is a PD Program. Welcome to use it !!"},
+    {60, 15, "Main KEY ==>"},
+    {75, 14, "F1    : Help           F2    : OS Shell"},
+    {90, 13, "Home  : Top of File    End   : End of File"},
+    {105, 12, "PgUp  : Last Page      PgDn  : Next Page"},
+    {120, 11, "\x18     : Last Line      \x19     : Next Line"},
+    {135, 10, "F5,F6,F9 : Adjust Screen (for Hercules)"},
+    {150, 10, "F7,F8,F9 : Adjust Text/Background Color , Save Color"},
+    {165, 9, "Esc   : Quit"},
+};
+
+constexpr int16_t kHelpColumn110 = 0;  // pixel column
+constexpr int16_t kHelpColumn130 = 8;  // cell column
+
+template <size_t N>
+void DrawHelpLines(const HelpLine (&lines)[N], int16_t x) {
+  for (const HelpLine& line : lines) DrawNearText(x, line.y, line.colour, line.text);
+}
+
+// The text area goes into a SavedArea and comes back from it in colour 15,
+// all four planes from plane 0: the page holds only colour 15 on colour 0,
+// so it returns exactly, and the help's other colours leave no trace.
+void HelpOverlay110() {
+  const int16_t last = (int16_t)(Screen.bottom - 18);
+  FarPtr saved = AllocateBlock(4 + (uint32_t)(last + 1) * 80);
+  SaveArea(0, 0, 640, last, saved);
+  ClearPixelRows(0, 0, 640, last);
+  DrawHelpLines(kHelp110, kHelpColumn110);
+  WaitForKey();
+  RestoreArea(0, 0, 15, saved);
+  ReleaseBlock(saved);
+}
+
+void HelpOverlay130() {
+  const int16_t last = (int16_t)(Screen.bottom - 17);
+  ClearPixelRows(0, 0, Screen.right, last);
+  DrawHelpLines(kHelp130, kHelpColumn130);
+  WaitForKey();
+  ClearPixelRows(0, 0, Screen.right, last);
+  RedrawPage();
+}
+
+}  // namespace
+
+// Any key closes the overlay and is used up by it, Esc and F1 included.
+void HelpOverlay() {
+  if constexpr (kVersion == 110)
+    HelpOverlay110();
+  else
+    HelpOverlay130();
+}

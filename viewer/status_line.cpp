@@ -1,0 +1,65 @@
+// status_line.cpp — the bottom text row: a ground that sets it off from the
+// page, the label with its four-character number field, the F1 hint and the
+// program's path. Core (both targets); draws through display/ only.
+//
+// With B the bottom of the screen geometry the ground lies on pixel row
+// B - 16 (CGA, Hercules: a dotted line) or rows B - 16 to B - 1 (EGA, VGA:
+// plane 1), and the text row has its top at B - 15.
+#include "display/display.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr const char* kLabel = (kVersion == 110) ? "Line:[    ]   [F1]: Help   Filename: "
+                                                 : "Rows:[    ]  [F1]: Help  Filename: ";
+// The blanks between the brackets: "Line:[" and "Rows:[" are six cells.
+constexpr int16_t kNumberColumn = (kVersion == 110) ? 6 * 8 : 6;
+constexpr uint8_t kFieldChars = 4;
+constexpr uint8_t kMaxStatusChars = 80;  // all that a row shows
+constexpr uint8_t kLabelColour = 12;     // EGA/VGA: planes 2 and 3 over plane 1
+constexpr uint8_t kNumberColour = 9;     // planes 0 and 3
+constexpr uint8_t kGroundPlane = 2;      // map mask of plane 1
+constexpr uint16_t kRowBytes = 80;
+
+// Every second pixel lit, from the second one of the row.
+constexpr uint8_t kDottedLine = 0x55;
+
+void DrawGround(int16_t top) {
+  FarPtr row = MakeFar(WindowSegment(), RowOffset(AdapterKind, top));
+  if (AdapterKind == kEga || AdapterKind == kVga) {
+    SetMapMask(kGroundPlane);  // sequencer map mask: plane 1
+    FarFill(row, 0xFF, 16 * kRowBytes);
+  } else if (AdapterKind == kCga || AdapterKind == kHercules) {
+    FarFill(row, kDottedLine, kRowBytes);
+  }
+}
+
+uint8_t Append(char* text, uint8_t n, const char* s) {
+  while (*s && n < kMaxStatusChars) text[n++] = *s++;
+  return n;
+}
+
+}  // namespace
+
+void DrawStatusLine() {
+  char text[kMaxStatusChars + 1];
+  uint8_t n = Append(text, Append(text, 0, kLabel), ProgramPath());
+  text[n] = kLineEnd;
+  DrawGround((int16_t)(Screen.bottom - 16));
+  DrawNearText(0, (int16_t)(Screen.bottom - 15), kLabelColour, text);
+}
+
+// Right-aligned in four characters with blanks in front, so that a shorter
+// number covers every digit of a longer one. A number of more digits keeps
+// its last four rather than write over the closing bracket.
+void DrawStatusNumber(int16_t n) {
+  char field[kFieldChars + 1] = {' ', ' ', ' ', ' ', kLineEnd};
+  uint16_t v = (uint16_t)(n < 0 ? -n : n);
+  int8_t i = kFieldChars - 1;
+  do {
+    field[i--] = (char)('0' + v % 10);
+    v /= 10;
+  } while (v && i >= 0);
+  if (n < 0 && i >= 0) field[i] = '-';
+  DrawNearText(kNumberColumn, (int16_t)(Screen.bottom - 15), kNumberColour, field);
+}
