@@ -171,6 +171,65 @@ TEST_F(MakedocTest, RefusesAStubThatIsNotExactlyItsImage) {
   EXPECT_FALSE(tooltest::Exists(Output()));
 }
 
+// Each stub names its version in its help title; a text coded for the
+// other version behind it would be shown wrongly.
+TEST_F(MakedocTest, RefusesAStubOfTheOtherVersion) {
+  struct Case {
+    const char* title;
+    std::vector<std::string> args;
+    bool fits;
+  } cases[] = {
+      {"Ver 1.10", {}, false},
+      {"Ver 1.10", {"--stub", "110"}, true},
+      {"Ver 1.30", {"--stub", "110"}, false},
+      {"Ver 1.30", {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title + std::string(c.args.empty() ? "" : " --stub 110"));
+    std::vector<uint8_t> stub = tooltest::FakeStub(kStubSize);
+    std::copy_n(c.title, std::string(c.title).size(), stub.begin() + 100);
+    tooltest::WriteBytes(Stub(), stub);
+    unlink(Output().c_str());
+    EXPECT_EQ(Run("a\n", c.args), c.fits ? makedoc::kExitOk : makedoc::kExitFailed) << Err();
+    EXPECT_EQ(tooltest::Exists(Output()), c.fits);
+    if (!c.fits) {
+      EXPECT_NE(Err().find("stub.exe: error: is the stub of viewer"), std::string::npos) << Err();
+    }
+  }
+}
+
+// A bitmap font of three 16x15 glyphs: U+4E2D inked, U+6587 and the
+// ideographic space U+3000 without ink.
+std::string EmptyGlyphFont() {
+  std::string font =
+      "STARTFONT 2.1\nFONT -test-empty-medium-r-normal--15-150-72-72-c-160-iso10646-1\n"
+      "SIZE 15 72 72\nFONTBOUNDINGBOX 16 15 0 -2\nSTARTPROPERTIES 5\nPIXEL_SIZE 15\n"
+      "FONT_ASCENT 13\nFONT_DESCENT 2\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\n"
+      "ENDPROPERTIES\nCHARS 3\n";
+  for (auto [code, row] : {std::pair{0x4E2D, "7FFE"}, {0x6587, "0000"}, {0x3000, "0000"}}) {
+    font += "STARTCHAR u" + std::to_string(code) + "\nENCODING " + std::to_string(code) +
+            "\nSWIDTH 1000 0\nDWIDTH 16 0\nBBX 16 15 0 -2\nBITMAP\n";
+    for (int r = 0; r < 15; ++r) font += std::string(row) + "\n";
+    font += "ENDCHAR\n";
+  }
+  return font + "ENDFONT\n";
+}
+
+// An empty glyph would make its character vanish from the page unnoticed;
+// only a space may be drawn as nothing.
+TEST_F(MakedocTest, RefusesAnEmptyGlyphForAVisibleCharacter) {
+  std::string font = dir_.Path("empty.bdf");
+  tooltest::WriteText(font, EmptyGlyphFont());
+  EXPECT_EQ(Run("中文\n", {"--cjk-font", font}), makedoc::kExitFailed);
+  EXPECT_NE(Err().find("in.txt:1:2: error: U+6587 '文': " + font +
+                       " at 15 px has only an empty glyph for it"),
+            std::string::npos)
+      << Err();
+  EXPECT_FALSE(tooltest::Exists(Output()));
+  ASSERT_EQ(Run("中\u3000中\n", {"--cjk-font", font}), 0) << Err();
+  EXPECT_EQ(Written().count, 2);
+}
+
 TEST_F(MakedocTest, WarnsOfLinesTheViewerCannotShow) {
   std::string text(81, 'w');
   text += "\n";

@@ -27,8 +27,11 @@ std::vector<uint8_t> MissingBox(int row_bytes) {
 }
 
 std::string Reason(RenderStatus status, const CellFont& font) {
-  return status == RenderStatus::kMissing ? font.FontName() + " has no glyph for it"
-                                          : font.FontName() + " draws it wider than its cell";
+  switch (status) {
+    case RenderStatus::kMissing: return font.FontName() + " has no glyph for it";
+    case RenderStatus::kEmpty: return font.FontName() + " has only an empty glyph for it";
+    default: return font.FontName() + " draws it wider than its cell";
+  }
 }
 
 // Collects the characters that could not be drawn and ends with all of them.

@@ -26,6 +26,14 @@ bool Inked(const FT_Bitmap& bitmap, unsigned row, unsigned col) {
   return line[col] >= 128;  // FT_PIXEL_MODE_GRAY
 }
 
+// Characters drawn as nothing: the spaces and the fillers of Unicode. Any
+// other character with an empty glyph would vanish from the page unnoticed.
+bool DrawnBlank(char32_t c) {
+  return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+         c == 0x205F || c == 0x3000 || c == 0x115F || c == 0x1160 || c == 0x2800 || c == 0x3164 ||
+         c == 0xFFA0;
+}
+
 std::string StrikeList(FT_Face face) {
   std::string list;
   for (int i = 0; i < face->num_fixed_sizes; ++i) {
@@ -122,7 +130,8 @@ RenderStatus CellFont::Render(char32_t c, std::vector<uint8_t>* rows) const {
       landed = true;
     }
   }
-  return inked && !landed ? RenderStatus::kTooWide : RenderStatus::kOk;
+  if (!inked) return DrawnBlank(c) ? RenderStatus::kOk : RenderStatus::kEmpty;
+  return landed ? RenderStatus::kOk : RenderStatus::kTooWide;
 }
 
 }  // namespace makedoc

@@ -13,6 +13,7 @@ enum class RenderStatus {
   kOk,
   kMissing,  // the font has no glyph for the character
   kTooWide,  // its glyph advances further than the cell, or lands outside it
+  kEmpty,    // its glyph has no ink, though the character is no space
 };
 
 // Vertical placement. The cell shows a band of 15 pixel rows of the font.

@@ -46,6 +46,8 @@ std::vector<DocumentLine> ReadDocument(const Options& o) {
   return LayOutLines(input, o.wrap);
 }
 
+std::string VersionName(int version) { return version == payload::kVersion110 ? "1.10" : "1.30"; }
+
 void WarnWideLines(const std::vector<DocumentLine>& lines, const std::string& file,
                    std::ostream& err) {
   int wide = 0;
@@ -91,8 +93,8 @@ void WarnHiddenLines(int version, const std::vector<DocumentLine>& lines, const 
                            : "document lines " + std::to_string(shown + 1) + " to " +
                                  std::to_string(lines.size()) + " are";
   Warn(err, Where(file, {first.source_line, first.source_column}),
-       "the " + std::string(version == payload::kVersion110 ? "1.10" : "1.30") + " viewer shows " +
-           std::to_string(shown) + " lines; " + hidden + " not shown");
+       "the " + VersionName(version) + " viewer shows " + std::to_string(shown) + " lines; " +
+           hidden + " not shown");
 }
 
 void WarnCutRows(const CellFont& font, std::ostream& err) {
@@ -119,12 +121,22 @@ std::vector<uint8_t> BuildPayloadBytes(const Options& o, const CodedDocument& co
   return payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text);
 }
 
-std::vector<uint8_t> ReadStub(const std::string& path) {
+// The two versions end lines differently: a text coded for one version
+// behind the other's stub shows wrongly, and a 1.30 text behind the 1.10
+// stub has no line end the viewer would stop at.
+std::vector<uint8_t> ReadStub(const std::string& path, int version) {
   std::vector<uint8_t> stub = ReadFileBytes(path);
   try {
     payload::CheckStubImage(stub);
   } catch (const payload::PayloadError& e) {
     throw ToolError(path, std::string("not a usable stub: ") + e.what());
+  }
+  int named = payload::NamedStubVersion(stub);
+  if (named != 0 && named != version) {
+    throw ToolError(path, "is the stub of viewer " + VersionName(named) +
+                              ", but the text would be coded for " + VersionName(version) +
+                              (version == payload::kVersion130 ? " (the default)" : "") +
+                              "; give --stub " + std::to_string(named));
   }
   return stub;
 }
@@ -141,7 +153,7 @@ void CheckOutput(const Options& o, const std::string& stub) {
 void ConvertDocument(const Options& o, std::ostream& err) {
   std::string stub_path = FindStub(o.version, o.stub_file);
   CheckOutput(o, stub_path);
-  std::vector<uint8_t> stub = ReadStub(stub_path);
+  std::vector<uint8_t> stub = ReadStub(stub_path, o.version);
   std::vector<DocumentLine> lines = ReadDocument(o);
   if (!o.wrap) WarnWideLines(lines, o.input, err);
   CodedDocument coded = CodeDocument(lines, o.version, o.input);

@@ -94,6 +94,10 @@ size_t StatedImageSize(const std::vector<uint8_t>& stub);
 // states: anything behind it would shift the payload.
 void CheckStubImage(const std::vector<uint8_t>& stub);
 
+// The viewer version whose help title the stub holds ("Ver 1.10" or
+// "Ver 1.30"): 110 or 130, or 0 when it holds neither or both.
+int NamedStubVersion(const std::vector<uint8_t>& stub);
+
 // The stub, checked as above, followed at once by the payload.
 std::vector<uint8_t> BuildDocument(const std::vector<uint8_t>& stub,
                                    const std::vector<uint8_t>& payload);

@@ -1,6 +1,8 @@
 // stub_image.cpp — checks a viewer stub's MZ header and joins stub and
 // payload into a document executable. The stubs find their payload at their
 // own image size, so the stub must end exactly where its header says.
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "payload_writer/payload_writer.h"
@@ -13,6 +15,10 @@ constexpr size_t kPageBytes = 512;
 
 uint16_t Word(const std::vector<uint8_t>& bytes, size_t at) {
   return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+bool Holds(const std::vector<uint8_t>& bytes, const char* text) {
+  return std::search(bytes.begin(), bytes.end(), text, text + std::strlen(text)) != bytes.end();
 }
 
 }  // namespace
@@ -45,6 +51,12 @@ void CheckStubImage(const std::vector<uint8_t>& stub) {
                        " bytes but the file holds " + std::to_string(stub.size()) +
                        "; a stub must be exactly its image (is a payload already behind it?)");
   }
+}
+
+int NamedStubVersion(const std::vector<uint8_t>& stub) {
+  bool v110 = Holds(stub, "Ver 1.10"), v130 = Holds(stub, "Ver 1.30");
+  if (v110 == v130) return 0;
+  return v110 ? kVersion110 : kVersion130;
 }
 
 std::vector<uint8_t> BuildDocument(const std::vector<uint8_t>& stub,
