@@ -4,7 +4,14 @@ set(DOS_CXX_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
     -fno-pic -fno-asynchronous-unwind-tables -fno-threadsafe-statics
     -fno-stack-protector -fno-builtin -fno-jump-tables -fno-tree-loop-distribute-patterns -Wall -Wextra
     -Wno-array-bounds  # far accessors address through integer offsets
-    -ffunction-sections -fdata-sections)
+    -ffunction-sections -fdata-sections
+    # Smaller code: arguments in EAX, EDX, ECX instead of 32-bit stack slots
+    # (start.S's entry points take none, DosExecRaw is declared regparm(0)),
+    # and no 16-byte stack alignment, which real-mode code never needs.
+    -mregparm=3 -mpreferred-stack-boundary=2
+    # Link-time optimisation: the compiler sees the whole program, inlines
+    # what is called once and drops what is never called.
+    -flto)
 file(GLOB DOS_BACKEND_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp ${CMAKE_SOURCE_DIR}/platform/dos/*.S)
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
@@ -21,8 +28,15 @@ function(add_dos_program name ver)
                                            $<$<COMPILE_LANGUAGE:ASM>:-m16>)
   set(exe ${DOS_OUT}/${name}.exe)
   add_custom_command(OUTPUT ${exe}
-    COMMAND ld -m elf_i386 -T ${DOS_LINKER_SCRIPT} -nostdlib --gc-sections --no-warn-rwx-segments
-            -Map ${DOS_OUT}/${name}.map -o ${DOS_OUT}/${name}.elf $<TARGET_OBJECTS:${objlib}>
+    # The compiler driver links, so that the link-time optimisation runs. The
+    # symbols the link script reads (the saved settings) and the routines the
+    # compiler may call on its own must keep their names through it.
+    COMMAND ${CMAKE_CXX_COMPILER} ${DOS_CXX_FLAGS} -nostdlib -nostartfiles -static -no-pie
+            -Wl,-m,elf_i386 -Wl,-T,${DOS_LINKER_SCRIPT} -Wl,--gc-sections -Wl,--build-id=none
+            -Wl,--no-warn-rwx-segments -Wl,-Map,${DOS_OUT}/${name}.map
+            -Wl,-u,ColourSettings -Wl,-u,HerculesGraphicsCrtc
+            -Wl,-u,memcpy -Wl,-u,memmove -Wl,-u,memset -Wl,-u,memcmp
+            -o ${DOS_OUT}/${name}.elf $<TARGET_OBJECTS:${objlib}>
     COMMAND objcopy -O binary ${DOS_OUT}/${name}.elf ${exe}
     DEPENDS ${objlib} $<TARGET_OBJECTS:${objlib}> ${DOS_LINKER_SCRIPT}
     COMMAND_EXPAND_LISTS
@@ -32,3 +46,11 @@ endfunction()
 
 add_dos_program(viewstub110 110 ${CORE_SOURCES})
 add_dos_program(viewstub130 130 ${CORE_SOURCES})
+
+# The benchmark: the core of each stub with its own main in place of the
+# viewer's, timed in DOSBox by tests/e2e/bench.py.
+set(BENCH_CORE_SOURCES ${CORE_SOURCES})
+list(FILTER BENCH_CORE_SOURCES EXCLUDE REGEX "/viewer/main\\.cpp$")
+file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+add_dos_program(bench110 110 ${BENCH_CORE_SOURCES} ${BENCH_SOURCES})
+add_dos_program(bench130 130 ${BENCH_CORE_SOURCES} ${BENCH_SOURCES})

@@ -1,47 +1,37 @@
 // cell_writers.cpp — the per-adapter cell writers: 15 pixel rows of one
-// glyph, replacing what the cell held. Written once and instantiated for the
-// three framebuffer layouts, so the row step is compiled into each writer and
-// a cell costs no dispatch. Core (both targets); memory only through
-// platform/far.h (FS the window, GS the glyph's segment, each set once a cell).
+// glyph, replacing what the cell held. A layout's writers are its window and
+// the row-to-row steps of a cell for each bank its top row may lie in,
+// worked out once from the layout's row step; a cell then costs one string
+// move and one addition a glyph row, with no dispatch. Core (both targets);
+// memory only through platform/far.h.
 #include "display/cell_writers.h"
 
 #include "display/framebuffer.h"
-#include "payload/payload.h"
 
 namespace {
 
-template <int16_t kKind>
-constexpr uint16_t kWindowOf = kKind == kCga        ? kCgaWindow
-                               : kKind == kHercules ? kHerculesWindow
-                                                    : kEgaWindow;
+CellWriterPair g_pairs[3];  // EGA/VGA, CGA, Hercules; filled on first use
 
-template <int16_t kKind>
-void WriteSingleCell(uint16_t row_base, uint16_t column, FarPtr glyph) {
-  SetFs(kWindowOf<kKind>);
-  SetGs(glyph.seg);
-  uint16_t o = (uint16_t)(row_base + column), g = glyph.off;
-  // Cost: one load, one store and one step per glyph row.
-  for (uint8_t r = 0; r < kCellRows; ++r, ++g) {
-    WriteFs8(o, ReadGs8(g));
-    o = NextRow<kKind>(o);
+// The window and the steps of the layout of `kind`, for each bank a cell's
+// top row may lie in.
+const CellWriterPair* PairOf(CellWriterPair& pair, int16_t kind, uint16_t window, uint16_t banks) {
+  if (pair.window == 0) {
+    pair.banks = banks;
+    for (uint16_t bank = 0; bank <= banks; ++bank) {
+      const uint16_t top = (uint16_t)(bank * kBankBytes);
+      uint16_t o = top;
+      for (uint8_t r = 0; r + 1 < kCellRows; ++r) {
+        uint16_t next = NextRowOf(kind, o);
+        pair.steps[bank].single[r] = (uint16_t)(next - o - 1);
+        pair.steps[bank].dual[r] = (uint16_t)(next - o - 2);
+        o = next;
+      }
+      pair.steps[bank].span = (uint16_t)(o - top);
+    }
+    pair.window = window;
   }
+  return &pair;
 }
-
-template <int16_t kKind>
-void WriteDoubleCell(uint16_t row_base, uint16_t column, FarPtr glyph) {
-  SetFs(kWindowOf<kKind>);
-  SetGs(glyph.seg);
-  uint16_t o = (uint16_t)(row_base + column), g = glyph.off;
-  // Cost: two loads, one word store and one step per glyph row.
-  for (uint8_t r = 0; r < kCellRows; ++r, g = (uint16_t)(g + 2)) {
-    WriteFs16(o, (uint16_t)(ReadGs8(g) | ReadGs8((uint16_t)(g + 1)) << 8));
-    o = NextRow<kKind>(o);
-  }
-}
-
-constexpr CellWriterPair kEgaPair = {WriteSingleCell<kEga>, WriteDoubleCell<kEga>};
-constexpr CellWriterPair kCgaPair = {WriteSingleCell<kCga>, WriteDoubleCell<kCga>};
-constexpr CellWriterPair kHerculesPair = {WriteSingleCell<kHercules>, WriteDoubleCell<kHercules>};
 
 // 16 × 15 pixels, one word a row with its left byte high: a one-pixel
 // frame inside a blank border.
@@ -51,12 +41,12 @@ constexpr uint16_t kMissingGlyph[kCellRows] = {0x0000, 0x7FFE, 0x4002, 0x4002, 0
 
 }  // namespace
 
-const CellWriterPair* InstalledCellWriters = &kEgaPair;
+const CellWriterPair* InstalledCellWriters;
 
 const CellWriterPair* CellWritersFor(int16_t kind) {
-  if (kind == kCga) return &kCgaPair;
-  if (kind == kHercules) return &kHerculesPair;
-  return &kEgaPair;
+  if (kind == kCga) return PairOf(g_pairs[1], kCga, kCgaWindow, 1);
+  if (kind == kHercules) return PairOf(g_pairs[2], kHercules, kHerculesWindow, 3);
+  return PairOf(g_pairs[0], kEga, kEgaWindow, 0);
 }
 
 void WriteMissingGlyph(uint16_t row_base, uint16_t column) {

@@ -40,3 +40,14 @@ inline uint16_t NextRowOf(int16_t kind, uint16_t o) {
   if (kind == kHercules) return NextRow<kHercules>(o);
   return NextRow<kEga>(o);
 }
+
+// The step back to the row above: from bank 0 into the last bank one
+// 80-byte row back, else one bank down.
+inline uint16_t PreviousRowOf(int16_t kind, uint16_t o) {
+  if (kind == kCga)
+    return o >= kBankBytes ? (uint16_t)(o - kBankBytes) : (uint16_t)(o + (kBankBytes - kRowBytes));
+  if (kind == kHercules)
+    return o >= kBankBytes ? (uint16_t)(o - kBankBytes)
+                           : (uint16_t)(o + (3 * kBankBytes - kRowBytes));
+  return (uint16_t)(o - kRowBytes);
+}

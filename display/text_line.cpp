@@ -35,45 +35,57 @@ bool OpensGlyphCode(uint8_t b, uint8_t next) {
   return IsLead(next);
 }
 
-FarPtr FontCell(uint8_t b) {
-  return MakeFar(FontBlock.seg, (uint16_t)(FontBlock.off + b * kCellRows));
+// What the cell runs know of every byte value: its class (lead bytes, the
+// bytes that end a run, which this file draws: the line end and TAB, and
+// the bytes that may pair with a lead byte), its single glyph in the
+// FontBlock in use and its share of a GlyphCode's index (formed in 16 bits:
+// a trail byte below the lead range makes the index wrap far past any count).
+CellTables g_tables;
+FarPtr g_tables_font = {0xFFFF, 0xFFFF};
+CellRunJob g_run;
+
+const CellTables& Tables() {
+  if (g_tables_font.off == FontBlock.off && g_tables_font.seg == FontBlock.seg) return g_tables;
+  g_tables_font = FontBlock;
+  for (uint16_t b = 0; b < 256; ++b) {
+    uint8_t c = 0;
+    if (IsLead((uint8_t)b)) c |= kCellLead;
+    if (b == kEnd || b == kTab) c |= kCellStop;
+    if (OpensGlyphCode(kFirstLeadByte, (uint8_t)b)) c |= kCellTrail;
+    g_tables.classes[b] = c;
+    g_tables.singles[b] = (uint16_t)(FontBlock.off + b * kCellRows);
+    g_tables.leads[b] = (uint16_t)((b - kFirstLeadByte) * kCodesPerLead - kFirstLeadByte);
+  }
+  return g_tables;
 }
 
-// The glyph index in 16 bits: a trail byte below the lead range makes it
-// wrap far past any count.
-void DrawGlyphCode(uint16_t base, uint16_t column, uint8_t lead, uint8_t trail, CellWriter dual) {
-  uint16_t index = (uint16_t)((lead - kFirstLeadByte) * kCodesPerLead + (trail - kFirstLeadByte));
-  if (index >= GlyphCount) return WriteMissingGlyph(base, column);
-  dual(base, column, MakeFar(GlyphTable.seg, (uint16_t)(GlyphTable.off + index * kGlyphBytes)));
-}
-
-// The column after a TAB at `column`; 1.30 draws the cells it passes blank.
-uint16_t Tab(uint16_t base, uint16_t column, CellWriter single) {
-  uint16_t stop = (uint16_t)(column - column % kTabColumns + kTabColumns);
-  if constexpr (kVersion == 130)
-    for (; column < stop; ++column) single(base, column, FontCell(0));
-  return stop;
-}
-
-// Draws the window's cells from `column`; returns the column after them.
-uint16_t DrawCells(const uint8_t* w, uint16_t column, uint16_t base,
-                   const CellWriterPair* writers) {
-  uint8_t pos = 0;
-  while (w[pos] != kEnd && column < kColumns) {
-    uint8_t b = w[pos];
-    if (OpensGlyphCode(b, w[pos + 1])) {
-      if (column == kColumns - 1) break;  // no room for its right half
-      DrawGlyphCode(base, column, b, w[pos + 1], writers->dual);
+// Draws the window's cells from `column` in the text row at pixel row y
+// (row base `base`); returns the column after them. With `fill` (1.30, a
+// line in colour 15) the cells from the line's end to column 79 are drawn
+// blank. The cell runs draw every single and double glyph; what they leave
+// is handled here: the line end, TAB, a GlyphCode without a bitmap (the box)
+// and one that would start in column 79 (the end of the line).
+uint16_t DrawCells(const uint8_t* w, uint16_t column, int16_t y, uint16_t base,
+                   const CellWriterPair* pair, bool fill) {
+  const CellTables& tables = Tables();
+  g_run =
+      CellRunJob{pair->window, base, FontBlock, GlyphTable, GlyphCount, StepsOfRow(pair, y).single};
+  for (;;) {
+    FarDrawCellRun(g_run, g_tables, w, column);
+    if (column >= kColumns || *w == kEnd) break;
+    if (tables.classes[*w] & kCellLead) {  // a GlyphCode the run left
+      if (column == kColumns - 1) break;   // no room for its right half
+      WriteMissingGlyph(base, column);
       column = (uint16_t)(column + 2);
-      pos = (uint8_t)(pos + 2);
-    } else if (b == kTab) {
-      column = Tab(base, column, writers->single);
-      ++pos;
-    } else {
-      writers->single(base, column++, FontCell(b));
-      ++pos;
+      w += 2;
+    } else {  // TAB: to the next multiple of 8; 1.30 blanks the cells it passes
+      uint16_t stop = (uint16_t)(column - column % kTabColumns + kTabColumns);
+      if constexpr (kVersion == 130) FarDrawBlankCells(g_run, column, (uint16_t)(stop - column));
+      column = stop;
+      ++w;
     }
   }
+  if (fill && column < kColumns) FarDrawBlankCells(g_run, column, (uint16_t)(kColumns - column));
   return column;
 }
 
@@ -83,12 +95,11 @@ void DrawWindow(int16_t x, int16_t y, uint8_t colour, const uint8_t* w) {
   uint16_t base = RowOffset(AdapterKind, y);
   if (IsPlanar()) SetMapMask(colour);  // sequencer map mask: the colour's planes
   if constexpr (kVersion == 110) {
-    DrawCells(w, (uint16_t)(x / 8), base, CellWritersFor(AdapterKind));
+    DrawCells(w, (uint16_t)(x / 8), y, base, CellWritersFor(AdapterKind), false);
     if (IsPlanar()) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
   } else {
-    uint16_t column = DrawCells(w, (uint16_t)x, base, InstalledCellWriters);
-    if (colour == kTextColour)
-      for (; column < kColumns; ++column) InstalledCellWriters->single(base, column, FontCell(0));
+    const CellWriterPair* pair = InstalledCellWriters ? InstalledCellWriters : CellWritersFor(kEga);
+    DrawCells(w, (uint16_t)x, y, base, pair, colour == kTextColour);
   }
 }
 

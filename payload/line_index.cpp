@@ -13,37 +13,30 @@ namespace {
 constexpr uint16_t kMaxScan = 0xFFF0;  // bytes reachable from a normalised address
 
 // 1.10: a line starts behind every CR LF pair, up to entry 2499.
+// The CRs at positions 0 to length - 2 are the candidates.
 void IndexCrLfLines(FarPtr text, uint16_t length) {
-  uint16_t next = 2, pos = 0;
+  uint16_t next = 2, scanned;
   LineIndex[1] = text;
-  while (next < kLineIndexEntries && length >= 2 && pos <= length - 2) {
-    uint16_t n = (uint16_t)(length - 1 - pos);  // candidates pos .. length - 2
-    uint16_t k = FarFindByte(FarPtr{(uint16_t)(text.off + pos), text.seg}, '\r', n);
-    if (k == n) break;
-    uint16_t cr = (uint16_t)(pos + k);
-    if (FarPeek(FarPtr{(uint16_t)(text.off + cr + 1), text.seg}) == '\n')
-      LineIndex[next++] = FarPtr{(uint16_t)(text.off + cr + 2), text.seg};
-    pos = (uint16_t)(cr + 1);
-  }
+  if (length >= 2)
+    next = (uint16_t)(next + FarFindEveryPair(text, (uint16_t)(length - 1), '\r', '\n',
+                                              &LineIndex[2], kLineIndexEntries - 2, scanned));
   LineCount = (uint16_t)(next - 1);
 }
 
 // 1.30: every NUL opens a further entry, up to entry 7000; the entry opened
 // by the last NUL points past the last line and is not counted.
+// The text is scanned in windows of up to kMaxScan bytes from a normalised
+// address, each with one call that stores the line starts it finds.
 void IndexNulLines(FarPtr start, uint32_t length) {
   uint16_t last = 1;
-  uint32_t pos = 0;
   LineIndex[1] = start;
-  while (pos < length && last < kLineIndexEntries) {
-    uint32_t left = length - pos;
-    uint16_t n = left > kMaxScan ? kMaxScan : (uint16_t)left;
-    uint16_t k = FarFindByte(TextAddress(start, pos), 0, n);
-    if (k == n) {
-      pos += n;
-      continue;
-    }
-    pos += (uint32_t)k + 1;
-    LineIndex[++last] = TextAddress(start, pos);
+  FarPtr window = TextAddress(start, 0);
+  for (uint32_t left = length; left && last < kLineIndexEntries;) {
+    uint16_t n = left > kMaxScan ? kMaxScan : (uint16_t)left, scanned;
+    last = (uint16_t)(last + FarFindEvery(window, n, 0, &LineIndex[last + 1],
+                                          (uint16_t)(kLineIndexEntries - last), scanned));
+    window = FarAdvance(window, scanned);
+    left -= scanned;
   }
   LineCount = (uint16_t)(last - 1);
 }

@@ -37,8 +37,62 @@ inline FarPtr FarAdvance(FarPtr p, uint32_t bytes) {
 //   void FarToNear(void* dst, FarPtr src, uint16_t n);
 //   void NearToFar(FarPtr dst, const void* src, uint16_t n);
 //   uint16_t FarFindByte(FarPtr p, uint8_t v, uint16_t n);  first v, or n
+//   uint16_t FarFindEvery(FarPtr p, uint16_t n, uint8_t v, FarPtr* out, uint16_t room,
+//                         uint16_t& scanned);
+//     the normalised address behind each v among the n bytes from p, into
+//     out, at most room of them; returns how many, and in scanned the bytes
+//     looked at: up to the last v stored when out is full, else n
+//   uint16_t FarFindEveryPair(FarPtr p, uint16_t n, uint8_t v, uint8_t w, FarPtr* out,
+//                             uint16_t room, uint16_t& scanned);
+//     the same for each v among the n bytes whose next byte is w (which may
+//     lie behind them), storing the address two bytes behind the v in p's
+//     segment, not normalised
+//   void FarDrawCellRun(const CellRunJob& job, const CellTables& tables,
+//                       const uint8_t*& p, uint16_t& column);
+//   void FarDrawBlankCells(const CellRunJob& job, uint16_t column, uint16_t n);
+//     character cells into a framebuffer row, below; job and the tables must
+//     be objects of static storage, and FS and GS are left undefined
 //   constexpr bool kDosLoadsImage: true where DOS loaded the program image,
 //     false on the simulated PC (no program loader; see viewer start-up).
+
+// A run of character cells drawn into one framebuffer row, each cell 15
+// glyph rows of 1 byte (single) or 2 bytes (double) stored top to bottom:
+// the job says where and from what.
+struct CellRunJob {
+  uint16_t window;        // +0  framebuffer segment
+  uint16_t base;          // +2  offset of the row's top pixel row at column 0
+  FarPtr font;            // +4  the font: its segment holds the single glyphs, and
+                          //     the blank cells are the glyph at this address
+  FarPtr glyphs;          // +8  double glyph i: 30 bytes at glyphs + 30 * i
+  uint16_t glyph_count;   // +12 double glyphs from this index on are the caller's
+  const uint16_t* steps;  // 14 steps between a single's rows, then 14 of a double's,
+                          // each counted from the byte behind the stored ones, then
+                          // their sum + 14 (from a cell's top row to its bottom row)
+};
+
+// What FarDrawCellRun knows of every byte value b: its class, the offset
+// of its single glyph in the font's segment, and for a lead byte the part
+// of a double glyph's index it gives (the index is leads[lead] + trail, in
+// 16 bits).
+struct CellTables {
+  uint8_t classes[256];   // +0
+  uint16_t singles[256];  // +256
+  uint16_t leads[256];    // +768
+};
+// Classes of byte values for FarDrawCellRun.
+constexpr uint8_t kCellLead = 1;   // with a kCellTrail byte behind it, a double glyph
+constexpr uint8_t kCellStop = 2;   // ends the run, left to the caller
+constexpr uint8_t kCellTrail = 4;  // may follow a lead byte as its partner
+
+// FarDrawCellRun(job, tables, p, column) draws from the bytes at p, from
+// cell column `column`, until column 80 or a byte it leaves to the caller,
+// and returns p and column there. A byte of class kCellStop is left; a lead
+// byte followed by a kCellTrail byte is the double glyph of index
+// leads[lead] + trail unless that index is at or past glyph_count or the
+// cell is column 79, both left; every other byte b is its single glyph, at
+// offset singles[b] of the font's segment.
+// FarDrawBlankCells draws the single glyph at font into n cells from
+// `column`.
 #include "backend_far.h"
 
 inline uint8_t FarPeek(FarPtr p) {

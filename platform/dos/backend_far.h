@@ -65,16 +65,19 @@ static inline void FarMove(FarPtr dst, FarPtr src, uint16_t n) {
       : "memory");
 }
 
+// Double words first, then the odd bytes.
 static inline void FarToNear(void* dst, FarPtr src, uint16_t n) {
-  uint32_t si = src.off, di = (uint32_t)(uintptr_t)dst, cx = n;
+  uint32_t si = src.off, di = (uint32_t)(uintptr_t)dst, cx = n >> 2;
   asm volatile(
       "pushw %%ds\n\t"
       "movw %w[sseg], %%ds\n\t"
       "cld\n\t"
+      "rep movsl\n\t"
+      "movl %[rest], %%ecx\n\t"
       "rep movsb\n\t"
       "popw %%ds"
       : "+S"(si), "+D"(di), "+c"(cx)
-      : [sseg] "a"(src.seg)
+      : [sseg] "a"(src.seg), [rest] "d"((uint32_t)(n & 3))
       : "memory");
 }
 
@@ -90,6 +93,120 @@ static inline void NearToFar(FarPtr dst, const void* src, uint16_t n) {
       : [dseg] "a"(dst.seg)
       : "memory");
 }
+
+// One REPNE SCASB a found byte; its address is normalised from DI and ES.
+// BP serves as a register (no memory operand is used while it is changed).
+static inline uint16_t FarFindEvery(FarPtr p, uint16_t n, uint8_t v, FarPtr* out, uint16_t room,
+                                    uint16_t& scanned) {
+  uint16_t di = p.off, cx = n, bx = (uint16_t)(uintptr_t)out, si = room, dx = p.seg;
+  if (room == 0) {
+    scanned = 0;
+    return 0;
+  }
+  asm volatile(
+      "pushw %%bp\n\tpushw %%es\n\tmovw %%dx, %%es\n\tcld\n"
+      "1:\tjcxz 9f\n\trepne scasb %%es:(%%di), %%al\n\tjne 9f\n\t"
+      "movw %%di, %%dx\n\tandw $15, %%dx\n\tmovw %%dx, (%%bx)\n\t"
+      "movw %%di, %%dx\n\tshrw $4, %%dx\n\tmovw %%es, %%bp\n\taddw %%bp, %%dx\n\t"
+      "movw %%dx, 2(%%bx)\n\taddw $4, %%bx\n\tdecw %%si\n\tjnz 1b\n"
+      "9:\tpopw %%es\n\tpopw %%bp"
+      : "+D"(di), "+c"(cx), "+b"(bx), "+S"(si), "+d"(dx)
+      : "a"(v)
+      : "memory", "cc");
+  scanned = (uint16_t)(n - cx);
+  return (uint16_t)(room - si);
+}
+
+// Each v found is checked against the byte behind it (AH); BP holds the
+// segment for the stores.
+static inline uint16_t FarFindEveryPair(FarPtr p, uint16_t n, uint8_t v, uint8_t w, FarPtr* out,
+                                        uint16_t room, uint16_t& scanned) {
+  uint16_t di = p.off, cx = n, bx = (uint16_t)(uintptr_t)out, si = room, dx = p.seg;
+  if (room == 0) {
+    scanned = 0;
+    return 0;
+  }
+  asm volatile(
+      "pushw %%bp\n\tpushw %%es\n\tmovw %%dx, %%es\n\tmovw %%dx, %%bp\n\tcld\n"
+      "1:\tjcxz 9f\n\trepne scasb %%es:(%%di), %%al\n\tjne 9f\n\t"
+      "cmpb %%ah, %%es:(%%di)\n\tjne 1b\n\t"
+      "leaw 1(%%di), %%dx\n\tmovw %%dx, (%%bx)\n\tmovw %%bp, 2(%%bx)\n\t"
+      "addw $4, %%bx\n\tdecw %%si\n\tjnz 1b\n"
+      "9:\tpopw %%es\n\tpopw %%bp"
+      : "+D"(di), "+c"(cx), "+b"(bx), "+S"(si), "+d"(dx)
+      : "a"((uint16_t)(v | w << 8))
+      : "memory", "cc");
+  scanned = (uint16_t)(n - cx);
+  return (uint16_t)(room - si);
+}
+
+// The cell runs of far.h. One cell is 15 string moves from the glyph (FS:SI
+// for a single, GS:SI for a double) to the framebuffer (ES:DI), with the
+// row-to-row steps added from the table at BP, SS-relative like all our
+// data: no loop and no dispatch inside a cell. Kept out of clang-format,
+// which would scatter the rows.
+// clang-format off
+#define CELL_ROW(seg, s, k) \
+  "movs" #s " %%" #seg ":(%%si), %%es:(%%di)\n\taddw " #k "(%%bp), %%di\n\t"
+#define CELL_ROWS(seg, s, t)                                                                 \
+  CELL_ROW(seg, s, t + 0) CELL_ROW(seg, s, t + 2) CELL_ROW(seg, s, t + 4)                    \
+  CELL_ROW(seg, s, t + 6) CELL_ROW(seg, s, t + 8) CELL_ROW(seg, s, t + 10)                   \
+  CELL_ROW(seg, s, t + 12) CELL_ROW(seg, s, t + 14) CELL_ROW(seg, s, t + 16)                 \
+  CELL_ROW(seg, s, t + 18) CELL_ROW(seg, s, t + 20) CELL_ROW(seg, s, t + 22)                 \
+  CELL_ROW(seg, s, t + 24) CELL_ROW(seg, s, t + 26) "movs" #s " %%" #seg ":(%%si), %%es:(%%di)\n\t"
+// The job's fields by their place in CellRunJob.
+#define JOB(field) "%c[job]+" #field
+
+// BX walks the bytes while CX counts down the columns left to 80 (a cell
+// takes as many columns as bytes; one left is no room for a double glyph);
+// DI follows the framebuffer offset of the cell at BX, put back from a
+// cell's last row to the next cell's first by the step sum behind the step
+// table. The upper halves of ESI and EAX stay 0 where they index a table.
+#define TAB(table) "%c[t]+" #table
+static inline void FarDrawCellRun(const CellRunJob& job, const CellTables& tables,
+                                  const uint8_t*& p, uint16_t& column) {
+  const uint16_t start = (uint16_t)(uintptr_t)p;
+  uint16_t bx = start, cx = (uint16_t)(80 - column), di = (uint16_t)(job.base + column),
+           ax = (uint16_t)(uintptr_t)job.steps;
+  if (column >= 80) return;
+  asm volatile(
+      "pushw %%bp\n\tpushw %%es\n\tmovw %%ax, %%bp\n\t"
+      "movw " JOB(0) ", %%es\n\tmovw " JOB(6) ", %%fs\n\tmovw " JOB(10) ", %%gs\n"
+      "1:\tmovzbl (%%bx), %%esi\n\ttestb $3, " TAB(0) "(%%si)\n\tjnz 3f\n"
+      "2:\tmovw " TAB(256) "(,%%esi,2), %%si\n\t" CELL_ROWS(fs, b, 0)
+      "subw 56(%%bp), %%di\n\tincw %%bx\n\tloop 1b\n\tjmp 9f\n"
+      "3:\ttestb $2, " TAB(0) "(%%si)\n\tjnz 9f\n\t"
+      "movzbl 1(%%bx), %%eax\n\ttestb $4, " TAB(0) "(%%eax)\n\tjz 2b\n\t"
+      "cmpw $1, %%cx\n\tje 9f\n\t"  // column 79
+      "addw " TAB(768) "(,%%esi,2), %%ax\n\tcmpw " JOB(12) ", %%ax\n\tjae 9f\n\t"
+      "imulw $30, %%ax, %%si\n\taddw " JOB(8) ", %%si\n\t" CELL_ROWS(gs, w, 28)
+      "subw 56(%%bp), %%di\n\taddw $2, %%bx\n\tsubw $2, %%cx\n\tjnz 1b\n"
+      "9:\tpopw %%es\n\tpopw %%bp"
+      : "+b"(bx), "+a"(ax), "+D"(di), "+c"(cx)
+      : [job] "i"(&job), [t] "i"(&tables)
+      : "esi", "memory", "cc");
+  p = (const uint8_t*)(uintptr_t)bx;
+  column = (uint16_t)(column + (bx - start));
+}
+#undef TAB
+
+static inline void FarDrawBlankCells(const CellRunJob& job, uint16_t column, uint16_t n) {
+  uint16_t di = (uint16_t)(job.base + column), cx = n, ax = (uint16_t)(uintptr_t)job.steps;
+  if (n == 0) return;
+  asm volatile(
+      "pushw %%bp\n\tpushw %%es\n\tmovw %%ax, %%bp\n\t"
+      "movw " JOB(0) ", %%es\n\tmovw " JOB(6) ", %%fs\n"
+      "1:\tmovw " JOB(4) ", %%si\n\t" CELL_ROWS(fs, b, 0)
+      "subw 56(%%bp), %%di\n\tdecw %%cx\n\tjnz 1b\n\t"
+      "popw %%es\n\tpopw %%bp"
+      : "+D"(di), "+c"(cx), "+a"(ax)
+      : [job] "i"(&job)
+      : "esi", "memory", "cc");
+}
+#undef JOB
+#undef CELL_ROWS
+#undef CELL_ROW
+// clang-format on
 
 // Position of the first byte equal to v among the n bytes from p, or n when
 // none is: one REPNE SCASB, which reads no byte past the one it finds.

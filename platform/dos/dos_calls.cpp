@@ -2,7 +2,9 @@
 // code, 0 on success. Real-mode side of the platform boundary.
 #include "platform/platform.h"
 
-extern "C" uint16_t DosExecRaw(const char* path, void* parameter_block);
+// In start.S: takes its arguments on the stack whatever the build's
+// calling convention.
+extern "C" __attribute__((regparm(0))) uint16_t DosExecRaw(const char* path, void* parameter_block);
 
 namespace {
 

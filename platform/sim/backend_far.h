@@ -69,6 +69,67 @@ static inline void NearToFar(FarPtr dst, const void* src, uint16_t n) {
     sim::MemWrite(sim::WindowByte(dst.seg, (uint16_t)(dst.off + i)), s[i]);
 }
 
+static inline uint16_t FarFindEvery(FarPtr p, uint16_t n, uint8_t v, FarPtr* out, uint16_t room,
+                                    uint16_t& scanned) {
+  uint16_t stored = 0, i = 0;
+  while (stored < room && i < n) {
+    if (sim::MemRead(sim::WindowByte(p.seg, (uint16_t)(p.off + i++))) != v) continue;
+    uint16_t o = (uint16_t)(p.off + i);
+    out[stored++] = FarPtr{(uint16_t)(o & 15), (uint16_t)(p.seg + (o >> 4))};
+  }
+  scanned = i;
+  return stored;
+}
+
+static inline uint16_t FarFindEveryPair(FarPtr p, uint16_t n, uint8_t v, uint8_t w, FarPtr* out,
+                                        uint16_t room, uint16_t& scanned) {
+  uint16_t stored = 0, i = 0;
+  while (stored < room && i < n) {
+    if (sim::MemRead(sim::WindowByte(p.seg, (uint16_t)(p.off + i++))) != v) continue;
+    if (sim::MemRead(sim::WindowByte(p.seg, (uint16_t)(p.off + i))) != w) continue;
+    out[stored++] = FarPtr{(uint16_t)(p.off + i + 1), p.seg};
+  }
+  scanned = i;
+  return stored;
+}
+
+// The cell runs of far.h, byte by byte through the simulated memory.
+namespace sim {
+inline void StoreCell(const CellRunJob& job, uint16_t column, FarPtr glyph, uint8_t width) {
+  const uint16_t* steps = job.steps + (width == 1 ? 0 : 14);
+  uint16_t o = (uint16_t)(job.base + column), g = glyph.off;
+  for (uint8_t k = 0; k < 15; ++k) {
+    for (uint8_t i = 0; i < width; ++i, ++o, ++g)
+      MemWrite(WindowByte(job.window, o), MemRead(WindowByte(glyph.seg, g)));
+    if (k < 14) o = (uint16_t)(o + steps[k]);
+  }
+}
+}  // namespace sim
+
+static inline void FarDrawCellRun(const CellRunJob& job, const CellTables& tables,
+                                  const uint8_t*& p, uint16_t& column) {
+  while (column < 80) {
+    uint8_t b = p[0], c = tables.classes[b];
+    if (c & kCellStop) return;
+    if ((c & kCellLead) && (tables.classes[p[1]] & kCellTrail)) {
+      uint16_t index = (uint16_t)(tables.leads[b] + p[1]);
+      if (column == 79 || index >= job.glyph_count) return;
+      sim::StoreCell(job, column, FarPtr{(uint16_t)(job.glyphs.off + index * 30), job.glyphs.seg},
+                     2);
+      p += 2;
+      column = (uint16_t)(column + 2);
+    } else {
+      sim::StoreCell(job, column, FarPtr{tables.singles[b], job.font.seg}, 1);
+      ++p;
+      ++column;
+    }
+  }
+}
+
+static inline void FarDrawBlankCells(const CellRunJob& job, uint16_t column, uint16_t n) {
+  for (; n; --n, ++column) sim::StoreCell(job, column, job.font, 1);
+}
+
 // Offset of the first byte v within n bytes from p, or n when there is none.
 static inline uint16_t FarFindByte(FarPtr p, uint8_t v, uint16_t n) {
   for (uint16_t i = 0; i < n; ++i)

@@ -33,7 +33,15 @@ void SetRunawayLimit(uint64_t calls) { pc.run.call_limit = calls; }
 void Reset(Machine machine) {
   if (pc.run.running) throw std::logic_error("sim: Reset during a run");
   CloseAllFiles();
+  // Memory and planes keep their buffers, zeroed: tests and the fuzz
+  // targets power the PC on thousands of times.
+  std::vector<uint8_t> ram = std::move(pc.memory.ram);
+  std::vector<uint8_t> planes[4];
+  for (int p = 0; p < 4; ++p) planes[p] = std::move(pc.vga.planes[p]);
   pc = Pc{};
+  ram.assign(kMemoryBytes, 0);
+  pc.memory.ram = std::move(ram);
+  for (int p = 0; p < 4; ++p) pc.vga.planes[p] = std::move(planes[p]);
   pc.machine = machine;
   PowerOnVectors();
   PowerOnMemory();

@@ -1,7 +1,8 @@
 // memory.cpp — the simulated PC's real-mode memory: 1 MiB plus the 64 KiB
 // that FFFF:0010 and above reach, and the adapter windows between A0000h and
 // BFFFFh as each machine decodes them. Every access of the program goes
-// through MemRead and MemWrite. Host side of the platform boundary.
+// through MemRead and MemWrite, which the access checks watch when they are
+// on (access_checks.cpp). Host side of the platform boundary.
 #include <algorithm>
 #include <stdexcept>
 
@@ -36,12 +37,8 @@ Target Decode(uint32_t a) {
   return Target::kUnbacked;
 }
 
-}  // namespace
-
-SegmentWindows& Windows() { return pc.memory.windows; }
-
 // Reads through A000h return plane 0: the read map select is never changed.
-uint8_t MemRead(uint32_t linear) {
+uint8_t DecodedRead(uint32_t linear) {
   switch (Decode(linear)) {
     case Target::kRam: return pc.memory.ram[linear];
     case Target::kPlanes: return pc.vga.planes[0][linear - kEgaWindow];
@@ -51,7 +48,7 @@ uint8_t MemRead(uint32_t linear) {
 }
 
 // A write through A000h stores the byte into every plane the map mask enables.
-void MemWrite(uint32_t linear, uint8_t v) {
+void DecodedWrite(uint32_t linear, uint8_t v) {
   switch (Decode(linear)) {
     case Target::kRam: pc.memory.ram[linear] = v; return;
     case Target::kPlanes: {
@@ -62,6 +59,21 @@ void MemWrite(uint32_t linear, uint8_t v) {
     }
     case Target::kUnbacked: ++pc.memory.unbacked_writes; return;
   }
+}
+
+}  // namespace
+
+SegmentWindows& Windows() { return pc.memory.windows; }
+
+// The program's accesses: checked first while the checks are on.
+uint8_t MemRead(uint32_t linear) {
+  if (pc.checks.on) CheckAccess(linear, false);
+  return DecodedRead(linear);
+}
+
+void MemWrite(uint32_t linear, uint8_t v) {
+  if (pc.checks.on) CheckAccess(linear, true);
+  DecodedWrite(linear, v);
 }
 
 uint8_t RamByte(uint32_t linear) { return pc.memory.ram.at(linear); }
@@ -86,18 +98,19 @@ void PowerOnMemory() {
   SetRamWord(kMemoryKb, 640);
 }
 
-uint8_t PeekByte(uint32_t linear) { return MemRead(linear); }
+// The test's own look at memory is never checked.
+uint8_t PeekByte(uint32_t linear) { return DecodedRead(linear); }
 uint16_t PeekWord(uint32_t linear) {
-  return (uint16_t)(MemRead(linear) | (MemRead(linear + 1) << 8));
+  return (uint16_t)(DecodedRead(linear) | (DecodedRead(linear + 1) << 8));
 }
-void PokeByte(uint32_t linear, uint8_t v) { MemWrite(linear, v); }
+void PokeByte(uint32_t linear, uint8_t v) { DecodedWrite(linear, v); }
 void PokeWord(uint32_t linear, uint16_t v) {
-  MemWrite(linear, (uint8_t)v);
-  MemWrite(linear + 1, (uint8_t)(v >> 8));
+  DecodedWrite(linear, (uint8_t)v);
+  DecodedWrite(linear + 1, (uint8_t)(v >> 8));
 }
 std::string PeekString(uint32_t linear) {
   std::string s;
-  for (uint8_t c; linear < kMemoryBytes && (c = MemRead(linear)) != 0; ++linear) s += (char)c;
+  for (uint8_t c; linear < kMemoryBytes && (c = DecodedRead(linear)) != 0; ++linear) s += (char)c;
   return s;
 }
 uint32_t UnbackedWrites() { return pc.memory.unbacked_writes; }

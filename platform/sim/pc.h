@@ -26,7 +26,7 @@ constexpr uint32_t kWindowsEnd = 0xC0000;
 constexpr uint32_t kPlaneBytes = 0x10000;
 
 struct Memory {
-  std::vector<uint8_t> ram = std::vector<uint8_t>(kMemoryBytes);
+  std::vector<uint8_t> ram;  // kMemoryBytes from Reset on
   SegmentWindows windows{};
   uint32_t unbacked_writes = 0;
 };
@@ -173,9 +173,27 @@ struct RunState {
   uint64_t call_limit = 50000000;
 };
 
+// ---------------------------------------------------------------------------
+// Access checks
+// ---------------------------------------------------------------------------
+
+struct AllowedRange {
+  uint32_t start, end;  // [start, end)
+  bool write;           // reads and writes; else reads only
+};
+
+struct AccessChecks {
+  bool on = false;
+  std::vector<AllowedRange> ranges;
+  bool writes_limited = false;
+  std::vector<AccessRange> write_limit;
+  std::function<void(const AccessFault&)> on_fault;
+};
+
 struct Pc {
   Machine machine = Machine::kVga;
   Memory memory;
+  AccessChecks checks;
   Vga vga;
   Hercules herc;
   BiosVideo video;
@@ -203,6 +221,10 @@ void CountCall();  // a BIOS or DOS call or a port read, for the runaway guard
 bool HasPlanes();  // EGA or VGA
 bool IsMono();     // Hercules or MDA
 inline bool SameFar(FarPtr a, FarPtr b) { return a.seg == b.seg && a.off == b.off; }
+
+// Called for every access of the program while the checks are on; calls the
+// fault handler when no allowed range holds the byte.
+void CheckAccess(uint32_t linear, bool write);
 
 // Plain memory, below the adapter decoding (for the BIOS and DOS themselves).
 uint8_t RamByte(uint32_t linear);

@@ -108,6 +108,43 @@ FarPtr InitialVector(uint8_t n);  // power-on value of interrupt vector n
 FarPtr VectorAt(uint8_t n);       // value now, from the table in memory
 
 // ---------------------------------------------------------------------------
+// Access checks, for hostile input
+// ---------------------------------------------------------------------------
+
+// Once started, every access of the program to memory (its far accessors,
+// and DOS's transfers into and out of its buffers) must fall in an allowed
+// range, or the fault handler is called. Always allowed: reading the BIOS
+// data area, the program segment prefix and the environment block; writing
+// the cursor word of page 0 (0040:0050); reading and writing the framebuffer
+// the adapter shows in its mode now: A000h for the pixel rows of mode 10h or
+// 12h, B800h 16 KiB in mode 6, the Hercules graphics page the mode control
+// register shows (32 KiB), the mono text page in Hercules text mode, and no
+// framebuffer at all in a colour text mode; between A0000h and BFFFFh only
+// that counts. Everything else must be allowed below, typically each heap
+// block as the program allocates it. The test's own Peek and Poke are never
+// checked. Reset ends the checks.
+struct AccessFault {
+  bool write;
+  uint32_t linear;
+};
+void StartAccessChecks();
+bool AccessChecksOn();
+void AllowRead(uint32_t linear, uint32_t bytes);
+void AllowReadWrite(uint32_t linear, uint32_t bytes);
+void Disallow(uint32_t linear);  // every range that starts there (a released block)
+// Narrows the writes further until ClearWriteLimit: each must also fall in
+// one of these ranges (the pixel rows of the text row being drawn, say); an
+// empty list allows no write at all.
+struct AccessRange {
+  uint32_t linear, bytes;
+};
+void LimitWrites(const std::vector<AccessRange>& ranges);
+void ClearWriteLimit();
+// The default handler prints the access and the allowed ranges to stderr
+// and aborts; a handler that returns lets the access go on unchecked.
+void SetAccessFaultHandler(std::function<void(const AccessFault&)> handler);
+
+// ---------------------------------------------------------------------------
 // Video BIOS and adapter registers
 // ---------------------------------------------------------------------------
 
