@@ -78,7 +78,7 @@ void ProgramMain();
 void SwapRuntimeVectors();
 
 // ---------------------------------------------------------------------------
-// Part 4.1 services   [facade]
+// BIOS, keyboard, clock, memory block and video port services   [facade]
 // ---------------------------------------------------------------------------
 void SetVideoMode(uint8_t mode);
 uint8_t GetVideoMode();
@@ -103,7 +103,7 @@ uint8_t ReadHerculesStatus();
 void ResetBiosCursorWord();
 
 // ---------------------------------------------------------------------------
-// Part 4.2 services   [facade]
+// File, heap, environment, console and child program services   [facade]
 // ---------------------------------------------------------------------------
 
 // I/O status codes.
