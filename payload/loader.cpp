@@ -35,10 +35,10 @@ uint16_t ReadGlyphCount() {
   return (uint16_t)(count[0] | (count[1] << 8));
 }
 
-// 1.10: one block of L bytes, and one byte more holding a CR, so that a line
-// whose end the text lacks still ends inside what was loaded.
+// 1.10: one block of L bytes (at most kMaxText110), and one byte more
+// holding a CR, so that a line whose end the text lacks still ends inside
+// what was loaded.
 FarPtr ReadText110(uint32_t length) {
-  if (length > kMaxText110) length = kMaxText110;
   FarPtr text = AllocateBlock(length + 1);
   ReadBlock(text, (uint16_t)length);
   Guarded();
@@ -96,9 +96,9 @@ void LoadPayload() {
   int32_t length = (int32_t)(GetFileLength() - payload - kFontBytes - glyph_bytes - 2);
   Guarded();
   if (length <= 0) EndWithNoData();
+  if (kVersion == 110 && (uint32_t)length > kMaxText110) length = kMaxText110;
   FarPtr text = (kVersion == 110) ? ReadText110((uint32_t)length) : ReadText130((uint32_t)length);
   CloseFile();
   Guarded();
-  if (kVersion == 110 && (uint32_t)length > kMaxText110) length = kMaxText110;
   BuildLineIndex(text, (uint32_t)length);
 }
