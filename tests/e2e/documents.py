@@ -10,10 +10,13 @@ it was when the run began (its saves must not touch drive C:), and its
 pictures go into the session folder, which is kept when a wait fails.
 """
 
+import os
 import shutil
 import subprocess
+import tempfile
 import threading
 import time
+import unittest
 from pathlib import Path
 from typing import List, Optional, Sequence
 
@@ -96,6 +99,22 @@ def make_document(version: int, dest: Path) -> Path:
     run_tool(tool("makedoc"), "--stub", str(version), str(src), "-o", str(dest))
     src.unlink()
     return dest
+
+
+class DocumentsTestCase(unittest.TestCase):
+    """Both versions' test document, made once for the class in a folder of
+    its own (named after ``folder_prefix``) and removed afterwards."""
+    folder_prefix = "e2e-"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = Path(tempfile.mkdtemp(prefix=cls.folder_prefix,
+                                           dir=os.environ.get("E2E_TMPDIR") or None))
+        cls.docs = {v: make_document(v, cls.folder / ("DOC%d.EXE" % v)) for v in VERSIONS}
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
 
 
 def setting_offsets(data: bytes):

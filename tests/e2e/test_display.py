@@ -5,11 +5,7 @@ command-line switch, with the exit code 0 after Esc.  One DOSBox session per
 machine, all four side by side, runs every case of its machine one after
 the other."""
 
-import os
-import shutil
-import tempfile
 import unittest
-from pathlib import Path
 
 import dosbox_harness as h
 import documents as d
@@ -42,16 +38,8 @@ def runs_for(machine):
     return runs
 
 
-class FirstPageTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = Path(tempfile.mkdtemp(prefix="e2e-display-",
-                                           dir=os.environ.get("E2E_TMPDIR") or None))
-        cls.docs = {v: d.make_document(v, cls.folder / ("DOC%d.EXE" % v)) for v in d.VERSIONS}
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder, ignore_errors=True)
+class FirstPageTest(d.DocumentsTestCase):
+    folder_prefix = "e2e-display-"
 
     def check_machine(self, machine):
         runs = runs_for(machine)

@@ -20,11 +20,7 @@ stick on a mounted folder, and Ctrl-Break never reaches the program.
 """
 
 import contextlib
-import os
-import shutil
-import tempfile
 import unittest
-from pathlib import Path
 
 import dosbox_harness as h
 import documents as d
@@ -44,16 +40,8 @@ SHIFT = [("F5", "F5", "F6")]  # 1.30: the sync value ends one above where it beg
 PLANAR = ("ega", "vgaonly")  # the machines with palette registers
 
 
-class ViewerKeysTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = Path(tempfile.mkdtemp(prefix="e2e-viewer-",
-                                           dir=os.environ.get("E2E_TMPDIR") or None))
-        cls.docs = {v: d.make_document(v, cls.folder / ("DOC%d.EXE" % v)) for v in d.VERSIONS}
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder, ignore_errors=True)
+class ViewerKeysTest(d.DocumentsTestCase):
+    folder_prefix = "e2e-viewer-"
 
     @contextlib.contextmanager
     def step(self, view, what):
