@@ -3,6 +3,10 @@
 # Safe to run again: apt-get skips what is there.
 set -euo pipefail
 
+# Several checkouts on one machine may run this at once: one apt at a time.
+exec 9>/var/lock/viewstub-install-deps.lock
+flock 9
+
 packages=(
   cmake ninja-build g++ clang binutils pkg-config
   libgtest-dev libfreetype-dev libpng-dev
