@@ -2,8 +2,8 @@
 # The main job on the bundled sample: converts samples/sample.txt into a
 # document executable for each stub version, renders a preview of each on
 # every adapter, writes web pages of both (docweb), and shows the 1.30
-# document in DOSBox (in a window when a
-# display is there, headless otherwise, keeping DOSBox's own capture).
+# document in DOSBox (in a window when a display is there, headless
+# otherwise, keeping DOSBox's own capture).
 # What the build and the converter say goes to a log; the output is the list
 # of what was made.
 set -euo pipefail
