@@ -67,21 +67,21 @@ class PageCase(unittest.TestCase):
         documents.run_tool(tool("docweb"), "--single-file", str(doc), "-o", str(out))
         return out
 
-    def docshot(self, doc: Path, adapter: str, keys) -> h.Image:
-        """docshot's picture after `keys`, of a private copy (its F9 writes)."""
-        copy = self.folder / "shot" / doc.name
-        copy.parent.mkdir(exist_ok=True)
-        shutil.copyfile(doc, copy)
-        png = self.folder / "shot" / "shot.png"
+    def docshot(self, doc: Path, adapter: str, keys, saved_copy=None) -> h.Image:
+        """docshot's picture after `keys` (it runs on a copy of `doc`)."""
+        png = self.folder / "shot.png"
         args = [tool("docshot"), "--adapter", adapter]
         if keys:
             args += ["--keys", ",".join(keys)]
-        documents.run_tool(*args, str(copy), "-o", str(png))
+        if saved_copy:
+            args += ["--saved-copy", str(saved_copy)]
+        documents.run_tool(*args, str(doc), "-o", str(png))
         return h.read_png(png)
 
     def saved_by_docshot(self, doc: Path, keys) -> bytes:
-        self.docshot(doc, "vga", keys)
-        return (self.folder / "shot" / doc.name).read_bytes()
+        copy = self.folder / "docshot-saved.bin"
+        self.docshot(doc, "vga", keys, saved_copy=copy)
+        return copy.read_bytes()
 
     def canvas(self, browser: Browser) -> h.Image:
         width, height, rgb = browser.canvas_rgb()
