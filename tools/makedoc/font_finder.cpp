@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <tuple>
 
@@ -33,10 +34,21 @@ struct Listed {
   int pixel_size = 0;
 };
 
+// fontconfig's configuration, read once and let go at exit: a tool that
+// asks it again and again reads its files once.
+bool StartFontconfig() {
+  static const bool started = [] {
+    if (!FcInit()) return false;
+    std::atexit(FcFini);
+    return true;
+  }();
+  return started;
+}
+
 // Every font file matching `pattern`, in a stable order.
 std::vector<Listed> List(FcPattern* pattern) {
   std::vector<Listed> out;
-  if (!FcInit()) return out;
+  if (!StartFontconfig()) return out;
   std::unique_ptr<FcObjectSet, ObjectSetFree> objects(
       FcObjectSetBuild(FC_FILE, FC_FAMILY, FC_SCALABLE, FC_PIXEL_SIZE, nullptr));
   std::unique_ptr<FcFontSet, FontSetFree> set(FcFontList(nullptr, pattern, objects.get()));
