@@ -8,7 +8,7 @@ exec 9>/var/lock/viewstub-install-deps.lock
 flock 9
 
 packages=(
-  cmake ninja-build g++ clang binutils pkg-config
+  cmake ninja-build g++ clang libclang-rt-dev binutils pkg-config
   libgtest-dev libfreetype-dev libpng-dev
   xfonts-wqy fonts-unifont
   dosbox xvfb xdotool python3
