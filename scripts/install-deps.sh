@@ -14,6 +14,10 @@ packages=(
   dosbox xvfb xdotool python3
 )
 
+# DOSBox-X for the end-to-end tests comes from npm: Debian's node and npm
+# unless a node with npm is already there.
+command -v npm >/dev/null || packages+=(nodejs npm)
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
@@ -22,4 +26,12 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The npm package, as pinned in tests/e2e/node/package-lock.json; the copy of
+# the lock file beside it says which version is installed.
+node_dir="$(cd "$(dirname "$0")/.." && pwd)/tests/e2e/node"
+if ! cmp -s "$node_dir/package-lock.json" "$node_dir/node_modules/.installed-lock.json"; then
+  (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$node_dir/package-lock.json" "$node_dir/node_modules/.installed-lock.json"
 fi

@@ -3,7 +3,8 @@
 The pieces live in modules of their own: pictures.py (Image, the PNG reader
 and writer), comparison.py (palettes, comparing a capture with an expected
 picture), session.py (the session interface, exit codes, files), xvfb.py and
-dosbox_session.py (DOSBox 0.74 on a private X display).  Run as a program
+dosbox_session.py (DOSBox 0.74 on a private X display), dosboxx_session.py
+(DOSBox-X in node, node/dosboxx_runner.js).  Run as a program
 for manual use: ``run`` DOS command lines in DOSBox, ``compare`` two PNGs,
 ``info`` on one."""
 
@@ -18,6 +19,7 @@ from typing import Optional, Sequence
 from comparison import (EGA_PALETTE, MONO_PALETTE, Comparison, Mismatch, compare_images,
                         palette_for_machine, to_indices)
 from dosbox_session import MACHINES, QUIET_ROWS, DosboxSession, make_config, run_dos
+from dosboxx_session import DOSBOXX_MACHINES, DosboxXSession
 from harness_errors import (DisplayError, HarnessError, HarnessTimeout, PngError,
                             ProgramEnded, ScreenMismatch)
 from pictures import Image, png_is_complete, read_png, write_png
@@ -34,6 +36,7 @@ __all__ = [
     "Session", "Screen", "RunResult", "run_in", "dos_run", "rc_batch", "build_dir",
     "RC_BAT", "RC_TXT",
     "Xvfb", "DosboxSession", "run_dos", "make_config", "MACHINES", "QUIET_ROWS",
+    "DosboxXSession", "DOSBOXX_MACHINES",
 ]
 
 
