@@ -14,6 +14,11 @@ What differs from DOSBox 0.74 and is taken care of here:
 - The end of the commands is seen from a file the autoexec writes last.
 - A program of 2 KiB or less does not run at all (the shell goes on with
   ERRORLEVEL 0); 4 KiB and more run: pad hand-made test programs.
+- A program that ends with its standard output redirected to a file now
+  and then takes the emulator down (DOS_Terminate closing the handle):
+  tests read what a program prints off the text screen instead.
+- At cputype=8086 the shell's CLS now and then takes it down too: the
+  autoexec here has none.
 """
 
 from __future__ import annotations
