@@ -15,8 +15,7 @@
 #
 # A fault stops its worker with its report; the input that caused it is in
 # BUILD_DIR/crash-TARGET-*: copy it into fuzz/regressions/TARGET once it is
-# fixed. Exit code 77 means no clang++ with libFuzzer here (ctest shows a
-# skip).
+# fixed.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 depth=0
@@ -31,8 +30,8 @@ targets=(document_110 document_130 viewer_110 viewer_130)
 if ! command -v "$cxx" >/dev/null ||
    ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' |
      "$cxx" -x c++ -fsanitize=fuzzer -o /dev/null - 2>/dev/null; then
-  echo "fuzz: no $cxx with libFuzzer, skipped"
-  exit 77
+  echo "fuzz: no $cxx with libFuzzer here (scripts/install-deps.sh installs clang and libclang-rt-dev)" >&2
+  exit 1
 fi
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -96,10 +95,11 @@ out="$build/depth"
 mkdir -p "$out"
 start=$(date +%s)
 pids=()
+TIMEFORMAT="cpu seconds: %U %S"  # each worker's own time, under whatever load
 for t in "${targets[@]}"; do
   mkdir -p "$out/corpus-$t"
   for w in $(seq 1 "$workers"); do
-    fuzz "$t" "$seconds" $(((runs + workers - 1) / workers)) "$w" "$out/corpus-$t" \
+    (time fuzz "$t" "$seconds" $(((runs + workers - 1) / workers)) "$w" "$out/corpus-$t") \
       >"$out/$t-$w.log" 2>&1 &
     pids+=($!)
   done
@@ -112,15 +112,18 @@ elapsed=$(($(date +%s) - start))
 {
   echo "depth run of $(date -u +%Y-%m-%dT%H:%MZ): $workers workers a target, ${elapsed}s"
   for t in "${targets[@]}"; do
-    execs=0
+    execs=0 cpu=0
     for w in $(seq 1 "$workers"); do
       n=$(grep -o "stat::number_of_executed_units: [0-9]*" "$out/$t-$w.log" | awk '{print $2}')
+      c=$(awk '/^cpu seconds:/ {printf "%d", $3 + $4}' "$out/$t-$w.log")
       execs=$((execs + ${n:-0}))
+      cpu=$((cpu + ${c:-0}))
     done
     cov=$("$build/fuzz_$t" -detect_leaks=0 -runs=0 "$out/corpus-$t" 2>&1 |
           grep -oE "INITED cov: [0-9]+ ft: [0-9]+" | tail -1)
     crashes=$(ls "$build"/crash-"$t"-* 2>/dev/null | wc -l)
-    echo "fuzz_$t: $execs executions, $cov, corpus $(ls "$out/corpus-$t" | wc -l), faults $crashes"
+    echo "fuzz_$t: $execs executions, $((execs / (cpu > 0 ? cpu : 1))) a CPU second, $cov," \
+      "corpus $(ls "$out/corpus-$t" | wc -l), faults $crashes"
   done
 } | tee "$out/summary.txt"
 exit "$status"
