@@ -119,6 +119,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RunDocument(const char* file, const char* do
     if (out.ending == sim::Ending::kExited) result = kEnded;
   } catch (const Abandoned&) {
     result = kAbandoned;
+  } catch (...) {  // the simulated PC met something it does not simulate
+    result = kFailed;
   }
   sim::SetIdleHook(nullptr);
   return result;
