@@ -122,9 +122,9 @@ elapsed=$(($(date +%s) - start))
     done
     cov=$("$build/fuzz_$t" -detect_leaks=0 -runs=0 "$out/corpus-$t" 2>&1 |
           grep -oE "INITED cov: [0-9]+ ft: [0-9]+" | tail -1)
-    crashes=$(ls "$build"/crash-"$t"-* 2>/dev/null | wc -l)
+    found=("$build"/crash-"$t"-*)  # nullglob: none when nothing was found
     echo "fuzz_$t: $execs executions, $((execs / (cpu > 0 ? cpu : 1))) a CPU second, $cov," \
-      "corpus $(ls "$out/corpus-$t" | wc -l), faults $crashes"
+      "corpus $(ls "$out/corpus-$t" | wc -l), faults ${#found[@]}"
   done
 } | tee "$out/summary.txt"
 exit "$status"
