@@ -4,6 +4,7 @@ file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sim/*.cpp)
 add_library(simpc STATIC ${SIM_SOURCES})
 target_include_directories(simpc PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/sim)
 target_compile_options(simpc PRIVATE -Wall -Wextra)
+target_link_libraries(simpc PUBLIC docfile)  # the reader of document files, tools/docfile
 
 foreach(ver 110 130)
   add_library(core${ver} STATIC ${CORE_SOURCES})

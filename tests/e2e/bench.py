@@ -16,17 +16,16 @@ line index must scan at one REPNE SCASB step each; the bytes a load reads.
 """
 
 import re
-import struct
 import sys
 import threading
 
+import docformat as f
 import dosbox_harness as h
 
 CYCLES = 20000
 CORE = "normal"
 RUNS_ON = {"vgaonly": "VEC", "hercules": "H"}
 PIT_HZ = 1193182
-FONT_BYTES = 3840
 
 # The figures may not exceed these multiples of their floors: about a
 # quarter above what they are, so that a path that slows down badly fails
@@ -66,8 +65,8 @@ def full_line(k: int) -> bytes:
 
 
 def font() -> bytes:
-    cells = bytearray(FONT_BYTES)
-    for i in range(15, FONT_BYTES):  # cell 0 stays blank
+    cells = bytearray(f.FONT_BYTES)
+    for i in range(15, f.FONT_BYTES):  # cell 0 stays blank
         cells[i] = (i * 37 + 11) & 0xFF
     return bytes(cells)
 
@@ -115,7 +114,7 @@ def document(version: int) -> bytes:
     exe = (h.build_dir() / "dos" / ("bench%d.exe" % version)).read_bytes()
     g = glyphs()
     text = text110() if version == 110 else text130()
-    return exe + font() + struct.pack("<H", len(g) // 30) + g + text
+    return exe + f.payload(font(), [g[i:i + 30] for i in range(0, len(g), 30)], text)
 
 
 # ---- floors
@@ -221,7 +220,7 @@ def main() -> int:
             failures.append("bench%d reported no load figure" % v)
             continue
         text = facts["text"]
-        read = FONT_BYTES + 2 + 80 * 30 + text
+        read = f.FONT_BYTES + 2 + 80 * 30 + text
         rows_out.append((v, "load", "-", figures["load"], None, "%d bytes read" % read))
         rows_out.append((v, "index", "-", figures["index"], (text, text),
                          "%d bytes scanned, %d lines" % (text, facts["lines"])))

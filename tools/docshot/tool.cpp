@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "docfile/docfile.h"
 #include "docshot/docshot.h"
 
 namespace docshot {
@@ -28,7 +29,18 @@ namespace fs = std::filesystem;
   throw ShotError("cannot run " + sibling + ": " + std::strerror(errno));
 }
 
-int Shoot(const Options& options, const std::function<void()>& program) {
+// A damaged file is still shot as the PC shows it (the viewer's own
+// message); the reader says first what is wrong with it.
+void WarnIfDamaged(const Options& options, int version) {
+  try {
+    docfile::OpenDocument(options.input, version);
+  } catch (const docfile::DocumentError& e) {
+    std::cerr << "docshot: warning: " << e.what() << "\n";
+  }
+}
+
+int Shoot(const Options& options, int version, const std::function<void()>& program) {
+  WarnIfDamaged(options, version);
   Shot shot = TakeShot(options, program);
   if (shot.ending == sim::Ending::kWaitingForKey && !shot.in_adapter_mode)
     std::cerr << "docshot: warning: " << options.input << ": the viewer did not detect the "
@@ -53,7 +65,7 @@ int RunTool(int argc, char** argv, int version, const std::function<void()>& pro
       throw ShotError(options.input + ": a " + std::to_string(wanted) +
                       " document; this program runs the " + std::to_string(version) +
                       " viewer (use docshot)");
-    return Shoot(options, program);
+    return Shoot(options, version, program);
   } catch (const ShotError& e) {
     std::cerr << "docshot: " << e.what() << "\n";
     return 1;
