@@ -9,12 +9,19 @@ set(DOS_CXX_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
     # (start.S's entry points take none, DosExecRaw is declared regparm(0)),
     # and no 16-byte stack alignment, which real-mode code never needs.
     -mregparm=3 -mpreferred-stack-boundary=2
+    # No frame pointer: EBP is one more register, and no function spends
+    # bytes setting it up (about 600 bytes a stub).
+    -fomit-frame-pointer
     # Link-time optimisation: the compiler sees the whole program, inlines
     # what is called once and drops what is never called.
     -flto)
 file(GLOB DOS_BACKEND_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/platform/dos/*.cpp ${CMAKE_SOURCE_DIR}/platform/dos/*.S)
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
+# The C library routines the compiler may call on its own stay outside the
+# link-time optimisation, which would drop them before the call is emitted.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/dos/c_library.cpp
+  PROPERTIES COMPILE_OPTIONS -fno-lto)
 set(DOS_OUT ${CMAKE_BINARY_DIR}/dos)
 file(MAKE_DIRECTORY ${DOS_OUT})
 
@@ -29,13 +36,12 @@ function(add_dos_program name ver)
   set(exe ${DOS_OUT}/${name}.exe)
   add_custom_command(OUTPUT ${exe}
     # The compiler driver links, so that the link-time optimisation runs. The
-    # symbols the link script reads (the saved settings) and the routines the
-    # compiler may call on its own must keep their names through it.
+    # symbols the link script reads (the saved settings) must keep their
+    # names through it.
     COMMAND ${CMAKE_CXX_COMPILER} ${DOS_CXX_FLAGS} -nostdlib -nostartfiles -static -no-pie
             -Wl,-m,elf_i386 -Wl,-T,${DOS_LINKER_SCRIPT} -Wl,--gc-sections -Wl,--build-id=none
             -Wl,--no-warn-rwx-segments -Wl,-Map,${DOS_OUT}/${name}.map
             -Wl,-u,ColourSettings -Wl,-u,HerculesGraphicsCrtc
-            -Wl,-u,memcpy -Wl,-u,memmove -Wl,-u,memset -Wl,-u,memcmp
             -o ${DOS_OUT}/${name}.elf $<TARGET_OBJECTS:${objlib}>
     COMMAND objcopy -O binary ${DOS_OUT}/${name}.elf ${exe}
     DEPENDS ${objlib} $<TARGET_OBJECTS:${objlib}> ${DOS_LINKER_SCRIPT}

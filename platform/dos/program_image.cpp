@@ -1,9 +1,6 @@
 // program_image.cpp (DOS) — what the start-up code and the link know about
 // this program: its prefix segment, where the heap starts, the run-time's
-// handlers and the file positions the link computed. Also the few C library
-// routines the compiler may call on its own. Real-mode side.
-#include <stddef.h>
-
+// handlers and the file positions the link computed. Real-mode side.
 #include "platform/platform.h"
 
 extern "C" {
@@ -44,35 +41,3 @@ FarPtr DivideErrorHandler() { return HandlerAddress(DivideErrorEntry); }
 uint32_t PayloadFileOffset() { return Symbol(__file_bytes); }
 uint32_t SyncSettingFileOffset() { return Symbol(__sync_setting_file_offset); }
 uint32_t ColourSettingFileOffset() { return Symbol(__colour_setting_file_offset); }
-
-extern "C" {
-
-void* memcpy(void* dst, const void* src, size_t n) {
-  uint32_t si = (uint32_t)(uintptr_t)src, di = (uint32_t)(uintptr_t)dst, cx = n;
-  asm volatile("cld\n\trep movsb" : "+S"(si), "+D"(di), "+c"(cx) : : "memory");
-  return dst;
-}
-
-void* memmove(void* dst, const void* src, size_t n) {
-  uint8_t* d = (uint8_t*)dst;
-  const uint8_t* s = (const uint8_t*)src;
-  if (d <= s) return memcpy(dst, src, n);
-  while (n--) d[n] = s[n];
-  return dst;
-}
-
-void* memset(void* dst, int v, size_t n) {
-  uint32_t di = (uint32_t)(uintptr_t)dst, cx = n;
-  asm volatile("cld\n\trep stosb" : "+D"(di), "+c"(cx) : "a"(v) : "memory");
-  return dst;
-}
-
-int memcmp(const void* a, const void* b, size_t n) {
-  const uint8_t* p = (const uint8_t*)a;
-  const uint8_t* q = (const uint8_t*)b;
-  for (; n; --n, ++p, ++q)
-    if (*p != *q) return *p - *q;
-  return 0;
-}
-
-}  // extern "C"

@@ -19,12 +19,13 @@ import re
 import sys
 import threading
 
-import docformat as f
+import docformat as fmt
 import dosbox_harness as h
 
 CYCLES = 20000
 CORE = "normal"
 RUNS_ON = {"vgaonly": "VEC", "hercules": "H"}
+LOAD_MACHINE = "vgaonly"  # whose load and index figures are reported
 PIT_HZ = 1193182
 
 # The figures may not exceed these multiples of their floors: about a
@@ -37,6 +38,8 @@ LIMITS = {"page": 3.5, "help": 4.0, "scroll": 6.0, "index": 1.8}
 ADAPTERS = {".vga": ("VGA", 479), ".ega": ("EGA", 349), ".cga": ("CGA", 199),
             ".herc": ("Hercules", None)}
 HERCULES_BOTTOM = {110: 392, 130: 408}
+ADAPTER_MACHINE = {".vga": "vgaonly", ".ega": "vgaonly", ".cga": "vgaonly",
+                   ".herc": "hercules"}
 
 # The help texts (cells) per line and whether the line is drawn in colour 15.
 HELP_CELLS = {
@@ -65,8 +68,8 @@ def full_line(k: int) -> bytes:
 
 
 def font() -> bytes:
-    cells = bytearray(f.FONT_BYTES)
-    for i in range(15, f.FONT_BYTES):  # cell 0 stays blank
+    cells = bytearray(fmt.FONT_BYTES)
+    for i in range(15, fmt.FONT_BYTES):  # cell 0 stays blank
         cells[i] = (i * 37 + 11) & 0xFF
     return bytes(cells)
 
@@ -114,7 +117,7 @@ def document(version: int) -> bytes:
     exe = (h.build_dir() / "dos" / ("bench%d.exe" % version)).read_bytes()
     g = glyphs()
     text = text110() if version == 110 else text130()
-    return exe + f.payload(font(), [g[i:i + 30] for i in range(0, len(g), 30)], text)
+    return exe + fmt.payload(font(), [g[i:i + 30] for i in range(0, len(g), 30)], text)
 
 
 # ---- floors
@@ -207,6 +210,10 @@ def main() -> int:
     rows_out, failures = [], []
     dosbox_version = results["vgaonly"][1]
     for v in (110, 130):
+        # Each machine's figures stay its own: DOSBox serves a file read far
+        # more slowly on machine=hercules, so the load and index figures are
+        # those of the VGA machine, and the adapter figures come from the
+        # machine that times that adapter.
         figures, facts = {}, {}
         for machine in RUNS_ON:
             r = results[machine][0]
@@ -214,29 +221,31 @@ def main() -> int:
                 if code != 0:
                     failures.append("%s on %s ended with exit code %d" % (tag, machine, code))
             f, x = parse(r.files.get("B%d.TXT" % v, b"").decode("ascii", "replace"))
-            figures.update(f)
-            facts.update(x)
-        if "load" not in figures:
+            figures[machine], facts[machine] = f, x
+        base, base_facts = figures[LOAD_MACHINE], facts[LOAD_MACHINE]
+        if "load" not in base:
             failures.append("bench%d reported no load figure" % v)
             continue
-        text = facts["text"]
-        read = f.FONT_BYTES + 2 + 80 * 30 + text
-        rows_out.append((v, "load", "-", figures["load"], None, "%d bytes read" % read))
-        rows_out.append((v, "index", "-", figures["index"], (text, text),
-                         "%d bytes scanned, %d lines" % (text, facts["lines"])))
+        text = base_facts["text"]
+        read = FONT_BYTES + 2 + 80 * 30 + text
+        rows_out.append((v, "load", "-", base["load"], None, "%d bytes read" % read))
+        rows_out.append((v, "index", "-", base["index"], (text, text),
+                         "%d bytes scanned, %d lines" % (text, base_facts["lines"])))
         for suffix, (adapter, _) in ADAPTERS.items():
-            if "rows" + suffix not in facts:
+            machine = ADAPTER_MACHINE[suffix]
+            f, x = figures[machine], facts[machine]
+            if "rows" + suffix not in x:
                 failures.append("bench%d: no figures for %s" % (v, adapter))
                 continue
-            fl = floors(v, suffix, facts["rows" + suffix])
+            fl = floors(v, suffix, x["rows" + suffix])
             for kind in ("page", "scroll", "help"):
                 if kind not in fl:
                     continue
-                if kind + suffix not in figures:
+                if kind + suffix not in f:
                     failures.append("bench%d: no %s figure for %s" % (v, kind, adapter))
                     continue
                 stores, nbytes = fl[kind]
-                rows_out.append((v, kind, adapter, figures[kind + suffix], (stores, nbytes),
+                rows_out.append((v, kind, adapter, f[kind + suffix], (stores, nbytes),
                                  "%d framebuffer bytes" % nbytes))
     lines = ["DOSBox %s, core=%s, cycles=fixed %d; machine vgaonly (VGA, EGA, CGA), "
              "hercules (Hercules); fastest of the runs, timer counts at %d Hz"

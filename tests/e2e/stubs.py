@@ -3,7 +3,7 @@ them in Python, for the DOSBox tests."""
 
 from pathlib import Path
 
-import docformat as f
+import docformat as fmt
 import dosbox_harness as h
 
 
@@ -15,6 +15,6 @@ def stub(version: int) -> bytes:
     return stub_path(version).read_bytes()
 
 
-def document(version: int, text: bytes, font: bytes = bytes(f.FONT_BYTES), glyphs=()) -> bytes:
+def document(version: int, text: bytes, font: bytes = bytes(fmt.FONT_BYTES), glyphs=()) -> bytes:
     """Stub, font, glyph count, glyphs, text."""
-    return stub(version) + f.payload(font, glyphs, text)
+    return stub(version) + fmt.payload(font, glyphs, text)

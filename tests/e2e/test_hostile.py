@@ -22,7 +22,7 @@ import time
 import unittest
 from pathlib import Path
 
-import docformat as f
+import docformat as fmt
 import dosbox_harness as h
 import documents as d
 import stubs
@@ -38,18 +38,18 @@ def font_and_glyphs():
         src, exe = Path(tmp) / "t.txt", Path(tmp) / "T.EXE"
         src.write_text("中文字 Aa0|=!\n", encoding="utf-8")
         d.run_tool(d.tool("makedoc"), "--stub", "130", str(src), "-o", str(exe))
-        parts = f.split(exe.read_bytes())
+        parts = fmt.split(exe.read_bytes())
     assert len(parts.glyphs) == 3, len(parts.glyphs)
     return parts.font, parts.glyphs
 
 
 FONT, GLYPHS = font_and_glyphs()
-code = f.code
+code = fmt.code
 
 
 def document(version: int, text: bytes, count=None, glyphs=GLYPHS) -> bytes:
     """Stub, font, glyph count (the true one unless given), glyphs, text."""
-    return stubs.stub(version) + f.payload(FONT, glyphs, text, count)
+    return stubs.stub(version) + fmt.payload(FONT, glyphs, text, count)
 
 
 def edge_lines():
@@ -77,7 +77,7 @@ def big_text_110() -> bytes:
     """More than 65535 bytes: the stub keeps the first 65535."""
     lines = [b"Line %04d of a text longer than 64 KiB " % n + code(n % 3) + b" " + b"." * 24
              for n in range(1, 1000)]
-    text = f.text_of(110, lines)
+    text = fmt.text_of(110, lines)
     assert len(text) > 65535
     return text
 
@@ -93,7 +93,7 @@ def big_text_130() -> bytes:
 def claiming_text(version: int) -> bytes:
     """Lines enough that a count of 10 glyphs with 3 in the file still leaves
     a text: the 210 bytes taken as glyphs are the text's first ones."""
-    return f.text_of(version, [b"Text line %02d after a count that lies" % n for n in range(40)])
+    return fmt.text_of(version, [b"Text line %02d after a count that lies" % n for n in range(40)])
 
 
 class CutFilesTest(unittest.TestCase):
@@ -140,7 +140,7 @@ class DrawnTest(unittest.TestCase):
     def setUpClass(cls):
         cls.docs = {}
         for v in VERSIONS:
-            cls.docs["EDGES%d" % v] = (v, document(v, f.text_of(v, edge_lines())), ())
+            cls.docs["EDGES%d" % v] = (v, document(v, fmt.text_of(v, edge_lines())), ())
             cls.docs["LIES%d" % v] = (v, document(v, claiming_text(v), count=10), ())
         cls.docs["BIG110"] = (110, document(110, big_text_110()), ("End",))
         cls.docs["BIG130"] = (130, document(130, big_text_130()), ("End",))
@@ -196,7 +196,7 @@ class SaveTest(unittest.TestCase):
     are compared without the status line, which shows the path."""
 
     def setUp(self):
-        self.data = document(130, f.text_of(130, [b"Page line %02d" % n for n in range(1, 41)]))
+        self.data = document(130, fmt.text_of(130, [b"Page line %02d" % n for n in range(1, 41)]))
 
     def expected(self, s, name, keys, data=None):
         """docshot's picture of ``data`` (default: the test document) as
@@ -236,7 +236,7 @@ class SaveTest(unittest.TestCase):
             # reads "Save failed !": the same text drawn as a document line.
             self.wait_text_area(s, "RO", self.expected(s, "RO", []), "first page")
             s.send_keys("F8", "F9", "shift+y")
-            failed = document(130, f.text_of(
+            failed = document(130, fmt.text_of(
                 130, [b""] * 14 + [b" " * 27 + b"|    Save failed !    |"]))
             box = with_box_middle(self.expected(s, "RO", keys),
                                   self.expected(s, "FAILED", ["F8"], failed))
@@ -254,7 +254,7 @@ class SaveTest(unittest.TestCase):
             s.send_keys("shift+n", "Escape")
             s.wait_exit(30)
             self.assertEqual(s.exit_codes(), [("RO", 0), ("FULL", 0)])
-            _, colour_at = f.setting_offsets(self.data)
+            _, colour_at = fmt.setting_offsets(self.data)
             saved = (full / "FULL.EXE").read_bytes()
             self.assertEqual(d.differing_offsets(self.data, saved), [colour_at])
             self.assertEqual(saved[colour_at:colour_at + 2], bytes([1, 0x3F]))

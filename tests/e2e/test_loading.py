@@ -3,7 +3,7 @@ and documents too large for the memory left."""
 
 import unittest
 
-import docformat as f
+import docformat as fmt
 import dosbox_harness as h
 import stubs
 
@@ -36,13 +36,13 @@ class MemoryTest(unittest.TestCase):
         return h.run_dos({"DOC.EXE": doc}, commands, timeout=60)
 
     def test_130_rings_and_says_not_enough_memory(self):
-        text = f.text_of(130, [b"x" * 99] * 3000)  # 300000 bytes
+        text = fmt.text_of(130, [b"x" * 99] * 3000)  # 300000 bytes
         result = self.run_without_memory(130, text, 500)
         # LOADFIX reports its own allocation around the program's output.
         self.assertIn("\r\n\aNot enough memory !!\r\n", result.text("OUT.TXT"))
 
     def test_110_ends_with_run_time_error_203(self):
-        text = f.text_of(110, [b"y" * 97] * 600)  # 59399 bytes
+        text = fmt.text_of(110, [b"y" * 97] * 600)  # 59399 bytes
         result = self.run_without_memory(110, text, 600)
         self.assertIn("\r\nRuntime error 203\r\n", result.text("OUT.TXT"))
 
