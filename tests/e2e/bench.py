@@ -227,7 +227,7 @@ def main() -> int:
             failures.append("bench%d reported no load figure" % v)
             continue
         text = base_facts["text"]
-        read = FONT_BYTES + 2 + 80 * 30 + text
+        read = fmt.FONT_BYTES + 2 + 80 * 30 + text
         rows_out.append((v, "load", "-", base["load"], None, "%d bytes read" % read))
         rows_out.append((v, "index", "-", base["index"], (text, text),
                          "%d bytes scanned, %d lines" % (text, base_facts["lines"])))
