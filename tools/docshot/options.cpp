@@ -51,6 +51,11 @@ int VersionOf(const std::string& text) {
   throw ShotError("unknown version '" + text + "' (110 or 130)");
 }
 
+int ScaleOf(const std::string& text) {
+  if (text.size() == 1 && text[0] >= '1' && text[0] <= '8') return text[0] - '0';
+  throw ShotError("--scale takes a whole number from 1 to 8, not '" + text + "'");
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -62,7 +67,15 @@ std::string Usage() {
          "and writes the screen as it then looks. The viewer runs on a copy of DOC.EXE\n"
          "on a drive C: of its own, as DOSPATH (default C:\\ and the name upper-cased):\n"
          "DOC.EXE stays as it is; --saved-copy writes the copy as the run left it\n"
-         "(after a save with F9, say) to FILE.\n";
+         "(after a save with F9, say) to FILE.\n"
+         "\n"
+         "Whole documents, after the keys:\n"
+         "  --pages      every page as its own picture, OUT-001.PNG, OUT-002.PNG, ...:\n"
+         "               the page shown, then what each PgDn shows until the last page\n"
+         "  --sheet      all pages at half size in one contact sheet OUT.PNG, numbered\n"
+         "  --aspect     at the screen's proportions: CGA rows doubled, EGA and Hercules\n"
+         "               stretched to 640x480\n"
+         "  --scale N    every pixel N x N (1 to 8)\n";
 }
 
 uint16_t KeyWordOf(const std::string& name) {
@@ -104,6 +117,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--path") {
       o.dos_path = take();
       if (o.dos_path.empty()) throw ShotError("--path needs a DOS path");
+    } else if (arg == "--pages") {
+      o.pages = true;
+    } else if (arg == "--sheet") {
+      o.sheet = true;
+    } else if (arg == "--aspect") {
+      o.aspect = true;
+    } else if (arg == "--scale") {
+      o.scale = ScaleOf(take());
     } else if (arg == "--saved-copy") {
       o.saved_copy = take();
     } else if (arg == "--version") {

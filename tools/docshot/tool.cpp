@@ -11,6 +11,7 @@
 
 #include "docfile/docfile.h"
 #include "docshot/docshot.h"
+#include "docshot/pages.h"
 
 namespace docshot {
 
@@ -39,13 +40,32 @@ void WarnIfDamaged(const Options& options, int version) {
   }
 }
 
+// The document's own digit cells, for the sheet's page numbers.
+std::array<std::array<uint8_t, 15>, 10> Digits(const Options& options, int version) {
+  std::array<std::array<uint8_t, 15>, 10> digits{};
+  try {
+    docfile::Document doc = docfile::OpenDocument(options.input, version);
+    for (int d = 0; d < 10; ++d) digits[(size_t)d] = doc.CellOf((uint8_t)('0' + d));
+  } catch (const docfile::DocumentError&) {
+  }  // told by WarnIfDamaged; the sheet has no pages then
+  return digits;
+}
+
 int Shoot(const Options& options, int version, const std::function<void()>& program) {
   WarnIfDamaged(options, version);
-  Shot shot = TakeShot(options, program);
+  bool whole = options.pages || options.sheet;
+  PageWriter writer(options, Digits(options, version));
+  Shot shot = whole ? TakeShot(options, program, [&](const sim::Picture& p) { writer.Add(p); })
+                    : TakeShot(options, program);
   if (shot.ending == sim::Ending::kWaitingForKey && !shot.in_adapter_mode)
     std::cerr << "docshot: warning: " << options.input << ": the viewer did not detect the "
               << NameOf(options.adapter) << " adapter; the picture shows what it chose\n";
-  WritePng(options.output, shot.picture);
+  if (!whole) {
+    WritePng(options.output, AsAsked(options, shot.picture));
+  } else if (writer.Finish() == 0) {
+    throw ShotError(options.input + ": no page to picture (the viewer ended before it waited "
+                    "for a key)");
+  }
   return 0;
 }
 

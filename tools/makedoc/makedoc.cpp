@@ -9,6 +9,7 @@
 #include "makedoc/cell_font.h"
 #include "makedoc/char_coding.h"
 #include "makedoc/diagnostics.h"
+#include "makedoc/document_fonts.h"
 #include "makedoc/file_access.h"
 #include "makedoc/line_layout.h"
 #include "makedoc/text_decoder.h"
@@ -19,19 +20,9 @@ namespace {
 
 constexpr int kMaxWideLineWarnings = 10;
 
-// Characters whose ink sets each font's place in the cell: a full-square
-// ideograph, and punctuation that reaches highest and lowest.
-const std::u32string kWideReference = U"\u56D7\u4E2D\uFF0C\u3002\uFF08\uFF09\u300C\u300D\u3001";
-
-std::u32string NarrowReference() {
-  std::u32string ascii;
-  for (char32_t c = 0x21; c <= 0x7E; ++c) ascii.push_back(c);
-  return ascii;
-}
-
 // Whatever makedoc reads must survive it: the output may be none of them.
 void CheckOutputIsNoInput(const Options& o, const std::string& stub) {
-  for (const std::string* in : {&o.input, &stub, &o.cjk_font, &o.narrow_font}) {
+  for (const std::string* in : {&o.input, &o.from, &stub, &o.cjk_font, &o.narrow_font}) {
     if (IsSameFile(o.output, *in)) {
       throw ToolError(o.output,
                       "is the same file as the input " + *in + "; refusing to overwrite it");
@@ -108,18 +99,20 @@ void WarnCutRows(const CellFont& font, std::ostream& err) {
 
 std::vector<uint8_t> BuildPayloadBytes(const Options& o, const CodedDocument& coded,
                                        const std::vector<uint8_t>& text, std::ostream& err) {
-  CellFont narrow(o.narrow_font, o.narrow_size, 8, NarrowReference());
-  WarnCutRows(narrow, err);
+  std::unique_ptr<CellFont> narrow = OpenNarrowFont(o);
+  WarnCutRows(*narrow, err);
   // A text without double-width characters needs no CJK font at all.
   std::unique_ptr<CellFont> wide;
   if (!coded.glyph_chars.empty()) {
-    wide = std::make_unique<CellFont>(o.cjk_font, o.cjk_size, 16, kWideReference);
+    wide = OpenWideFont(o);
     WarnCutRows(*wide, err);
   }
-  BitmapSources sources{&narrow, wide.get(), o.missing, o.input};
+  BitmapSources sources{narrow.get(), wide.get(), o.missing, o.input};
   Bitmaps bitmaps = BuildBitmaps(coded, sources, err);
   return payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text);
 }
+
+}  // namespace
 
 // The two versions end lines differently: a text coded for one version
 // behind the other's stub shows wrongly, and a 1.30 text behind the 1.10
@@ -148,9 +141,8 @@ void CheckOutput(const Options& o, const std::string& stub) {
   if (!payload::CheckWritable(o.output, &error)) throw ToolError("", error);
 }
 
-}  // namespace
-
 void ConvertDocument(const Options& o, std::ostream& err) {
+  if (!o.from.empty()) return ConvertFromDocument(o, err);
   std::string stub_path = FindStub(o.version, o.stub_file);
   CheckOutput(o, stub_path);
   std::vector<uint8_t> stub = ReadStub(stub_path, o.version);

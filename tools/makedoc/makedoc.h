@@ -1,6 +1,7 @@
 // makedoc.h — the converter from a text file to a document executable, as
 // a library so that its stages can be tested without a process.
 #pragma once
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,5 +25,16 @@ int RunMakedoc(const std::vector<std::string>& args, std::ostream& out, std::ost
 // is written, and it is written whole or not at all. Warnings go to `err`;
 // failures throw ToolError.
 void ConvertDocument(const Options& options, std::ostream& err);
+
+// --from: the payload of an existing document behind the chosen stub, its
+// lines' ends in the target version's form, checked against that version's
+// limits; saved settings kept where both versions have them.
+void ConvertFromDocument(const Options& options, std::ostream& err);
+
+// Shared by both conversions. The stub at `path`, refused unless it is an
+// exact image for `version`; the output, refused when it is an input or
+// cannot be written. Both throw ToolError.
+std::vector<uint8_t> ReadStub(const std::string& path, int version);
+void CheckOutput(const Options& o, const std::string& stub);
 
 }  // namespace makedoc

@@ -49,6 +49,7 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--output", [](Options& o, const std::string& v) { o.output = v; }},
       {"--stub", [](Options& o, const std::string& v) { o.version = ParseVersion(v); }},
       {"--stub-file", [](Options& o, const std::string& v) { o.stub_file = v; }},
+      {"--from", [](Options& o, const std::string& v) { o.from = v; }},
       {"--encoding", [](Options& o, const std::string& v) { o.encoding = v; }},
       {"--cjk-font", [](Options& o, const std::string& v) { o.cjk_font = v; }},
       {"--cjk-size",
@@ -104,19 +105,24 @@ Options ParseOptions(const std::vector<std::string>& args) {
     o.input = args[i];
   }
   if (o.show_help || o.show_version) return o;
-  if (o.input.empty()) throw UsageError("no input file");
+  if (!o.from.empty() && !o.input.empty())
+    throw UsageError("--from takes the place of an input file; '" + o.input + "' is one too many");
+  if (o.input.empty() && o.from.empty()) throw UsageError("no input file");
   if (o.output.empty()) throw UsageError("no output file (-o OUTPUT.EXE)");
   return o;
 }
 
 std::string UsageText() {
   return "usage: makedoc [options] INPUT.txt -o OUTPUT.EXE\n"
+         "       makedoc [--stub 110|130] [--stub-file FILE] --from DOC.EXE -o OUTPUT.EXE\n"
          "Builds a DOS document executable: a viewer stub followed by the text\n"
          "and the bitmaps of its characters.\n"
          "\n"
          "  -o, --output FILE     the executable to write\n"
          "  --stub 110|130        viewer version (default 130)\n"
          "  --stub-file FILE      the stub to use instead of the build's viewstubNNN.exe\n"
+         "  --from DOC.EXE        take the font, glyphs and text of an existing document\n"
+         "                        (either version, any stub) and put them behind the stub\n"
          "  --encoding NAME       encoding of the input, any iconv knows (default UTF-8)\n"
          "  --wrap                fold lines wider than 80 columns\n"
          "  --cjk-font FILE       font for double-width characters\n"

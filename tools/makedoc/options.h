@@ -10,6 +10,7 @@ namespace makedoc {
 
 struct Options {
   std::string input;
+  std::string from;  // --from: an existing document instead of a text
   std::string output;
   int version = 130;
   std::string stub_file;  // empty: the build's stub of that version

@@ -1,0 +1,29 @@
+// document_fonts.cpp — opening the single-width and double-width fonts with
+// the reference characters that place their ink in the cell.
+#include "makedoc/document_fonts.h"
+
+namespace makedoc {
+namespace {
+
+// Characters whose ink sets each font's place in the cell: a full-square
+// ideograph, and punctuation that reaches highest and lowest.
+const std::u32string kWideReference = U"\u56D7\u4E2D\uFF0C\u3002\uFF08\uFF09\u300C\u300D\u3001";
+
+std::u32string NarrowReference() {
+  std::u32string ascii;
+  for (char32_t c = 0x21; c <= 0x7E; ++c) ascii.push_back(c);
+  return ascii;
+}
+
+}  // namespace
+
+std::unique_ptr<CellFont> OpenNarrowFont(const Options& o) {
+  return std::make_unique<CellFont>(o.narrow_font, o.narrow_size, kNarrowCellPx,
+                                    NarrowReference());
+}
+
+std::unique_ptr<CellFont> OpenWideFont(const Options& o) {
+  return std::make_unique<CellFont>(o.cjk_font, o.cjk_size, kWideCellPx, kWideReference);
+}
+
+}  // namespace makedoc
