@@ -7,6 +7,10 @@ import docformat as fmt
 import dosbox_harness as h
 
 
+# The text forms live with the rest of the layout in docformat.
+text_of, line_end = fmt.text_of, fmt.line_end
+
+
 def stub_path(version: int) -> Path:
     return h.build_dir() / "dos" / ("viewstub%d.exe" % version)
 

@@ -52,7 +52,7 @@ class MemoryTest(unittest.TestCase):
         """About 60 KB left: the document loads, F1's 37 KB saved area does
         not fit, and the report stands on the text screen (a capture of mode
         12h would be 480 rows high)."""
-        doc = stubs.document(110, stubs.text_of(110, [b"Line %d" % n for n in range(40)]))
+        doc = stubs.document(110, fmt.text_of(110, [b"Line %d" % n for n in range(40)]))
         with h.DosboxSession("vgaonly", name="lowmem", timeout=150) as s:
             s.write_file("DOC.EXE", doc)
             s.start(["LOADFIX -570 DOC.EXE > OUT.TXT", "ECHO ended> END.TXT", "PAUSE"])
@@ -73,7 +73,7 @@ class AbsentAdapterTest(unittest.TestCase):
 
     def test_switch_to_an_adapter_the_machine_lacks(self):
         cases = {"vgaonly": ("/H",), "cga": ("/V", "/E", "/H"), "hercules": ("/C", "/V")}
-        files = {"DOC%d.EXE" % v: stubs.document(v, stubs.text_of(v, [b"one", b"two"]))
+        files = {"DOC%d.EXE" % v: stubs.document(v, fmt.text_of(v, [b"one", b"two"]))
                  for v in VERSIONS}
         for machine, switches in cases.items():
             commands = []

@@ -100,8 +100,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
 // makedoc's font choice, with what the command line changes.
 makedoc::Options FontOptions(const Options& o) {
   makedoc::Options f;
-  f.cjk_font = o.cjk_font.empty() ? makedoc::DefaultCjkFont() : o.cjk_font;
-  f.narrow_font = o.narrow_font.empty() ? makedoc::DefaultNarrowFont() : o.narrow_font;
+  f.cjk_font = o.cjk_font;  // empty: fontconfig's choice, as makedoc makes it
+  f.narrow_font = o.narrow_font;
   if (o.cjk_size) f.cjk_size = o.cjk_size;
   if (o.narrow_size) f.narrow_size = o.narrow_size;
   return f;
@@ -199,9 +199,11 @@ void Extract(const Options& o, std::ostream& out, std::ostream& err) {
   docfile::Document doc = docfile::OpenDocument(o.input);
   for (const std::string& p : doc.problems) err << "doctext: warning: " << p << "\n";
   makedoc::Options fonts = FontOptions(o);
-  Matcher narrow(NarrowReferences(*makedoc::OpenNarrowFont(fonts)), makedoc::kNarrowCellPx);
+  Matcher narrow(NarrowReferences(*makedoc::OpenNarrowFont(makedoc::NarrowFontPath(fonts), fonts)),
+                 makedoc::kNarrowCellPx);
   std::vector<Reference> wide_refs;  // a text without glyphs needs no CJK font
-  if (doc.glyphs_read) wide_refs = WideReferences(*makedoc::OpenWideFont(fonts));
+  if (doc.glyphs_read)
+    wide_refs = WideReferences(*makedoc::OpenWideFont(makedoc::WideFontPath(fonts), fonts));
   Matcher wide(std::move(wide_refs), makedoc::kWideCellPx);
   Recovered text = RecoverText(doc, Recogniser{&narrow, &wide, o.threshold});
   std::string bytes = Encode(Utf8Of(text), o.encoding);

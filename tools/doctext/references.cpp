@@ -10,8 +10,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "makedoc/char_coding.h"
-#include "makedoc/east_asian_width.h"
+#include "makedoc/cell_builder.h"
 
 namespace doctext {
 namespace {
@@ -70,7 +69,7 @@ bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 std::vector<Reference> Draw(const makedoc::CellFont& font, bool wide) {
   std::vector<std::pair<int, char32_t>> order;
   for (char32_t c : font.Characters()) {
-    if (makedoc::IsDoubleWidth(c) != wide || IsControl(c) || (c >= 0x20 && c < 0x7F)) continue;
+    if (IsControl(c) || (c >= 0x20 && c < 0x7F)) continue;  // ASCII keeps its own byte
     order.emplace_back(RankOf(c), c);
   }
   std::sort(order.begin(), order.end());
@@ -79,7 +78,8 @@ std::vector<Reference> Draw(const makedoc::CellFont& font, bool wide) {
   std::vector<uint8_t> rows;
   int row_bytes = wide ? 2 : 1;
   for (const auto& [rank, c] : order) {
-    if (font.Render(c, &rows) != makedoc::RenderStatus::kOk) continue;
+    if (font.Render(c, &rows) != makedoc::RenderStatus::kOk) continue;  // wider than the cell
+    if (wide) makedoc::JoinCellEdges(c, 16, &rows);
     refs.push_back(Reference{c, BitsOf(rows.data(), row_bytes), Common(c, wide)});
   }
   return refs;

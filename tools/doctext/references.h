@@ -8,11 +8,12 @@
 
 namespace doctext {
 
-// Single-width characters of the narrow font that makedoc gives a free
-// cell (not ASCII, which keeps its own byte, and no control character), in
-// order of preference.
+// The characters of the narrow font that fit its cell and that makedoc
+// gives a free cell (not ASCII, which keeps its own byte, and no control
+// character), in order of preference.
 std::vector<Reference> NarrowReferences(const makedoc::CellFont& font);
-// Double-width characters of the wide font, in order of preference.
+// The characters of the wide font (double-width ones, and those East Asian
+// Ambiguous ones that --ambiguous wide puts there), as makedoc draws them.
 std::vector<Reference> WideReferences(const makedoc::CellFont& font);
 
 }  // namespace doctext

@@ -1,5 +1,6 @@
-// document_fonts.cpp — opening the single-width and double-width fonts with
-// the reference characters that place their ink in the cell.
+// document_fonts.cpp — choosing and opening the single-width and
+// double-width fonts with the reference characters that place their ink in
+// the cell.
 #include "makedoc/document_fonts.h"
 
 namespace makedoc {
@@ -17,13 +18,20 @@ std::u32string NarrowReference() {
 
 }  // namespace
 
-std::unique_ptr<CellFont> OpenNarrowFont(const Options& o) {
-  return std::make_unique<CellFont>(o.narrow_font, o.narrow_size, kNarrowCellPx,
-                                    NarrowReference());
+std::string NarrowFontPath(const Options& o) {
+  return o.narrow_font.empty() ? DefaultNarrowFont(o.narrow_size) : o.narrow_font;
 }
 
-std::unique_ptr<CellFont> OpenWideFont(const Options& o) {
-  return std::make_unique<CellFont>(o.cjk_font, o.cjk_size, kWideCellPx, kWideReference);
+std::string WideFontPath(const Options& o) {
+  return o.cjk_font.empty() ? DefaultCjkFont(o.cjk_size) : o.cjk_font;
+}
+
+std::unique_ptr<CellFont> OpenNarrowFont(const std::string& path, const Options& o) {
+  return std::make_unique<CellFont>(path, o.narrow_size, kNarrowCellPx, NarrowReference());
+}
+
+std::unique_ptr<CellFont> OpenWideFont(const std::string& path, const Options& o) {
+  return std::make_unique<CellFont>(path, o.cjk_size, kWideCellPx, kWideReference);
 }
 
 }  // namespace makedoc

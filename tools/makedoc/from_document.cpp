@@ -10,6 +10,8 @@
 #include "makedoc/diagnostics.h"
 #include "makedoc/file_access.h"
 #include "makedoc/makedoc.h"
+#include "makedoc/settings_preset.h"
+#include "makedoc/volumes.h"
 #include "payload_writer/payload_writer.h"
 
 namespace makedoc {
@@ -17,7 +19,7 @@ namespace {
 
 std::string VersionText(int version) { return version == 110 ? "1.10" : "1.30"; }
 
-docfile::Document ReadSource(const std::string& path, std::ostream& err) {
+docfile::Document ReadSource(const std::string& path, Report* report) {
   std::vector<uint8_t> bytes;
   try {
     bytes = docfile::ReadFileBytes(path);  // its message names the file
@@ -26,7 +28,7 @@ docfile::Document ReadSource(const std::string& path, std::ostream& err) {
   }
   try {
     docfile::Document doc = docfile::ReadDocument(std::move(bytes));
-    for (const std::string& p : doc.problems) Warn(err, path, p);
+    for (const std::string& p : doc.problems) report->Warn(path, {}, p);
     return doc;
   } catch (const docfile::DocumentError& e) {
     throw ToolError(path, e.what());
@@ -36,12 +38,12 @@ docfile::Document ReadSource(const std::string& path, std::ostream& err) {
 // The lines of the source; a byte the target takes as a line end is an
 // error, since it would cut the line or hide the rest of it.
 std::vector<std::string> SourceLines(const docfile::Document& doc, int target,
-                                     const std::string& file, std::ostream& err) {
+                                     const std::string& file, Report* report) {
   docfile::Lines split = docfile::SplitLines(doc);
   std::vector<std::string> lines = split.lines;
   if (!split.trailing.empty()) {
-    Warn(err, file, "the " + std::to_string(split.trailing.size()) +
-                        " bytes behind the last line end become one more line");
+    report->Warn(file, {}, "the " + std::to_string(split.trailing.size()) +
+                               " bytes behind the last line end become one more line");
     lines.push_back(split.trailing);
   }
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -55,21 +57,27 @@ std::vector<std::string> SourceLines(const docfile::Document& doc, int target,
   return lines;
 }
 
-void CheckLimits(int target, const std::vector<std::string>& lines, size_t text_bytes,
-                 const std::string& file, std::ostream& err) {
-  if (target == 110 && text_bytes > payload::kMaxText110Bytes) {
+// The limits a text conversion keeps to, for the lines as they are.
+void CheckLimits(const Limits& l, const std::vector<std::string>& lines, size_t glyphs,
+                 size_t text_bytes, const std::string& file) {
+  std::string viewer = "the " + VersionText(l.version) + " viewer";
+  if (lines.size() > l.max_lines)
+    throw ToolError(Where(file, {(int)l.max_lines + 1, 0}),
+                    viewer + " shows at most " + std::to_string(l.max_lines) +
+                        " lines, and the document has " + std::to_string(lines.size()) +
+                        "; nothing was written");
+  if (text_bytes > l.max_text_bytes) {
     size_t used = 0, i = 0;
-    while (i < lines.size() && used + lines[i].size() + 1 <= payload::kMaxText110Bytes)
-      used += lines[i++].size() + 2;
+    while (i < lines.size() && used + lines[i].size() + 2 <= l.max_text_bytes)
+      used += lines[i++].size() + (l.version == 110 ? 2 : 1);
     throw ToolError(Where(file, {(int)i + 1, 0}),
-                    "the 1.10 text would be " + std::to_string(text_bytes) +
-                        " bytes; it must stay below 65536, and this line crosses that limit");
+                    viewer + " holds at most " + std::to_string(l.max_text_bytes) +
+                        " bytes of text, and the text goes past that here; nothing was written");
   }
-  size_t shown = (size_t)payload::MaxLines(target);
-  if (lines.size() > shown)
-    Warn(err, file, "the " + VersionText(target) + " viewer shows " + std::to_string(shown) +
-                        " lines; lines " + std::to_string(shown + 1) + " to " +
-                        std::to_string(lines.size()) + " are not shown");
+  if (MemoryNeeded(l, glyphs, text_bytes) > l.budget_bytes)
+    throw ToolError(file, "the document would need more than the " +
+                              std::to_string(l.budget_bytes / 1024) +
+                              " KB of conventional memory that --memory allows");
 }
 
 // The source's saved settings into the new stub, where both keep them.
@@ -98,18 +106,18 @@ std::vector<uint8_t> PayloadOf(const docfile::Document& src, const std::vector<u
 
 }  // namespace
 
-void ConvertFromDocument(const Options& o, std::ostream& err) {
+void ConvertFromDocument(const Options& o, const Streams& io, Report* report) {
   std::string stub_path = FindStub(o.version, o.stub_file);
-  CheckOutput(o, stub_path);
+  CheckOutput(o, stub_path, report);
   std::vector<uint8_t> stub = ReadStub(stub_path, o.version);
-  docfile::Document src = ReadSource(o.from, err);
-  std::vector<std::string> lines = SourceLines(src, o.version, o.from, err);
+  docfile::Document src = ReadSource(o.from, report);
+  std::vector<std::string> lines = SourceLines(src, o.version, o.from, report);
   std::vector<uint8_t> text = payload::EncodeText(o.version, lines);
-  CheckLimits(o.version, lines, text.size(), o.from, err);
+  CheckLimits(LimitsFor(o.version, stub, o.memory_kb), lines, src.glyphs_read, text.size(),
+              o.from);
   KeepSettings(src, o.version, &stub);
-  std::vector<uint8_t> executable = payload::BuildDocument(stub, PayloadOf(src, text));
-  std::string error;
-  if (!payload::WriteFileAtomically(o.output, executable, &error)) throw ToolError("", error);
+  ApplyPresets(o, &stub);
+  WriteAll(o, {o.output}, {payload::BuildDocument(stub, PayloadOf(src, text))}, io.out);
 }
 
 }  // namespace makedoc
