@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "makedoc/cell_builder.h"
+#include "makedoc/east_asian_width.h"
 
 namespace doctext {
 namespace {
@@ -67,10 +68,12 @@ bool Common(char32_t c, bool wide) {
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 std::vector<Reference> Draw(const makedoc::CellFont& font, bool wide) {
+  // In the wide font, characters of East Asian Width W or F come before
+  // those only --ambiguous wide puts there (fullwidth A before Greek Alpha).
   std::vector<std::pair<int, char32_t>> order;
   for (char32_t c : font.Characters()) {
     if (IsControl(c) || (c >= 0x20 && c < 0x7F)) continue;  // ASCII keeps its own byte
-    order.emplace_back(RankOf(c), c);
+    order.emplace_back(RankOf(c) + (wide && !makedoc::IsDoubleWidth(c) ? 10 : 0), c);
   }
   std::sort(order.begin(), order.end());
   order.erase(std::unique(order.begin(), order.end()), order.end());
