@@ -88,10 +88,16 @@ def split(exe: bytes) -> Parts:
     return Parts(exe[:at], exe[at:at + FONT_BYTES], glyphs, exe[body + GLYPH_BYTES * count:])
 
 
-def other_stub(version: int) -> bytes:
+def other_stub(version: int, settings=(0, 0x00, 0x3F)) -> bytes:
     """A stand-in for another stub of ``version``: an MZ image of exactly the
-    size at which such stubs find their payload, with a 512-byte header."""
+    size at which such stubs find their payload, with a 512-byte header, and
+    for 1.30 the settings (Hercules shift, background, text colour) at their
+    positions."""
     size = OTHER_PAYLOAD_OFFSET[version]
     head = struct.pack("<2sHHHHHH", b"MZ", size % PAGE_BYTES, (size + PAGE_BYTES - 1) // PAGE_BYTES,
                        0, PAGE_BYTES // 16, 0x100, 0xFFFF)
-    return head + bytes(size - len(head))
+    image = bytearray(head + bytes(size - len(head)))
+    if version == 130:
+        sync_at, colour_at = OTHER_SETTINGS_130
+        image[sync_at], image[colour_at:colour_at + 2] = settings[0], bytes(settings[1:])
+    return bytes(image)
