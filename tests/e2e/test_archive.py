@@ -20,13 +20,19 @@ import stubs
 
 VERSIONS = d.VERSIONS
 
-# The test texts of the round trips: each comes back exactly.
+# The test texts of the round trips: each comes back exactly, but for what
+# makedoc changes (NORMALISED: input, what comes back).
 TEXTS = {
     "chinese": "中文文档：简体字，标点。\n第二行（括号）《书名》「引号」、顿号！\n",
     "box": "┌──┬──┐\n│甲│乙│\n├──┼──┤\n└──┴──┘\n╔═╗ ║ ╚═╝\n",
     "tabs": "\t缩进\tTab\tstops\n\t\ttwo tabs\nend\t\n",
     "punctuation": "，。！？；：ＡＢ１２　全角 and ,.!?;: half\n«Ça» über ±5° × ÷ → ←\n",
     "empty lines": "\n\nfirst two empty\n\n",
+}
+NORMALISED = {
+    "CR LF line ends": ("一行\r\n二行\r\n", "一行\n二行\n"),
+    "final Ctrl-Z": ("文字\n\x1a", "文字\n"),
+    "no final line end": ("末行", "末行\n"),
 }
 BIG5_TEXT = "繁體中文：臺灣、香港。\n第二行（測試）\n"
 
@@ -70,11 +76,12 @@ class ArchiveTestCase(unittest.TestCase):
 
 class RoundTripTest(ArchiveTestCase):
     def test_makedoc_texts_come_back_exactly(self):
+        cases = dict(NORMALISED, **{name: (text, text) for name, text in TEXTS.items()})
         for version in VERSIONS:
-            for name, text in TEXTS.items():
+            for name, (text, back) in cases.items():
                 with self.subTest(version=version, text=name):
                     done = self.doctext(self.make("t", text, version))
-                    self.assertEqual(done.stdout.decode("utf-8"), text)
+                    self.assertEqual(done.stdout.decode("utf-8"), back)
                     self.assertEqual(done.stderr, b"")
 
     def test_big5_text_comes_back_in_big5(self):
@@ -182,9 +189,11 @@ class VersionsAndLayoutsTest(ArchiveTestCase):
 
 class PagesTest(ArchiveTestCase):
     def test_one_picture_per_page_as_pgdn_shows_them(self):
-        exe = self.make("pages", d.TEXT, 130)
-        for adapter, size in (("vga", (640, 480)), ("cga", (640, 400)), ("ega", (640, 480))):
-            with self.subTest(adapter=adapter):
+        docs = {v: self.make("pages%d" % v, d.TEXT, v) for v in VERSIONS}
+        for version, adapter, size in ((130, "vga", (640, 480)), (130, "cga", (640, 400)),
+                                       (110, "ega", (640, 480)), (110, "herc", (640, 480))):
+            with self.subTest(version=version, adapter=adapter):
+                exe = docs[version]
                 out = self.folder / adapter / "P.png"
                 out.parent.mkdir()
                 done = run(d.tool("docshot"), "--adapter", adapter, "--pages", "--sheet",
