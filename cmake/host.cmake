@@ -1,9 +1,21 @@
 # Host target: the simulated PC and the core linked against it, per version.
+
+# One switch for sanitizers, for host code only: -DVIEWER_SANITIZE=address,undefined.
+# The DOS objects keep their own flags (they have no run-time support for
+# them). The root applies the flags to the host tools and tests as well.
+set(VIEWER_SANITIZE "" CACHE STRING "Sanitizers for the host code, e.g. address,undefined")
+set(HOST_SANITIZE_FLAGS "")
+if(VIEWER_SANITIZE)
+  set(HOST_SANITIZE_FLAGS -fsanitize=${VIEWER_SANITIZE} -fno-sanitize-recover=all
+      -fno-omit-frame-pointer)
+endif()
+
 file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/sim/*.cpp)
 
 add_library(simpc STATIC ${SIM_SOURCES})
 target_include_directories(simpc PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/sim)
-target_compile_options(simpc PRIVATE -Wall -Wextra)
+target_compile_options(simpc PRIVATE -Wall -Wextra PUBLIC ${HOST_SANITIZE_FLAGS})
+target_link_options(simpc PUBLIC ${HOST_SANITIZE_FLAGS})
 
 foreach(ver 110 130)
   add_library(core${ver} STATIC ${CORE_SOURCES})

@@ -35,6 +35,19 @@ bool HerculesRetraceProbe() {
   }
 }
 
+// The presence check of a chosen Hercules card: its status bit 7 rises and
+// falls several times a tick, an MDA never sets it and a bus without a card
+// reads all ones. The tick is read only every 64 status reads.
+bool HerculesRetraceSeen() {
+  uint32_t start = ReadTickCount();
+  uint8_t seen = 0;
+  for (uint8_t i = 1;; ++i) {
+    seen |= (ReadHerculesStatus() & kStatusNotRetrace) ? 1 : 2;
+    if (seen == 3) return true;
+    if (!(i & 63) && ReadTickCount() - start >= 2) return false;
+  }
+}
+
 // 1.30: mode 7 leaves only the Hercules question; otherwise VGA, EGA or CGA.
 int16_t ProbeAdapter() {
   if (GetVideoMode() == kMonoTextMode) return HerculesOr(kMonoTextOnly);

@@ -37,11 +37,12 @@ extern ScreenGeometry Screen;
 bool HasGraphicsMode();  // AdapterKind is 1, 3, 7 or 9
 
 // Modes (modes.cpp, adapter.cpp, layout.cpp)
-void EnterGraphicsMode();
+bool EnterGraphicsMode();  // false: the adapter of AdapterKind is not there
 void LeaveGraphicsMode();
 int16_t DetectAdapter();  // 1.10: driver code 1, 2, 3, 4, 5, 7, 9, 10 or -2
 int16_t ProbeAdapter();   // 1.30: 1, 3, 7, 9 or -1
 bool HerculesRetraceProbe();
+bool HerculesRetraceSeen();  // bit 7 of 3BAh both set and clear within two ticks
 void CheckVideoExtension();
 
 // Hercules (hercules.cpp). Twelve words, index low, value high, registers 0

@@ -57,8 +57,7 @@ void DrawHelpLines(const HelpLine (&lines)[N], int16_t x) {
 // so it returns exactly, and the help's other colours leave no trace.
 void HelpOverlay110() {
   const int16_t last = (int16_t)(Screen.bottom - 18);
-  FarPtr saved = AllocateBlock(4 + (uint32_t)(last + 1) * 80);
-  SaveArea(0, 0, 640, last, saved);
+  FarPtr saved = SaveScreenRows(last);
   ClearPixelRows(0, 0, 640, last);
   DrawHelpLines(kHelp110, kHelpColumn110);
   WaitForKey();
@@ -76,6 +75,16 @@ void HelpOverlay130() {
 }
 
 }  // namespace
+
+// Without the memory the run ends with run-time error 203 in AllocateBlock,
+// on the text screen, so that the report and the prompt after it can be read.
+FarPtr SaveScreenRows(int16_t last) {
+  uint32_t bytes = 4 + (uint32_t)(last + 1) * 80;
+  if (bytes > FreeHeapBytes()) LeaveGraphicsMode();
+  FarPtr saved = AllocateBlock(bytes);
+  SaveArea(0, 0, 640, last, saved);
+  return saved;
+}
 
 // Any key closes the overlay and is used up by it, Esc and F1 included.
 void HelpOverlay() {

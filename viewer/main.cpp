@@ -68,24 +68,27 @@ void LoadInitialValues() {
   TakeIoStatus();  // a missing file is the loader's to report
 }
 
+// Said on the text screen when the program cannot draw, and the end.
+[[noreturn]] void EndWithMessage(const char* text) {
+  WriteConsoleText(text, true);
+  EndProgram(0);
+}
+
+constexpr char kAdapterMissing[] = "Display adapter not found !!";
+constexpr char kAdapterNeeded[] = "This program needs a CGA, EGA, VGA or Hercules adapter !!";
+
 void StartUp110() {
   AdapterKind = kAdapterNone;
   AdapterKind = SwitchedAdapter();
   CheckVideoExtension();
   LoadPayload();
   if (AdapterKind == kAdapterNone) AdapterKind = DetectAdapter();
-  EnterGraphicsMode();  // draws nothing for a kind without a graphics mode
+  // A kind without a graphics mode sets none and draws nothing.
+  if (!EnterGraphicsMode()) EndWithMessage(kAdapterMissing);
   PageRows = RowsPerPage();
   DrawStatusLine();
   PageEnd = FirstPageEnd();
   RedrawPage();  // onto the screen the mode set has just cleared
-}
-
-// A monochrome text adapter without the Hercules signature has no graphics
-// mode: say so on the text screen, which stays as it is, and end.
-[[noreturn]] void EndWithoutAdapter() {
-  WriteConsoleText("This program needs a CGA, EGA, VGA or Hercules adapter !!", true);
-  EndProgram(0);
 }
 
 void StartUp130() {
@@ -95,8 +98,10 @@ void StartUp130() {
   AdapterKind = SwitchedAdapter();
   LoadPayload();
   if (AdapterKind == kAdapterNone) AdapterKind = ProbeAdapter();
-  if (!HasGraphicsMode()) EndWithoutAdapter();
-  EnterGraphicsMode();
+  // A monochrome text adapter without the Hercules signature has no
+  // graphics mode: the text screen stays as it is.
+  if (!HasGraphicsMode()) EndWithMessage(kAdapterNeeded);
+  if (!EnterGraphicsMode()) EndWithMessage(kAdapterMissing);
   SetPaletteRegister(0, BackgroundColour);  // the colours kept in the executable
   SetPaletteRegister(15, TextColour);
   PageRows = RowsPerPage();

@@ -53,6 +53,22 @@ bool AnswerIsYes() {
   }
 }
 
+// The file at the program's path must still be this document (a shell may
+// have put another file there): its MZ header states this image's size and
+// holds the settings' positions, and a payload follows the image.
+bool IsOwnDocument() {
+  uint16_t header[16];
+  uint8_t first;
+  const uint32_t image = PayloadFileOffset();
+  ReadNear(header, sizeof header);
+  SeekFile(image);
+  ReadNear(&first, 1);
+  return TakeIoStatus() == 0 && header[0] == 0x5A4D && header[1] == (uint16_t)(image % 512) &&
+         header[2] == (uint16_t)((image + 511) / 512) &&
+         header[14] == (uint16_t)SyncSettingFileOffset() &&
+         header[15] == (uint16_t)ColourSettingFileOffset();
+}
+
 // Hercules keeps its picture shift, every other adapter its two colours.
 // Nothing is written unless the file is open and positioned at the setting:
 // an offset of 0 means the build does not know where it lies. False when
@@ -83,7 +99,7 @@ bool WriteSettings() {
   WriteFileAttribute(path, kArchiveOnly);
   OpenOwnFile();
   uint32_t stamp = ReadFileStamp();
-  bool placed = WriteSettingBytes();
+  bool placed = IsOwnDocument() && WriteSettingBytes();
   WriteFileStamp(stamp);  // before the close, which would stamp the file with the time now
   CloseFile();
   WriteFileAttribute(path, attributes);

@@ -81,8 +81,7 @@ void ShowExecFailure130() {
 // so that it lies in the memory the program keeps.
 void ShellEscape110() {
   const int16_t last = (int16_t)(Screen.bottom - 16);
-  FarPtr saved = AllocateBlock(4 + (uint32_t)(last + 1) * 80);
-  SaveArea(0, 0, 640, last, saved);
+  FarPtr saved = SaveScreenRows(last);
   const uint16_t block_paras = ReadProgramBlockSize();
   const uint16_t free_paras = FreeHeapParas();
   SetVideoMode(3);  // whatever the adapter, Hercules included

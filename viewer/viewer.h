@@ -49,6 +49,8 @@ int16_t Navigate(uint16_t key, int16_t rows, int16_t lines, int16_t end);
 void FollowKey(uint16_t key);  // 1.10: move the view, scrolling or redrawing at once
 
 // Overlays and settings (help.cpp, settings.cpp, shell.cpp)
+// 1.10: pixel rows 0 to `last` into a new SavedArea, the newest heap block.
+FarPtr SaveScreenRows(int16_t last);
 void HelpOverlay();
 void CycleColour(uint8_t reg, uint8_t& setting);
 void ShiftHerculesPicture(int16_t direction);

@@ -2,10 +2,35 @@
    Real-mode side of the platform boundary. DOS enters with CS at the image,
    DS = ES = the program segment prefix and SS:SP from our MZ header. */
 
-	.code16gcc
 	.section .text.start,"ax"
 	.globl _start
+
+/* The processor check comes first, in code an 8086 runs as intended: the
+   rest is 386 code, which hangs an 8086 or a 286. FLAGS bit 15 sticks at 1
+   on an 8086 or 186; a 286 in real mode clears bits 12 to 15; only a 386 or
+   later keeps bit 14 set and bit 15 clear. Below that: one line on standard
+   output and exit code 0, with nothing else changed. */
+	.code16
 _start:
+	pushfw				/* the caller's flags, put back below */
+	movw	$0x4000, %ax
+	pushw	%ax
+	popfw
+	pushfw
+	popw	%ax
+	popfw
+	andb	$0xC0, %ah
+	cmpb	$0x40, %ah
+	je	1f
+	pushw	%cs
+	popw	%ds
+	movw	$cpu_refusal, %dx
+	movb	$0x09, %ah		/* write the $-terminated line */
+	int	$0x21
+	movw	$0x4C00, %ax		/* exit code 0 */
+	int	$0x21
+1:
+	.code16gcc
 	movw	%cs, %ax
 	movw	%ax, %ds
 	movw	%es, %bx		/* prefix segment, kept below */
@@ -19,7 +44,7 @@ _start:
 	rep stosb
 	movw	%bx, g_prefix_segment
 	calll	RunProgram
-1:	jmp	1b
+2:	jmp	2b
 
 /* DosExecRaw(path, parameter block): INT 21h AX=4B00h. DOS 2 lost SS:SP and
    other registers across EXEC, so everything is saved and put back here.
@@ -70,6 +95,9 @@ DivideErrorEntry:		/* INT 00h: run-time error 200 */
 	movzwl	%sp, %esp
 	.code16gcc
 	calll	DivideErrorReport
+
+	.section .rodata.cpu_refusal,"a"
+cpu_refusal:	.ascii "This program needs an 80386 or later processor !!\r\n$"
 
 	.bss
 exec_saved_sp:	.skip 2

@@ -145,30 +145,32 @@ class Viewing:
         self.screen: Optional[h.Screen] = None
         self.shots = s.root / "expected"
         self.shots.mkdir(exist_ok=True)
-        # docshot's drive C: is the folder of the file it is given; the
-        # program opens the file its DOS path names, below that folder.
-        sim_c = s.root / "sim" / self.program
-        self.given = sim_c / inside[-1]
-        self.opened = sim_c.joinpath(*inside)
-        self.opened.parent.mkdir(parents=True, exist_ok=True)
+        # docshot runs on a copy of the file it is given, placed where the
+        # DOS path names it on a drive of its own.
+        self.given = s.root / "sim" / self.program / inside[-1]
+        self.given.parent.mkdir(parents=True, exist_ok=True)
 
-    def expected(self, keys: Sequence[str] = ()) -> Path:
-        """docshot's picture of the file as the run began, after ``keys``."""
+    def expected(self, keys: Sequence[str] = (), saved_copy: Optional[Path] = None) -> Path:
+        """docshot's picture of the file as the run began, after ``keys``;
+        with ``saved_copy``, the file as docshot's run left it goes there."""
         self.given.write_bytes(self.start_bytes)
-        self.opened.write_bytes(self.start_bytes)
         step = len(list(self.shots.glob(self.program + "-*.png")))
         last = "_".join(list(keys)[-3:]) or "start"  # the step number keeps names apart
         png = self.shots / ("%s-%02d-%s.png" % (self.program, step, last))
         args = [tool("docshot"), "--adapter", self.adapter, "--path", self.dos_path]
         if keys:
             args += ["--keys", ",".join(keys)]
+        if saved_copy:
+            args += ["--saved-copy", str(saved_copy)]
         run_tool(*args, str(self.given), "-o", str(png))
         return png
 
     def saved_by_docshot(self, keys: Sequence[str]) -> bytes:
-        """The file as docshot's run leaves it after ``keys`` (a save writes it)."""
-        self.expected(keys)
-        return self.opened.read_bytes()
+        """The file as docshot's run leaves it after ``keys`` (a save writes
+        docshot's copy, never the file it is given)."""
+        copy = self.shots / (self.program + "-saved.bin")
+        self.expected(keys, saved_copy=copy)
+        return copy.read_bytes()
 
     def wait_shown(self, expected, timeout: float = 40.0) -> h.Screen:
         """Wait until the capture equals ``expected``; see shows_ega_echo for

@@ -1,5 +1,6 @@
 """The real stubs loading their own file in DOSBox: documents without text,
-and documents too large for the memory left."""
+documents too large for the memory left, 1.10's F1 without the memory for
+its saved area, and a switch naming an adapter the machine lacks."""
 
 import unittest
 
@@ -44,6 +45,47 @@ class MemoryTest(unittest.TestCase):
         text = stubs.text_of(110, [b"y" * 97] * 600)  # 59399 bytes
         result = self.run_without_memory(110, text, 600)
         self.assertIn("\r\nRuntime error 203\r\n", result.text("OUT.TXT"))
+
+
+    def test_110_f1_without_memory_ends_on_the_text_screen(self):
+        """About 60 KB left: the document loads, F1's 37 KB saved area does
+        not fit, and the report stands on the text screen (a capture of mode
+        12h would be 480 rows high)."""
+        doc = stubs.document(110, stubs.text_of(110, [b"Line %d" % n for n in range(40)]))
+        with h.DosboxSession("vgaonly", name="lowmem", timeout=150) as s:
+            s.write_file("DOC.EXE", doc)
+            s.start(["LOADFIX -570 DOC.EXE > OUT.TXT", "ECHO ended> END.TXT", "PAUSE"])
+            s.wait_stable(program="DOC", size=(640, 480), timeout=60)
+            s.send_keys("F1")
+            s.wait_file("END.TXT", 60)
+            self.assertIn("\r\nRuntime error 203\r\n", s.read_file("OUT.TXT").decode("cp437"))
+            shot = s.wait_stable(timeout=30)
+            self.assertNotEqual(shot.image.size[1], 480, "still in graphics mode")
+            s.send_keys("space")
+            s.wait_exit(30)
+
+
+class AbsentAdapterTest(unittest.TestCase):
+    """A switch the machine cannot follow: the message, exit code 0, and the
+    end before anything is drawn (a run that drew would wait for keys and
+    never end here)."""
+
+    def test_switch_to_an_adapter_the_machine_lacks(self):
+        cases = {"vgaonly": ("/H",), "cga": ("/V", "/E", "/H"), "hercules": ("/C", "/V")}
+        files = {"DOC%d.EXE" % v: stubs.document(v, stubs.text_of(v, [b"one", b"two"]))
+                 for v in VERSIONS}
+        for machine, switches in cases.items():
+            commands = []
+            for v in VERSIONS:
+                for i, switch in enumerate(switches):
+                    tag = "D%d_%d" % (v, i)
+                    commands += h.dos_run("DOC%d.EXE %s" % (v, switch), tag, stdout=tag + ".TXT")
+            with self.subTest(machine=machine):
+                result = h.run_dos(files, commands, machine=machine, timeout=60)
+                self.assertEqual(len(result.exit_codes), 2 * len(switches), result.log[-1500:])
+                for tag, code in result.exit_codes:
+                    self.assertEqual(code, 0, tag)
+                    self.assertEqual(result.text(tag + ".TXT"), "Display adapter not found !!\r\n")
 
 
 if __name__ == "__main__":

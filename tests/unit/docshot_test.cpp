@@ -170,6 +170,25 @@ TEST_F(DocshotShotTest, KeysAndTheEnd) {
   EXPECT_FALSE(end.in_adapter_mode);
 }
 
+// A preview never writes its input: a save changes docshot's copy, which
+// --saved-copy writes elsewhere.
+TEST_F(DocshotShotTest, SaveChangesOnlyTheCopy) {
+  WriteLines({"A"});
+  const std::vector<uint8_t> before = testdoc::ReadBytes(DocPath());
+  docshot::Options o;
+  o.keys = {0x4200, 0x4300, 0x1559};  // F8, F9, Y
+  o.input = DocPath().string();
+  o.output = (folder_ / "shot.png").string();
+  o.saved_copy = (folder_ / "saved.exe").string();
+  docshot::TakeShot(o, RunProgram);
+  EXPECT_TRUE(testdoc::ReadBytes(DocPath()) == before);
+  std::vector<uint8_t> saved = testdoc::ReadBytes(o.saved_copy);
+  ASSERT_EQ(saved.size(), before.size());
+  const uint32_t colours = sim::Program().image.colour_setting_offset;
+  for (size_t i = 0; i < saved.size(); ++i)
+    EXPECT_EQ(saved[i], kVersion == 130 && i == colours ? 0x01 : before[i]) << i;
+}
+
 // The program with this version's core: 0 and a PNG, or 1 and a message.
 TEST_F(DocshotShotTest, ToolExitCodes) {
   WriteLines({"A"});

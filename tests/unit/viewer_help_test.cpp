@@ -127,4 +127,35 @@ TEST_F(ViewerTest, KeyThatClosesHelpIsNotActedOn) {
   EXPECT_EQ(RunViewer().ending, sim::Ending::kExited);
 }
 
+// 1.10 with too little memory left for the SavedArea of F1 or F2: run-time
+// error 203 as before, but on the text screen, so that the report and the
+// prompt after it can be read.
+TEST_F(ViewerTest, LowMemoryEndsOnTheTextScreen) {
+  if constexpr (kVersion != 110) GTEST_SKIP() << "1.30 ends through its heap failure hook";
+  struct Case {
+    sim::Machine machine;
+    uint16_t key;
+  } cases[] = {
+      {sim::Machine::kVga, kKeyF1},
+      {sim::Machine::kVga, kKeyF2},
+      {sim::Machine::kHercules, kKeyF1},
+      {sim::Machine::kCga, kKeyF2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string((int)c.machine) + " " + std::to_string(c.key));
+    UseMachine(c.machine);
+    WriteNumbered(40);
+    // The program, the loaded document (4 KiB) and 8 KiB: too little for a
+    // SavedArea of the text area on any adapter (CGA's is about 14 KiB).
+    const sim::ProgramSetup& p = sim::Program();
+    sim::Program().memory_top_seg =
+        (uint16_t)(p.psp_seg + 0x10 + p.image.image_paras + 0x100 + 0x200);
+    sim::Outcome out = RunViewer({c.key});
+    ASSERT_EQ(out.ending, sim::Ending::kExited) << out.stdout_text;
+    EXPECT_EQ(out.exit_code, 203);
+    EXPECT_EQ(out.stdout_text, "Runtime error 203\r\n");
+    EXPECT_EQ(sim::RenderScreen().kind, sim::ScreenKind::kText);
+  }
+}
+
 }  // namespace

@@ -173,4 +173,39 @@ TEST_F(ViewerTest, NoGraphicsAdapter) {
   EXPECT_EQ(after, text_page);
 }
 
+// A switch naming an adapter the machine lacks: the viewer says so and ends
+// before it draws, leaving the adapter windows (where a memory manager may
+// map upper memory) exactly as they were.
+TEST_F(ViewerTest, SwitchToAnAbsentAdapter) {
+  struct Case {
+    sim::Machine machine;
+    const char* tail;
+  } cases[] = {
+      {sim::Machine::kVga, " /H"},      {sim::Machine::kEga, " /H"},
+      {sim::Machine::kCga, " /H"},      {sim::Machine::kMda, " /H"},
+      {sim::Machine::kCga, " /V"},      {sim::Machine::kEga, " /V"},
+      {sim::Machine::kHercules, " /V"}, {sim::Machine::kMda, " /V"},
+      {sim::Machine::kCga, " /E"},      {sim::Machine::kHercules, " /E"},
+      {sim::Machine::kMda, " /E"},      {sim::Machine::kHercules, " /C"},
+      {sim::Machine::kMda, " /C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string((int)c.machine) + c.tail);
+    UseMachine(c.machine);
+    WriteNumbered(40);
+    sim::Program().command_tail = c.tail;
+    std::vector<uint8_t> windows;
+    for (uint32_t a = 0xA0000; a < 0xC0000; ++a) windows.push_back(sim::PeekByte(a));
+    sim::Outcome out = RunViewer({kKeyDown, kKeyEsc});
+    ASSERT_EQ(out.ending, sim::Ending::kExited);
+    EXPECT_EQ(out.exit_code, 0);
+    EXPECT_EQ(out.stdout_text, "Display adapter not found !!\r\n");
+    EXPECT_EQ(sim::UnbackedWrites(), 0u);
+    std::vector<uint8_t> after;
+    for (uint32_t a = 0xA0000; a < 0xC0000; ++a) after.push_back(sim::PeekByte(a));
+    EXPECT_TRUE(after == windows);
+    EXPECT_EQ(sim::KeysWaiting(), 2u);
+  }
+}
+
 }  // namespace

@@ -251,6 +251,39 @@ TEST_F(SettingsTest, SaveOnAFullDisk) {
 // file keeps its bytes (but for a failed close, after which the write may
 // have gone through), its date, time and attributes, and the setting in
 // memory stays for another try, which then succeeds.
+// The shell put another file at the program's path (echo short> DOC.EXE,
+// say): F9 writes nothing into it and says the save failed.
+TEST_F(SettingsTest, SaveIntoAReplacedFile) {
+  if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 only";
+  WriteNumbered(4);
+  const std::vector<uint8_t> doc = DocBytes();
+  std::vector<uint8_t> other_size = doc, moved_settings = doc;
+  other_size[2] ^= 1;         // the header states another image size
+  moved_settings[0x1E] ^= 1;  // the colours would lie elsewhere in that file
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> replacement;
+  } cases[] = {
+      {"seven bytes of text", {'s', 'h', 'o', 'r', 't', '\r', '\n'}},
+      {"the stub without a payload", testdoc::Stub()},
+      {"another image size", other_size},
+      {"other settings positions", moved_settings},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testdoc::WriteBytes(DocPath(), doc);
+    UseMachine(sim::Machine::kVga);
+    sim::PlanExec(sim::ExecPlan{0, 0x400, [&] { testdoc::WriteBytes(DocPath(), c.replacement); }});
+    Then([&] { sim::PushKeys({kKeyF2, kKeyF7, kKeyF9, kKeyUpperY}); });
+    Then([&] {
+      EXPECT_EQ(BoxMiddle(), "|    Save failed !    |");
+      sim::PushKeys({kSpace, kKeyEsc});
+    });
+    ASSERT_EQ(RunViewer().ending, sim::Ending::kExited);
+    EXPECT_TRUE(DocBytes() == c.replacement);
+  }
+}
+
 TEST_F(SettingsTest, FailedSave) {
   if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 only";
   struct Case {

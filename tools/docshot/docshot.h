@@ -34,6 +34,7 @@ struct Options {
   int version = 0;             // 110 or 130; 0: as the document says
   std::string input;           // the document executable
   std::string output;          // the PNG
+  std::string saved_copy;      // where the copy the viewer ran on goes; empty: nowhere
   bool help = false;
 };
 
@@ -69,8 +70,10 @@ struct Shot {
   sim::Ending ending;    // kWaitingForKey, or kExited once Esc ended the program
   bool in_adapter_mode;  // the screen shows the asked adapter's graphics mode
 };
-// Runs `program` (the viewer's RunProgram) on the document, on the machine
-// of the asked adapter, without a switch: the program detects it. Throws
+// Runs `program` (the viewer's RunProgram) on a copy of the document, on the
+// machine of the asked adapter, without a switch: the program detects it.
+// The document itself is never written; with saved_copy set, the copy as
+// the run left it (a save changes it) is written there. Throws
 // ShotError when the run ends any other way than waiting or exiting.
 Shot TakeShot(const Options& options, const std::function<void()>& program);
 

@@ -55,12 +55,14 @@ int VersionOf(const std::string& text) {
 
 std::string Usage() {
   return "usage: docshot [--adapter cga|ega|vga|herc] [--keys LIST] [--path DOSPATH]\n"
-         "               [--version 110|130] DOC.EXE -o OUT.PNG\n"
+         "               [--version 110|130] [--saved-copy FILE] DOC.EXE -o OUT.PNG\n"
          "Runs the document executable's viewer on a simulated PC with the adapter\n"
          "(default vga), presses the keys of LIST one by one whenever it waits for\n"
          "one (comma-separated: F1 F2 F5-F9 Home Up PgUp End Down PgDn Esc Y y N n)\n"
-         "and writes the screen as it then looks. Drive C: is the document's folder;\n"
-         "the program's path is DOSPATH (default C:\\ and the name upper-cased).\n";
+         "and writes the screen as it then looks. The viewer runs on a copy of DOC.EXE\n"
+         "on a drive C: of its own, as DOSPATH (default C:\\ and the name upper-cased):\n"
+         "DOC.EXE stays as it is; --saved-copy writes the copy as the run left it\n"
+         "(after a save with F9, say) to FILE.\n";
 }
 
 uint16_t KeyWordOf(const std::string& name) {
@@ -102,6 +104,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--path") {
       o.dos_path = take();
       if (o.dos_path.empty()) throw ShotError("--path needs a DOS path");
+    } else if (arg == "--saved-copy") {
+      o.saved_copy = take();
     } else if (arg == "--version") {
       o.version = VersionOf(take());
     } else if (arg == "-o") {

@@ -2,6 +2,8 @@
 // on the document's folder, the document as the program's own file, keys
 // typed one at a time whenever the program waits, and the screen it leaves.
 // Host side only.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "docshot/docshot.h"
@@ -36,6 +38,44 @@ const char* EndingText(sim::Ending ending) {
     default: return "ended unexpectedly";
   }
 }
+
+// A folder of its own for drive C: with a copy of the document where its
+// DOS path names it (below C:\, else at the top), so that a save during the
+// run changes the copy only. Removed at the end of the shot.
+struct PrivateDrive {
+  fs::path root, copy;
+
+  PrivateDrive(const fs::path& document, const std::string& dos_path) {
+    static int count = 0;
+    root = fs::temp_directory_path() /
+           ("docshot-" + std::to_string(getpid()) + "-" + std::to_string(count++));
+    fs::path inside = document.filename();
+    if (dos_path.size() > 3 && (dos_path[0] == 'C' || dos_path[0] == 'c') && dos_path[1] == ':' &&
+        dos_path[2] == '\\') {
+      std::string rest = dos_path.substr(3);
+      if (rest.find("..") != std::string::npos) rest = inside.string();  // stays inside
+      for (char& c : rest)
+        if (c == '\\') c = '/';
+      inside = rest;
+    }
+    copy = root / inside;
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    fs::create_directories(copy.parent_path(), ec);
+    if (!ec) fs::copy_file(document, copy, ec);
+    if (ec) throw ShotError(document.string() + ": cannot copy it for the run: " + ec.message());
+  }
+  ~PrivateDrive() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+
+  void SaveCopy(const std::string& to) const {
+    std::error_code ec;
+    fs::copy_file(copy, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) throw ShotError(to + ": cannot write the saved copy: " + ec.message());
+  }
+};
 
 }  // namespace
 
@@ -81,10 +121,12 @@ sim::Picture ShownColours(const sim::Picture& picture, Adapter adapter) {
 
 Shot TakeShot(const Options& options, const std::function<void()>& program) {
   fs::path file = fs::absolute(options.input);
-  sim::Reset(MachineOf(options.adapter));
-  sim::MountDriveC(file.parent_path().string());
-  sim::Program().program_path =
+  std::string dos_path =
       options.dos_path.empty() ? DefaultDosPath(options.input) : options.dos_path;
+  PrivateDrive drive(file, dos_path);
+  sim::Reset(MachineOf(options.adapter));
+  sim::MountDriveC(drive.root.string());
+  sim::Program().program_path = dos_path;
   sim::Program().command_tail.clear();  // no switch: the viewer detects the adapter
   if (!sim::LoadImageFacts(file.string()))
     throw ShotError(options.input + ": not a document executable (no MZ header)");
@@ -95,6 +137,7 @@ Shot TakeShot(const Options& options, const std::function<void()>& program) {
   });
   sim::Outcome out = sim::Run(program);
   sim::SetIdleHook(nullptr);
+  if (!options.saved_copy.empty()) drive.SaveCopy(options.saved_copy);
   if (out.ending != sim::Ending::kWaitingForKey && out.ending != sim::Ending::kExited)
     throw ShotError(options.input + ": the viewer " + EndingText(out.ending));
 
