@@ -9,7 +9,7 @@ flock 9
 
 packages=(
   cmake ninja-build g++ clang binutils pkg-config
-  libgtest-dev libfreetype-dev libpng-dev
+  libgtest-dev libfreetype-dev libpng-dev libfontconfig-dev libicu-dev fontconfig
   xfonts-wqy fonts-unifont
   dosbox xvfb xdotool python3
 )

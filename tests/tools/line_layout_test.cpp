@@ -53,9 +53,13 @@ std::vector<std::u32string> Pieces(const std::vector<DocumentLine>& lines) {
   return out;
 }
 
-TEST(LayOutLines, WrapFoldsAtEightyColumns) {
+// Breaks by the Unicode rules: between words, around ideographs, never
+// before closing punctuation or after an opening bracket; a word wider than
+// the screen is cut; blanks at a break hang at the end of the line.
+TEST(LayOutLines, WrapBreaksWhereTheRulesAllow) {
   std::u32string a80 = Repeat(U"a", 80);
   std::u32string a79 = Repeat(U"a", 79);
+  std::u32string words = Repeat(U"word ", 15);  // 75 columns
   struct Case {
     const char* what;
     std::u32string line;
@@ -63,19 +67,42 @@ TEST(LayOutLines, WrapFoldsAtEightyColumns) {
   } cases[] = {
       {"empty line stays", U"", {U""}},
       {"exactly 80 stays whole", a80, {a80}},
-      {"81st column goes on", a80 + U"b", {a80, U"b"}},
-      {"two folds", a80 + a80 + U"c", {a80, a80, U"c"}},
+      {"a word wider than the screen is cut", a80 + U"b", {a80, U"b"}},
+      {"two cuts", a80 + a80 + U"c", {a80, a80, U"c"}},
+      {"a word moves whole", words + U"eightieth", {words, U"eightieth"}},
+      {"a word ending at 80 stays", words + U"word", {words + U"word"}},
       {"wide character at column 79 moves whole", a79 + U"中", {a79, U"中"}},
       {"wide character ending at 80 stays", Repeat(U"中", 40) + U"x", {Repeat(U"中", 40), U"x"}},
+      {"no line begins with 。", Repeat(U"中", 40) + U"。", {Repeat(U"中", 39), U"中。"}},
+      {"no line begins with ，or ）",
+       Repeat(U"中", 39) + U"（中）",
+       {Repeat(U"中", 39), U"（中）"}},
+      {"no line ends with 「", Repeat(U"中", 39) + U"「中」", {Repeat(U"中", 39), U"「中」"}},
       {"tab from column 78 stops at 80",
        Repeat(U"a", 78) + U"\tb",
        {Repeat(U"a", 78) + U"\t", U"b"}},
-      {"tab at column 80 goes on", a80 + U"\tb", {a80, U"\tb"}},
-      {"spaces at the fold are kept", a79 + U"  z", {a79 + U" ", U" z"}},
+      {"a tab at column 80 hangs", a80 + U"\tb", {a80 + U"\t", U"b"}},
+      {"spaces at the break hang", a79 + U"  z", {a79 + U"  ", U"z"}},
+      {"continuations keep the indent",
+       U"    " + words + U"more",
+       {U"    " + Repeat(U"word ", 14) + U"word ", U"    more"}},
+      {"a tab indent becomes spaces",
+       U"\t" + words + U"more",
+       {U"\t" + Repeat(U"word ", 14), U"        word more"}},
+      {"an indent of more than half the screen is not kept",
+       Repeat(U" ", 41) + words,
+       {Repeat(U" ", 41) + Repeat(U"word ", 8), Repeat(U"word ", 7)}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Pieces(LayOutLines({c.line}, true)), c.pieces) << c.what;
   }
+}
+
+TEST(LayOutLines, FormFeedEndsALine) {
+  std::vector<DocumentLine> lines = LayOutLines({U"a\fb", U"\f"}, false);
+  EXPECT_EQ(Pieces(lines), (std::vector<std::u32string>{U"a", U"b", U"", U""}));
+  EXPECT_EQ(lines[1].source_line, 1);
+  EXPECT_EQ(lines[1].source_column, 3);
 }
 
 TEST(LayOutLines, RemembersWhereEachPieceStarts) {

@@ -8,42 +8,14 @@
 
 #include <sstream>
 
-#include "tool_test_support.h"
+#include "makedoc_fixture.h"
 
 namespace {
 
 using tooltest::Bytes;
 using tooltest::DocumentParts;
-
-constexpr size_t kStubSize = 700;
-
-class MakedocTest : public ::testing::Test {
- protected:
-  void SetUp() override { tooltest::WriteBytes(Stub(), tooltest::FakeStub(kStubSize)); }
-  std::string Stub() const { return dir_.Path("stub.exe"); }
-  std::string Input() const { return dir_.Path("in.txt"); }
-  std::string Output() const { return dir_.Path("OUT.EXE"); }
-
-  // Runs makedoc on `text` with the fake stub and extra arguments.
-  int Run(const std::string& text, std::vector<std::string> extra = {}) {
-    tooltest::WriteText(Input(), text);
-    return RunArgs(extra);
-  }
-  int RunArgs(std::vector<std::string> extra) {
-    std::vector<std::string> args = {Input(), "-o", Output(), "--stub-file", Stub()};
-    args.insert(args.end(), extra.begin(), extra.end());
-    out_.str("");
-    err_.str("");
-    return makedoc::RunMakedoc(args, out_, err_);
-  }
-  DocumentParts Written() const {
-    return tooltest::SplitDocument(tooltest::ReadBytes(Output()), kStubSize);
-  }
-  std::string Err() const { return err_.str(); }
-
-  tooltest::ScratchDir dir_;
-  std::ostringstream out_, err_;
-};
+using tooltest::kStubSize;
+using tooltest::MakedocTest;
 
 TEST_F(MakedocTest, WritesTheTinyDocumentInBothForms) {
   // "AB", an empty line, then six distinct ideographs of which the sixth
@@ -80,8 +52,9 @@ TEST_F(MakedocTest, FillsTheFontWithWhatTheViewerDraws) {
 }
 
 TEST_F(MakedocTest, DrawsAnUnusualCharacterAsABoxOnRequest) {
-  ASSERT_EQ(Run("a가b\n", {"--missing", "box"}), 0) << Err();
-  EXPECT_NE(Err().find("in.txt:1:2: warning: U+AC00"), std::string::npos) << Err();
+  // U+3FFFD is wide (a block of ideographs) and in no font.
+  ASSERT_EQ(Run("a\U0003FFFDb\n", {"--missing", "box"}), 0) << Err();
+  EXPECT_NE(Err().find("in.txt:1:2: warning: U+3FFFD"), std::string::npos) << Err();
   DocumentParts p = Written();
   ASSERT_EQ(p.count, 1);
   EXPECT_EQ(p.glyphs[0].rows[2 * 2], 0x3F);  // the box's top edge
@@ -89,9 +62,9 @@ TEST_F(MakedocTest, DrawsAnUnusualCharacterAsABoxOnRequest) {
 }
 
 TEST_F(MakedocTest, ReportsEveryCharacterItCannotDraw) {
-  EXPECT_EQ(Run("ok\n\u219C \uAC00\n"), makedoc::kExitFailed);
+  EXPECT_EQ(Run("ok\n\u219C \U0003FFFD\n"), makedoc::kExitFailed);
   EXPECT_NE(Err().find("in.txt:2:1: error: U+219C"), std::string::npos) << Err();
-  EXPECT_NE(Err().find("in.txt:2:3: error: U+AC00"), std::string::npos) << Err();
+  EXPECT_NE(Err().find("in.txt:2:3: error: U+3FFFD"), std::string::npos) << Err();
   EXPECT_NE(Err().find("2 characters cannot be drawn"), std::string::npos) << Err();
   EXPECT_FALSE(tooltest::Exists(Output()));
 }
@@ -116,11 +89,21 @@ TEST_F(MakedocTest, FailsWithoutWritingAnything) {
       {"invalid UTF-8", "ok\nab\xFF", {}, "in.txt:2:3: error: invalid byte sequence for UTF-8"},
       {"invalid GB2312", "\xD6\xD0\xD6", {"--encoding", "GB2312"}, "in.txt:1:2: error: incomplete"},
       {"unknown encoding", "a", {"--encoding", "KLINGON"}, "unknown encoding"},
-      {"missing glyph", "ab\n cd가", {}, "in.txt:2:4: error: U+AC00"},
+      {"missing glyph", "ab\n cd\U0003FFFD", {}, "in.txt:2:4: error: U+3FFFD"},
       {"too wide for a cell", "\u219C", {}, "draws it wider than its cell"},
-      {"too many glyphs", many_glyphs, {}, "in.txt:1:2185: error: the document uses 2185"},
-      {"1.10 text too long", long_text, {"--stub", "110"}, "in.txt:1986: error: the 1.10 text"},
-      {"control character", "a\fb", {}, "in.txt:1:2: error: control character U+000C"},
+      {"too many glyphs",
+       many_glyphs,
+       {},
+       "in.txt:1:1: error: a document holds at most 2184 distinct"},
+      {"1.10 text too long",
+       long_text,
+       {"--stub", "110"},
+       "in.txt:1986:1: error: the 1.10 viewer holds at most 65535 bytes"},
+      {"control character",
+       "a\x01"
+       "b",
+       {},
+       "in.txt:1:2: 1 (U+0001), at column 2"},
       {"empty input", "", {}, "the file is empty"},
       {"missing CJK font", "a中", {"--cjk-font", "/nonexistent.pcf"}, "/nonexistent.pcf"},
   };
@@ -230,19 +213,72 @@ TEST_F(MakedocTest, RefusesAnEmptyGlyphForAVisibleCharacter) {
   EXPECT_EQ(Written().count, 2);
 }
 
-TEST_F(MakedocTest, WarnsOfLinesTheViewerCannotShow) {
-  std::string text(81, 'w');
-  text += "\n";
-  for (int i = 1; i < 2500; ++i) text += "line\n";
-  ASSERT_EQ(Run(text, {"--stub", "110"}), 0) << Err();
+// `count` lines of `width` x's each.
+std::string Lines(int count, int width) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::string(static_cast<size_t>(width), 'x') + "\n";
+  return text;
+}
+
+std::string Ideographs(int count) {
+  std::string text;
+  for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(count); ++c) {
+    text += makedoc::EncodeUtf8(c);
+    if ((c - 0x4E00) % 40 == 39) text += "\n";
+  }
+  return text + "\n";
+}
+
+// Every limit at its edge and one past it; past it nothing is written and
+// the message names the limit and --split. The fake stub needs 58
+// paragraphs (prefix and 668 bytes of image): under --memory 64 a 1.30 text
+// may take 4096 - 58 - 240 (font) = 3798 paragraphs, 60768 bytes.
+TEST_F(MakedocTest, RefusesADocumentPastALimit) {
+  struct Case {
+    const char* what;
+    std::string fits, past;
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {"1.10 lines",
+       Lines(2499, 1),
+       Lines(2500, 1),
+       {"--stub", "110"},
+       "in.txt:2500:1: error: the 1.10 viewer shows at most 2499 lines"},
+      {"1.30 lines",
+       Lines(6999, 1),
+       Lines(7000, 1),
+       {},
+       "in.txt:7000:1: error: the 1.30 viewer shows at most 6999 lines"},
+      {"1.10 bytes",
+       Lines(2048, 30),
+       Lines(2047, 30) + std::string(31, 'x') + "\n",
+       {"--stub", "110"},
+       "in.txt:2048:1: error: the 1.10 viewer holds at most 65535 bytes"},
+      {"glyphs",
+       Ideographs(2184),
+       Ideographs(2185),
+       {},
+       "in.txt:55:1: error: a document holds at most 2184 distinct double-width"},
+      {"memory",
+       Lines(1899, 31),
+       Lines(1898, 31) + std::string(32, 'x') + "\n",
+       {"--memory", "64"},
+       "in.txt:1899:1: error: the document would need more than the 64 KB"},
+  };
+  for (const Case& c : cases) {
+    unlink(Output().c_str());
+    EXPECT_EQ(Run(c.fits, c.args), makedoc::kExitOk) << c.what << Err();
+    EXPECT_EQ(Run(c.past, c.args), makedoc::kExitFailed) << c.what;
+    EXPECT_NE(Err().find(c.said), std::string::npos) << c.what << ":\n" << Err();
+    EXPECT_NE(Err().find("--split"), std::string::npos) << c.what;
+    EXPECT_TRUE(tooltest::ReadBytes(Output()).size() > 0) << "the earlier output stays";
+  }
+}
+
+TEST_F(MakedocTest, WarnsOfLinesWiderThanTheScreen) {
+  ASSERT_EQ(Run(std::string(81, 'w') + "\n"), 0) << Err();
   EXPECT_NE(Err().find("in.txt:1: warning: line is 81 columns wide"), std::string::npos) << Err();
-  EXPECT_NE(Err().find("in.txt:2500:1: warning: the 1.10 viewer shows 2499 lines; document line "
-                       "2500 is not shown"),
-            std::string::npos)
-      << Err();
-  EXPECT_EQ(Written().text.size(), 83u + 6 * 2499 - 1);  // nothing is dropped
-  ASSERT_EQ(Run(text), 0) << Err();
-  EXPECT_EQ(Err().find("not shown"), std::string::npos) << "1.30 shows 6999 lines";
 }
 
 TEST_F(MakedocTest, WrapFoldsLongLines) {
@@ -275,7 +311,7 @@ TEST(RunMakedoc, AnswersHelpVersionAndBadUsage) {
     const char* said;
   } cases[] = {
       {{"--help"}, makedoc::kExitOk, "usage: makedoc"},
-      {{"--version"}, makedoc::kExitOk, "makedoc 1.0"},
+      {{"--version"}, makedoc::kExitOk, "makedoc 1.1"},
       {{}, makedoc::kExitUsage, "no input file"},
       {{"in.txt"}, makedoc::kExitUsage, "no output file"},
       {{"in.txt", "-o"}, makedoc::kExitUsage, "-o needs a value"},

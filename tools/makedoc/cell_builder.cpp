@@ -1,15 +1,18 @@
 // cell_builder.cpp — draws every needed character once and reports those
-// the fonts cannot draw, all of them, before the conversion stops.
+// no font can draw, all of them, before the conversion stops.
 #include "makedoc/cell_builder.h"
 
 #include <algorithm>
+
+#include "makedoc/font_finder.h"
 
 namespace makedoc {
 namespace {
 
 constexpr int kRows = payload::kCellRows;
+constexpr int kEdgeReach = 2;  // a stroke this near an edge was meant to meet it
 
-// Outline boxes that stand in for a character a font lacks: a frame, so it
+// Outline boxes that stand in for a character no font has: a frame, so it
 // cannot be mistaken for a space.
 std::vector<uint8_t> MissingBox(int row_bytes) {
   std::vector<uint8_t> rows(static_cast<size_t>(kRows * row_bytes), 0);
@@ -30,26 +33,36 @@ std::string Reason(RenderStatus status, const CellFont& font) {
   switch (status) {
     case RenderStatus::kMissing: return font.FontName() + " has no glyph for it";
     case RenderStatus::kEmpty: return font.FontName() + " has only an empty glyph for it";
-    default: return font.FontName() + " draws it wider than its cell";
+    default:
+      return font.FontName() + " draws it wider than its cell" +
+             (font.CellWidth() == 8 ? " (--ambiguous wide gives an East Asian Ambiguous one two "
+                                      "columns)"
+                                    : "");
   }
+}
+
+std::string TriedList(const std::vector<std::string>& tried) {
+  if (tried.empty()) return "";
+  std::string list = "; no other installed font has it either (tried ";
+  for (size_t i = 0; i < tried.size(); ++i) list += (i ? ", " : "") + tried[i];
+  return list + ")";
 }
 
 // Collects the characters that could not be drawn and ends with all of them.
 class Shortfall {
  public:
-  Shortfall(const BitmapSources& sources, std::ostream& err) : sources_(sources), err_(err) {}
+  Shortfall(const BitmapSources& sources, Report* report) : sources_(sources), report_(report) {}
 
-  void Note(char32_t c, RenderStatus status, const CellFont& font, const CodedDocument& doc) {
+  void Note(char32_t c, const std::string& reason, const CodedDocument& doc) {
     auto seen = doc.first_seen.find(c);
     TextPos pos = seen != doc.first_seen.end() ? seen->second : TextPos{};
-    std::string where = pos.line ? Where(sources_.file, pos) : "";
     std::string what = DescribeChar(c) + (pos.line ? "" : ", which the viewer draws itself,");
-    std::string message = what + ": " + Reason(status, font);
+    std::string file = pos.line ? sources_.file : "";
     if (sources_.missing == MissingPolicy::kBox) {
-      Warn(err_, where, message + "; drawn as a box");
+      report_->Warn(file, pos, what + ": " + reason + "; drawn as a box");
       return;
     }
-    err_ << (where.empty() ? "makedoc" : where) << ": error: " << message << '\n';
+    report_->Error(file, pos, what + ": " + reason);
     ++errors_;
   }
 
@@ -61,25 +74,45 @@ class Shortfall {
 
  private:
   const BitmapSources& sources_;
-  std::ostream& err_;
+  Report* report_;
   int errors_ = 0;
 };
 
-std::vector<uint8_t> Draw(char32_t c, const CellFont& font, int row_bytes, const CodedDocument& doc,
-                          Shortfall* shortfall) {
-  std::vector<uint8_t> rows;
-  RenderStatus status = font.Render(c, &rows);
-  if (status == RenderStatus::kOk) return rows;
-  shortfall->Note(c, status, font, doc);
-  return MissingBox(row_bytes);
+bool JoinsEdges(char32_t c) {
+  return (c >= 0x2500 && c <= 0x2570) || (c >= 0x2574 && c <= 0x257F) ||
+         (c >= 0x2580 && c <= 0x2590) || (c >= 0x2594 && c <= 0x259F);
 }
 
-payload::Font DrawFont(const CodedDocument& doc, const CellFont& narrow, Shortfall* shortfall) {
+struct Source {
+  const CellFont* font;
+  const std::string& path;
+  int pixel_size;
+  int cell_width_px;
+};
+
+std::vector<uint8_t> Draw(char32_t c, const Source& from, const BitmapSources& sources,
+                          const CodedDocument& doc, Shortfall* shortfall) {
+  std::vector<uint8_t> rows;
+  RenderStatus status = from.font->Render(c, &rows);
+  if (status == RenderStatus::kOk) return rows;
+  std::vector<std::string> tried;
+  if (status == RenderStatus::kMissing && sources.fallback &&
+      sources.fallback->Render(c, from.cell_width_px, from.pixel_size, from.path, &rows, &tried) ==
+          RenderStatus::kOk) {
+    return rows;
+  }
+  shortfall->Note(c, Reason(status, *from.font) + TriedList(tried), doc);
+  return MissingBox(from.cell_width_px / 8);
+}
+
+payload::Font DrawFont(const CodedDocument& doc, const BitmapSources& sources,
+                       Shortfall* shortfall) {
   payload::Font font;
+  Source from{sources.narrow, sources.narrow_path, 16, 8};
   for (int b = 1; b < 256; ++b) {
     char32_t c = doc.cell_chars[b];
     if (c == 0 || c == ' ') continue;  // a space is blank in any font
-    std::vector<uint8_t> rows = Draw(c, narrow, 1, doc, shortfall);
+    std::vector<uint8_t> rows = Draw(c, from, sources, doc, shortfall);
     payload::CellBitmap cell;
     std::copy(rows.begin(), rows.end(), cell.begin());
     font.SetCell(static_cast<uint8_t>(b), cell);
@@ -87,11 +120,14 @@ payload::Font DrawFont(const CodedDocument& doc, const CellFont& narrow, Shortfa
   return font;
 }
 
-std::vector<payload::Glyph> DrawGlyphs(const CodedDocument& doc, const CellFont* wide,
+std::vector<payload::Glyph> DrawGlyphs(const CodedDocument& doc, const BitmapSources& sources,
                                        Shortfall* shortfall) {
   std::vector<payload::Glyph> glyphs;
+  if (doc.glyph_chars.empty()) return glyphs;
+  Source from{sources.wide, sources.wide_path, sources.wide_size, 16};
   for (char32_t c : doc.glyph_chars) {
-    std::vector<uint8_t> rows = Draw(c, *wide, 2, doc, shortfall);
+    std::vector<uint8_t> rows = Draw(c, from, sources, doc, shortfall);
+    JoinCellEdges(c, 16, &rows);
     payload::Glyph glyph;
     std::copy(rows.begin(), rows.end(), glyph.rows.begin());
     glyphs.push_back(glyph);
@@ -99,12 +135,75 @@ std::vector<payload::Glyph> DrawGlyphs(const CodedDocument& doc, const CellFont*
   return glyphs;
 }
 
+bool Ink(const std::vector<uint8_t>& rows, int bytes, int y, int x) {
+  return (rows[static_cast<size_t>(y * bytes + x / 8)] >> (7 - x % 8)) & 1;
+}
+
+void SetInk(std::vector<uint8_t>* rows, int bytes, int y, int x) {
+  (*rows)[static_cast<size_t>(y * bytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+}
+
 }  // namespace
 
-Bitmaps BuildBitmaps(const CodedDocument& doc, const BitmapSources& sources, std::ostream& err) {
-  Shortfall shortfall(sources, err);
-  Bitmaps bitmaps{DrawFont(doc, *sources.narrow, &shortfall),
-                  DrawGlyphs(doc, sources.wide, &shortfall)};
+RenderStatus FallbackFonts::Render(char32_t c, int cell_width_px, int pixel_size,
+                                   const std::string& skip, std::vector<uint8_t>* rows,
+                                   std::vector<std::string>* tried) {
+  if (!enabled_) return RenderStatus::kMissing;
+  for (const FontFile& f : FontsWithChar(c, pixel_size)) {
+    if (f.path == skip) continue;
+    std::string key =
+        f.path + "@" + std::to_string(f.pixel_size) + "/" + std::to_string(cell_width_px);
+    auto found = open_.find(key);
+    if (found == open_.end()) {
+      std::unique_ptr<CellFont> font;
+      try {
+        font =
+            std::make_unique<CellFont>(f.path, f.pixel_size, cell_width_px,
+                                       cell_width_px == 8 ? U"Hgjy|" : U"\u56D7\u4E2D\uFF0C\u3002");
+      } catch (const ToolError&) {
+        font = nullptr;  // unreadable at that size: not a stand-in
+      }
+      found = open_.emplace(key, std::move(font)).first;
+    }
+    if (!found->second) continue;
+    tried->push_back(found->second->FontName());
+    if (found->second->Render(c, rows) == RenderStatus::kOk) return RenderStatus::kOk;
+  }
+  return RenderStatus::kMissing;
+}
+
+void JoinCellEdges(char32_t c, int cell_width_px, std::vector<uint8_t>* rows) {
+  if (!JoinsEdges(c)) return;
+  int bytes = cell_width_px / 8, w = cell_width_px;
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < kEdgeReach && x < w; ++x) {
+      if (!Ink(*rows, bytes, y, x)) continue;
+      for (int k = 0; k < x; ++k) SetInk(rows, bytes, y, k);
+      break;
+    }
+    for (int x = w - 1; x >= w - kEdgeReach; --x) {
+      if (!Ink(*rows, bytes, y, x)) continue;
+      for (int k = x + 1; k < w; ++k) SetInk(rows, bytes, y, k);
+      break;
+    }
+  }
+  for (int x = 0; x < w; ++x) {
+    for (int y = 0; y < kEdgeReach; ++y) {
+      if (!Ink(*rows, bytes, y, x)) continue;
+      for (int k = 0; k < y; ++k) SetInk(rows, bytes, k, x);
+      break;
+    }
+    for (int y = kRows - 1; y >= kRows - kEdgeReach; --y) {
+      if (!Ink(*rows, bytes, y, x)) continue;
+      for (int k = y + 1; k < kRows; ++k) SetInk(rows, bytes, k, x);
+      break;
+    }
+  }
+}
+
+Bitmaps BuildBitmaps(const CodedDocument& doc, const BitmapSources& sources, Report* report) {
+  Shortfall shortfall(sources, report);
+  Bitmaps bitmaps{DrawFont(doc, sources, &shortfall), DrawGlyphs(doc, sources, &shortfall)};
   shortfall.Finish();
   return bitmaps;
 }

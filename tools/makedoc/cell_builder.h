@@ -1,27 +1,49 @@
 // cell_builder.h — the payload's bitmaps: the single-width font and the
-// glyph table, drawn from the two fonts for the characters the coding chose.
+// glyph table, drawn from the two fonts for the characters the coding chose,
+// and from other installed fonts for a character those lack.
 #pragma once
-#include <ostream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "makedoc/cell_font.h"
 #include "makedoc/char_coding.h"
+#include "makedoc/diagnostics.h"
 #include "payload_writer/payload_writer.h"
 
 namespace makedoc {
 
-// What to do with a character that a font cannot draw.
+// What to do with a character that no font can draw.
 enum class MissingPolicy {
   kError,  // stop: a blank would silently lose the character
   kBox,    // draw a visible box in its place, with a warning
+};
+
+// Fonts that stand in for the chosen ones, found through fontconfig and
+// opened once each.
+class FallbackFonts {
+ public:
+  explicit FallbackFonts(bool enabled) : enabled_(enabled) {}
+  // Draws c from the first installed font (other than `skip`) that has it;
+  // kMissing when none does. `tried` gets the names of the fonts tried.
+  RenderStatus Render(char32_t c, int cell_width_px, int pixel_size, const std::string& skip,
+                      std::vector<uint8_t>* rows, std::vector<std::string>* tried);
+
+ private:
+  bool enabled_;
+  std::map<std::string, std::unique_ptr<CellFont>> open_;
 };
 
 struct BitmapSources {
   const CellFont* narrow;
   const CellFont* wide;  // may be null when the text has no double-width character
   MissingPolicy missing;
-  std::string file;  // the input, for locating characters in messages
+  std::string file;         // the input, for locating characters in messages
+  FallbackFonts* fallback;  // may be null: no stand-ins
+  std::string narrow_path;  // the chosen fonts' files, not to be tried again
+  std::string wide_path;
+  int wide_size = 15;
 };
 
 struct Bitmaps {
@@ -30,8 +52,13 @@ struct Bitmaps {
 };
 
 // Draws every character the document needs. Each one that cannot be drawn
-// is reported on `err` with where it first appears; unless boxes are
-// wanted, a ToolError follows once all of them are reported.
-Bitmaps BuildBitmaps(const CodedDocument& doc, const BitmapSources& sources, std::ostream& err);
+// goes to `report` with where it first appears; unless boxes are wanted, a
+// ToolError follows once all of them are reported.
+Bitmaps BuildBitmaps(const CodedDocument& doc, const BitmapSources& sources, Report* report);
+
+// Box drawing and block elements drawn from a CJK font whose advance is
+// narrower than the cell: strokes that end next to an edge are carried to
+// it, so that lines join from cell to cell and row to row.
+void JoinCellEdges(char32_t c, int cell_width_px, std::vector<uint8_t>* rows);
 
 }  // namespace makedoc

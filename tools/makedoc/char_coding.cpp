@@ -1,7 +1,6 @@
 // char_coding.cpp — assignment of glyph codes and font cells.
 #include "makedoc/char_coding.h"
 
-#include "makedoc/east_asian_width.h"
 #include "payload_writer/payload_writer.h"
 
 namespace makedoc {
@@ -21,7 +20,8 @@ std::array<char32_t, 256> FixedCells() {
 
 class Coder {
  public:
-  Coder(int version, const std::string& file) : file_(file), free_(FreeCellBytes(version)) {
+  Coder(int version, const std::string& file, const CharWidths& widths)
+      : file_(file), widths_(widths), free_(FreeCellBytes(version)) {
     doc_.cell_chars = FixedCells();
     for (int b = 0; b < 256; ++b) {
       if (doc_.cell_chars[b] != 0) byte_of_[doc_.cell_chars[b]] = static_cast<uint8_t>(b);
@@ -53,7 +53,7 @@ class Coder {
                                              " cannot be shown by the viewer; remove it");
     }
     doc_.first_seen.emplace(c, pos);
-    if (IsDoubleWidth(c)) {
+    if (widths_.IsWide(c)) {
       AppendGlyph(c, bytes);
     } else {
       bytes->push_back(static_cast<char>(CellOf(c)));
@@ -101,6 +101,7 @@ class Coder {
   }
 
   std::string file_;
+  const CharWidths& widths_;
   std::vector<uint8_t> free_;
   CodedDocument doc_;
   std::map<char32_t, int> glyph_of_;
@@ -126,8 +127,8 @@ std::vector<uint8_t> FreeCellBytes(int version) {
 }
 
 CodedDocument CodeDocument(const std::vector<DocumentLine>& lines, int version,
-                           const std::string& file) {
-  Coder coder(version, file);
+                           const std::string& file, const CharWidths& widths) {
+  Coder coder(version, file, widths);
   for (const DocumentLine& line : lines) coder.CodeLine(line);
   return coder.Finish();
 }

@@ -34,6 +34,6 @@ std::vector<uint8_t> FreeCellBytes(int version);
 // distinct double-width characters than a payload holds, and for more
 // distinct single-width characters than there are free cells.
 CodedDocument CodeDocument(const std::vector<DocumentLine>& lines, int version,
-                           const std::string& file);
+                           const std::string& file, const CharWidths& widths = Utf8Widths());
 
 }  // namespace makedoc

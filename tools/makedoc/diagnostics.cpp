@@ -1,6 +1,7 @@
 // diagnostics.cpp — formatting of error and warning locations.
 #include "makedoc/diagnostics.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace makedoc {
@@ -14,6 +15,25 @@ std::string Where(const std::string& file, TextPos pos) {
 
 void Warn(std::ostream& err, const std::string& where, const std::string& message) {
   err << (where.empty() ? "makedoc" : where) << ": warning: " << message << '\n';
+}
+
+void Report::Warn(const std::string& file, TextPos pos, const std::string& message) {
+  std::string where = Where(file, pos);
+  notes_.push_back(Note{pos, (where.empty() ? "makedoc" : where) + ": warning: " + message});
+}
+
+void Report::Error(const std::string& file, TextPos pos, const std::string& message) {
+  std::string where = Where(file, pos);
+  notes_.push_back(Note{pos, (where.empty() ? "makedoc" : where) + ": error: " + message});
+  ++errors_;
+}
+
+void Report::Flush(std::ostream& err) {
+  std::stable_sort(notes_.begin(), notes_.end(), [](const Note& a, const Note& b) {
+    return a.pos.line != b.pos.line ? a.pos.line < b.pos.line : a.pos.column < b.pos.column;
+  });
+  for (const Note& n : notes_) err << n.text << '\n';
+  notes_.clear();
 }
 
 std::string EncodeUtf8(char32_t c) {

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace makedoc {
 
@@ -30,6 +31,25 @@ class ToolError : public std::runtime_error {
 
 // "where: warning: message" on its own line.
 void Warn(std::ostream& err, const std::string& where, const std::string& message);
+
+// Warnings and errors of one conversion, told in the order of the lines
+// they concern (those of no line first), whatever stage found them.
+class Report {
+ public:
+  void Warn(const std::string& file, TextPos pos, const std::string& message);
+  void Error(const std::string& file, TextPos pos, const std::string& message);
+  int Errors() const { return errors_; }
+  // Writes what was collected and forgets it.
+  void Flush(std::ostream& err);
+
+ private:
+  struct Note {
+    TextPos pos;
+    std::string text;
+  };
+  std::vector<Note> notes_;
+  int errors_ = 0;
+};
 
 // A character as a reader recognises it: U+4E2D '中'.
 std::string DescribeChar(char32_t c);

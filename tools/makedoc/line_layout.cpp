@@ -1,52 +1,143 @@
-// line_layout.cpp — column counting and folding at the screen's width.
+// line_layout.cpp — column counting, and line breaking through ICU's line
+// break iterator (UAX #14 with the strict CJK rules), folded to the screen.
 #include "makedoc/line_layout.h"
 
-#include "makedoc/east_asian_width.h"
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+#include "makedoc/diagnostics.h"
 
 namespace makedoc {
 namespace {
 
-// Splits one input line into pieces of at most kScreenColumns columns. A tab
-// that starts inside the screen always fits: it stops at column 80 at most.
-void FoldLine(const std::u32string& chars, int line_number, std::vector<DocumentLine>* out) {
-  DocumentLine piece{{}, line_number, 1};
-  int column = 0;
-  for (size_t i = 0; i < chars.size(); ++i) {
-    int next = NextColumn(column, chars[i]);
-    bool fits = chars[i] == '\t' ? column < kScreenColumns : next <= kScreenColumns;
-    if (!fits && !piece.chars.empty()) {
-      out->push_back(std::move(piece));
-      piece = DocumentLine{{}, line_number, static_cast<int>(i) + 1};
-      next = NextColumn(0, chars[i]);
+bool IsBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+
+// Where the rules allow a line to break: allowed[i] means before chars[i].
+class BreakRules {
+ public:
+  BreakRules() {
+    UErrorCode status = U_ZERO_ERROR;
+    // "lb=strict": no break before small kana and the prolonged sound mark
+    // either, as Japanese and Chinese typesetting wants.
+    iterator_.reset(icu::BreakIterator::createLineInstance(icu::Locale("zh@lb=strict"), status));
+    if (U_FAILURE(status)) throw ToolError("", "ICU has no line breaking rules for zh");
+  }
+
+  std::vector<bool> Allowed(const std::u32string& chars) {
+    std::vector<bool> allowed(chars.size() + 1, false);
+    icu::UnicodeString text = icu::UnicodeString::fromUTF32(
+        reinterpret_cast<const UChar32*>(chars.data()), static_cast<int32_t>(chars.size()));
+    std::vector<int32_t> index_of_unit(static_cast<size_t>(text.length()) + 1, 0);
+    for (int32_t unit = 0, i = 0; i <= static_cast<int32_t>(chars.size()); ++i) {
+      index_of_unit[static_cast<size_t>(unit)] = i;
+      if (i < static_cast<int32_t>(chars.size()))
+        unit += chars[static_cast<size_t>(i)] > 0xFFFF ? 2 : 1;
     }
-    piece.chars.push_back(chars[i]);
+    iterator_->setText(text);
+    for (int32_t b = iterator_->first(); b != icu::BreakIterator::DONE; b = iterator_->next()) {
+      allowed[static_cast<size_t>(index_of_unit[static_cast<size_t>(b)])] = true;
+    }
+    return allowed;
+  }
+
+ private:
+  std::unique_ptr<icu::BreakIterator> iterator_;
+};
+
+struct Indent {
+  std::u32string blanks;  // the line's leading blanks as spaces
+  int columns = 0;
+};
+
+Indent IndentOf(const std::u32string& chars, const CharWidths& widths) {
+  Indent indent;
+  for (char32_t c : chars) {
+    if (c != ' ' && c != '\t') break;
+    indent.columns = NextColumn(indent.columns, c, widths);
+  }
+  if (indent.columns * 2 > kScreenColumns || indent.columns == static_cast<int>(chars.size())) {
+    return Indent{};
+  }
+  indent.blanks.assign(static_cast<size_t>(indent.columns), U' ');
+  return indent;
+}
+
+// The end of the piece that starts at `from` at column `start`: the last
+// allowed break before which the ink still fits, else as many characters as
+// fit (at least one). Blanks may run past the screen's edge.
+size_t PieceEnd(const std::u32string& chars, const std::vector<bool>& allowed, size_t from,
+                int start, const CharWidths& widths) {
+  int column = start;
+  size_t best = 0;
+  size_t i = from;
+  for (; i < chars.size(); ++i) {
+    if (i > from && allowed[i]) best = i;
+    int next = NextColumn(column, chars[i], widths);
+    if (!IsBlank(chars[i]) && next > kScreenColumns) break;
     column = next;
   }
-  out->push_back(std::move(piece));
+  if (i == chars.size()) return i;
+  if (best > from) return best;
+  return i > from ? i : from + 1;
+}
+
+void BreakLine(const std::u32string& chars, int line_number, int first_column,
+               const CharWidths& widths, BreakRules* rules, std::vector<DocumentLine>* out) {
+  if (LineWidth(chars, widths) <= kScreenColumns) {
+    out->push_back(DocumentLine{chars, line_number, first_column});
+    return;
+  }
+  std::vector<bool> allowed = rules->Allowed(chars);
+  Indent indent = IndentOf(chars, widths);
+  size_t from = 0;
+  while (from < chars.size()) {
+    bool first = from == 0;
+    size_t end = PieceEnd(chars, allowed, from, first ? 0 : indent.columns, widths);
+    DocumentLine piece{first ? std::u32string() : indent.blanks, line_number,
+                       first_column + static_cast<int>(from)};
+    piece.chars.append(chars, from, end - from);
+    out->push_back(std::move(piece));
+    from = end;
+  }
 }
 
 }  // namespace
 
-int NextColumn(int column, char32_t c) {
+int NextColumn(int column, char32_t c, const CharWidths& widths) {
   if (c == '\t') return (column / kTabStop + 1) * kTabStop;
-  return column + (IsDoubleWidth(c) ? 2 : 1);
+  return column + widths.Of(c);
 }
 
-int LineWidth(const std::u32string& chars) {
+int LineWidth(const std::u32string& chars, const CharWidths& widths) {
   int column = 0;
-  for (char32_t c : chars) column = NextColumn(column, c);
+  for (char32_t c : chars) column = NextColumn(column, c, widths);
   return column;
 }
 
-std::vector<DocumentLine> LayOutLines(const std::vector<std::u32string>& input, bool wrap) {
+std::vector<DocumentLine> LayOutLines(const std::vector<std::u32string>& input, bool wrap,
+                                      const CharWidths& widths) {
   std::vector<DocumentLine> lines;
   lines.reserve(input.size());
+  std::unique_ptr<BreakRules> rules;
+  if (wrap) rules = std::make_unique<BreakRules>();
   for (size_t i = 0; i < input.size(); ++i) {
     int number = static_cast<int>(i) + 1;
-    if (wrap) {
-      FoldLine(input[i], number, &lines);
-    } else {
-      lines.push_back(DocumentLine{input[i], number, 1});
+    const std::u32string& line = input[i];
+    size_t from = 0;
+    for (;;) {  // a form feed ends a document line within the input line
+      size_t ff = line.find(kFormFeed, from);
+      std::u32string part = line.substr(from, ff == std::u32string::npos ? ff : ff - from);
+      int column = static_cast<int>(from) + 1;
+      if (wrap) {
+        BreakLine(part, number, column, widths, rules.get(), &lines);
+      } else {
+        lines.push_back(DocumentLine{std::move(part), number, column});
+      }
+      if (ff == std::u32string::npos) break;
+      from = ff + 1;
     }
   }
   return lines;

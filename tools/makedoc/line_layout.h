@@ -1,16 +1,20 @@
-// line_layout.h — columns as the viewer counts them, and the folding of
+// line_layout.h — columns as the viewer counts them, and the breaking of
 // lines that are wider than its screen.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "makedoc/char_width.h"
+
 namespace makedoc {
 
 constexpr int kScreenColumns = 80;
 constexpr int kTabStop = 8;
+constexpr char32_t kFormFeed = 0x0C;
 
 // One line of the document as the viewer will hold it, and where it starts
-// in the input (1-based), so that messages can point there.
+// in the input (1-based), so that messages can point there. A continuation
+// of a broken line may begin with blanks of its own (its indent).
 struct DocumentLine {
   std::u32string chars;
   int source_line = 0;
@@ -19,12 +23,18 @@ struct DocumentLine {
 
 // The column after drawing c at `column`: a tab moves to the next multiple
 // of 8, a double-width character takes two columns, all else one.
-int NextColumn(int column, char32_t c);
-int LineWidth(const std::u32string& chars);
+int NextColumn(int column, char32_t c, const CharWidths& widths = Utf8Widths());
+int LineWidth(const std::u32string& chars, const CharWidths& widths = Utf8Widths());
 
-// One document line per input line; with `wrap`, lines wider than the screen
-// are folded so that every piece fits, never splitting a double-width
-// character. Nothing is dropped: spaces at a fold stay where they fall.
-std::vector<DocumentLine> LayOutLines(const std::vector<std::u32string>& input, bool wrap);
+// One document line per input line, and a further one after every form
+// feed (which is dropped). With `wrap`, lines wider than the screen are
+// broken where the Unicode line breaking rules allow, with the Chinese and
+// Japanese rules for characters that may not begin or end a line; a word
+// wider than the screen is cut. Continuations keep the indent of their line
+// when that leaves at least half the screen. Nothing is dropped: blanks at a
+// break stay at the end of the line before it, where the viewer need not
+// show them.
+std::vector<DocumentLine> LayOutLines(const std::vector<std::u32string>& input, bool wrap,
+                                      const CharWidths& widths = Utf8Widths());
 
 }  // namespace makedoc

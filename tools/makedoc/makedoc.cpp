@@ -1,17 +1,23 @@
 // makedoc.cpp — the conversion, stage by stage: read and decode the text,
-// lay out its lines, code its characters, check the viewer's limits, draw
-// the bitmaps, and write stub and payload as one executable.
+// deal with its control characters, lay out its lines, check the viewer's
+// limits (cutting volumes with --split), code the characters, draw the
+// bitmaps, and write stub and payload as one executable per volume.
 #include "makedoc/makedoc.h"
 
+#include <cstdio>
+#include <iterator>
 #include <memory>
 
 #include "makedoc/cell_builder.h"
 #include "makedoc/cell_font.h"
 #include "makedoc/char_coding.h"
+#include "makedoc/controls.h"
 #include "makedoc/diagnostics.h"
 #include "makedoc/file_access.h"
 #include "makedoc/line_layout.h"
+#include "makedoc/settings_preset.h"
 #include "makedoc/text_decoder.h"
+#include "makedoc/volumes.h"
 #include "payload_writer/payload_writer.h"
 
 namespace makedoc {
@@ -29,97 +35,69 @@ std::u32string NarrowReference() {
   return ascii;
 }
 
+bool IsStream(const std::string& path) { return path == kStandardStream; }
+
 // Whatever makedoc reads must survive it: the output may be none of them.
 void CheckOutputIsNoInput(const Options& o, const std::string& stub) {
+  if (IsStream(o.output)) return;
   for (const std::string* in : {&o.input, &stub, &o.cjk_font, &o.narrow_font}) {
-    if (IsSameFile(o.output, *in)) {
+    if (!IsStream(*in) && IsSameFile(o.output, *in)) {
       throw ToolError(o.output,
                       "is the same file as the input " + *in + "; refusing to overwrite it");
     }
   }
 }
 
-std::vector<DocumentLine> ReadDocument(const Options& o) {
-  std::vector<std::u32string> input = DecodeLines(ReadFileBytes(o.input), o.encoding, o.input);
-  if (input.empty())
-    throw ToolError(o.input, "the file is empty; a document needs at least one line");
-  return LayOutLines(input, o.wrap);
+std::vector<uint8_t> ReadInput(const Options& o, std::istream& in) {
+  if (!IsStream(o.input)) return ReadFileBytes(o.input);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  return bytes;
 }
 
-std::string VersionName(int version) { return version == payload::kVersion110 ? "1.10" : "1.30"; }
+std::string InputName(const Options& o) { return IsStream(o.input) ? "<stdin>" : o.input; }
 
-void WarnWideLines(const std::vector<DocumentLine>& lines, const std::string& file,
-                   std::ostream& err) {
+std::vector<DocumentLine> ReadDocument(const Options& o, const CharWidths& widths,
+                                       std::istream& in) {
+  std::string name = InputName(o);
+  std::vector<std::u32string> input = DecodeLines(ReadInput(o, in), o.encoding, name);
+  if (input.empty()) throw ToolError(name, "the file is empty; a document needs at least one line");
+  HandleControls(&input, o.strip_controls, name);
+  return LayOutLines(input, o.wrap, widths);
+}
+
+void WarnWideLines(const std::vector<DocumentLine>& lines, const CharWidths& widths,
+                   const std::string& file, Report* report) {
   int wide = 0;
+  TextPos rest;  // where the lines no longer told one by one begin
   for (const DocumentLine& line : lines) {
-    int width = LineWidth(line.chars);
+    int width = LineWidth(line.chars, widths);
     if (width <= kScreenColumns) continue;
-    if (++wide <= kMaxWideLineWarnings) {
-      Warn(err, Where(file, {line.source_line, 0}),
-           "line is " + std::to_string(width) + " columns wide; the viewer shows the first " +
-               std::to_string(kScreenColumns) + " (--wrap folds it)");
+    if (++wide == kMaxWideLineWarnings + 1) rest = {line.source_line, 0};
+    if (wide <= kMaxWideLineWarnings) {
+      report->Warn(file, {line.source_line, 0},
+                   "line is " + std::to_string(width) +
+                       " columns wide; the viewer shows the first " +
+                       std::to_string(kScreenColumns) + " (--wrap breaks it)");
     }
   }
   if (wide > kMaxWideLineWarnings) {
-    Warn(err, file,
-         std::to_string(wide - kMaxWideLineWarnings) + " more lines are wider than " +
-             std::to_string(kScreenColumns) + " columns");
+    report->Warn(file, rest,
+                 std::to_string(wide - kMaxWideLineWarnings) + " more lines are wider than " +
+                     std::to_string(kScreenColumns) + " columns");
   }
 }
 
-// 1.10 keeps its text in one block of a 16-bit size.
-void CheckTextSize(int version, size_t text_bytes, const CodedDocument& coded,
-                   const std::vector<DocumentLine>& lines, const std::string& file) {
-  if (version != payload::kVersion110 || text_bytes <= payload::kMaxText110Bytes) return;
-  size_t used = 0;
-  size_t i = 0;
-  while (i < coded.lines.size() && used + coded.lines[i].size() + 1 <= payload::kMaxText110Bytes) {
-    used += coded.lines[i].size() + 2;  // CR LF
-    ++i;
-  }
-  throw ToolError(Where(file, {lines[i].source_line, 0}),
-                  "the 1.10 text would be " + std::to_string(text_bytes) +
-                      " bytes; it must stay below 65536, and this line crosses that limit "
-                      "(--stub 130 has no such limit)");
-}
-
-void WarnHiddenLines(int version, const std::vector<DocumentLine>& lines, const std::string& file,
-                     std::ostream& err) {
-  size_t shown = static_cast<size_t>(payload::MaxLines(version));
-  if (lines.size() <= shown) return;
-  const DocumentLine& first = lines[shown];
-  std::string hidden = lines.size() == shown + 1
-                           ? "document line " + std::to_string(shown + 1) + " is"
-                           : "document lines " + std::to_string(shown + 1) + " to " +
-                                 std::to_string(lines.size()) + " are";
-  Warn(err, Where(file, {first.source_line, first.source_column}),
-       "the " + VersionName(version) + " viewer shows " + std::to_string(shown) + " lines; " +
-           hidden + " not shown");
-}
-
-void WarnCutRows(const CellFont& font, std::ostream& err) {
+void WarnCutRows(const CellFont& font, Report* report) {
   int cut = font.CutRows();
   if (cut == 0) return;
-  Warn(err, font.FontName(),
-       "its glyphs span " + std::to_string(payload::kCellRows + cut) + " rows; the cell has " +
-           std::to_string(payload::kCellRows) + ", so " + std::to_string(cut) +
-           (cut == 1 ? " row is" : " rows are") + " cut");
+  report->Warn(font.FontName(), {},
+               "its glyphs span " + std::to_string(payload::kCellRows + cut) +
+                   " rows; the cell has " + std::to_string(payload::kCellRows) + ", so " +
+                   std::to_string(cut) + (cut == 1 ? " row is" : " rows are") + " cut");
 }
 
-std::vector<uint8_t> BuildPayloadBytes(const Options& o, const CodedDocument& coded,
-                                       const std::vector<uint8_t>& text, std::ostream& err) {
-  CellFont narrow(o.narrow_font, o.narrow_size, 8, NarrowReference());
-  WarnCutRows(narrow, err);
-  // A text without double-width characters needs no CJK font at all.
-  std::unique_ptr<CellFont> wide;
-  if (!coded.glyph_chars.empty()) {
-    wide = std::make_unique<CellFont>(o.cjk_font, o.cjk_size, 16, kWideReference);
-    WarnCutRows(*wide, err);
-  }
-  BitmapSources sources{&narrow, wide.get(), o.missing, o.input};
-  Bitmaps bitmaps = BuildBitmaps(coded, sources, err);
-  return payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text);
-}
+std::string VersionName(int version) { return version == payload::kVersion110 ? "1.10" : "1.30"; }
 
 // The two versions end lines differently: a text coded for one version
 // behind the other's stub shows wrongly, and a 1.30 text behind the 1.10
@@ -141,32 +119,110 @@ std::vector<uint8_t> ReadStub(const std::string& path, int version) {
   return stub;
 }
 
+// The fonts, opened once for every volume.
+struct Fonts {
+  std::unique_ptr<CellFont> narrow;
+  std::unique_ptr<CellFont> wide;  // opened when a volume first needs it
+  FallbackFonts fallback{true};
+  std::string narrow_path, wide_path;
+};
+
+std::vector<uint8_t> BuildPayloadBytes(const Options& o, const CodedDocument& coded,
+                                       const std::vector<uint8_t>& text, Fonts* fonts,
+                                       Report* report) {
+  if (!fonts->narrow) {
+    fonts->narrow_path = o.narrow_font.empty() ? DefaultNarrowFont(o.narrow_size) : o.narrow_font;
+    fonts->narrow =
+        std::make_unique<CellFont>(fonts->narrow_path, o.narrow_size, 8, NarrowReference());
+    WarnCutRows(*fonts->narrow, report);
+  }
+  // A text without double-width characters needs no CJK font at all.
+  if (!coded.glyph_chars.empty() && !fonts->wide) {
+    fonts->wide_path = o.cjk_font.empty() ? DefaultCjkFont(o.cjk_size) : o.cjk_font;
+    fonts->wide = std::make_unique<CellFont>(fonts->wide_path, o.cjk_size, 16, kWideReference);
+    WarnCutRows(*fonts->wide, report);
+  }
+  BitmapSources sources{fonts->narrow.get(), fonts->wide.get(),  o.missing,        InputName(o),
+                        &fonts->fallback,    fonts->narrow_path, fonts->wide_path, o.cjk_size};
+  Bitmaps bitmaps = BuildBitmaps(coded, sources, report);
+  return payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text);
+}
+
 // What is wrong with the output path is told before any work is done.
-void CheckOutput(const Options& o, const std::string& stub) {
+void CheckOutput(const Options& o, const std::string& stub, Report* report) {
   CheckOutputIsNoInput(o, stub);
+  if (IsStream(o.output)) return;
   std::string error;
   if (!payload::CheckWritable(o.output, &error)) throw ToolError("", error);
+  if (!o.split && !IsDosName(o.output)) {
+    report->Warn(o.output, {},
+                 "DOS cannot hold this name (8 characters, a dot and 3 at most); "
+                 "rename the file before copying it to a PC");
+  }
+}
+
+void WriteAll(const Options& o, const std::vector<std::string>& names,
+              const std::vector<std::vector<uint8_t>>& files, std::ostream& out) {
+  if (IsStream(o.output)) {
+    out.write(reinterpret_cast<const char*>(files[0].data()),
+              static_cast<std::streamsize>(files[0].size()));
+    out.flush();
+    if (!out) throw ToolError("", "cannot write the executable to standard output");
+    return;
+  }
+  for (size_t k = 0; k < files.size(); ++k) {
+    std::string error;
+    if (!payload::WriteFileAtomically(names[k], files[k], &error)) {
+      for (size_t j = 0; j < k; ++j) std::remove(names[j].c_str());  // all volumes or none
+      throw ToolError("", error);
+    }
+  }
+  if (o.split) {
+    for (const std::string& name : names) out << name << '\n';
+  }
 }
 
 }  // namespace
 
-void ConvertDocument(const Options& o, std::ostream& err) {
+void ConvertDocument(const Options& o, const Streams& io, Report* report) {
   std::string stub_path = FindStub(o.version, o.stub_file);
-  CheckOutput(o, stub_path);
+  CheckOutput(o, stub_path, report);
   std::vector<uint8_t> stub = ReadStub(stub_path, o.version);
-  std::vector<DocumentLine> lines = ReadDocument(o);
-  if (!o.wrap) WarnWideLines(lines, o.input, err);
-  CodedDocument coded = CodeDocument(lines, o.version, o.input);
-  std::vector<uint8_t> text = payload::EncodeText(o.version, coded.lines);
-  CheckTextSize(o.version, text.size(), coded, lines, o.input);
-  WarnHiddenLines(o.version, lines, o.input, err);
-  std::vector<uint8_t> executable =
-      payload::BuildDocument(stub, BuildPayloadBytes(o, coded, text, err));
-  std::string error;
-  if (!payload::WriteFileAtomically(o.output, executable, &error)) throw ToolError("", error);
+  ApplyPresets(o, &stub);
+  CharWidths widths(o.encoding, o.ambiguous);
+  std::vector<DocumentLine> lines = ReadDocument(o, widths, io.in);
+  std::string name = InputName(o);
+  if (!o.wrap) WarnWideLines(lines, widths, name, report);
+  Limits limits = LimitsFor(o.version, stub, o.memory_kb);
+  std::vector<Volume> volumes = PlanVolumes(lines, limits, widths, o.split, name);
+  std::vector<std::string> names =
+      o.split ? VolumeNames(o.output, volumes.size()) : std::vector<std::string>{o.output};
+  Fonts fonts;
+  std::vector<std::vector<uint8_t>> files;
+  for (const Volume& v : volumes) {
+    std::vector<DocumentLine> part(lines.begin() + static_cast<std::ptrdiff_t>(v.first),
+                                   lines.begin() + static_cast<std::ptrdiff_t>(v.end));
+    CodedDocument coded = CodeDocument(part, o.version, name, widths);
+    std::vector<uint8_t> text = payload::EncodeText(o.version, coded.lines);
+    files.push_back(
+        payload::BuildDocument(stub, BuildPayloadBytes(o, coded, text, &fonts, report)));
+  }
+  WriteAll(o, names, files, io.out);
 }
 
-int RunMakedoc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+void ConvertDocument(const Options& o, std::ostream& err) {
+  Report report;
+  try {
+    ConvertDocument(o, Streams{std::cin, std::cout, err}, &report);
+  } catch (...) {
+    report.Flush(err);
+    throw;
+  }
+  report.Flush(err);
+}
+
+int RunMakedoc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               std::istream& in) {
   Options options;
   try {
     options = ParseOptions(args);
@@ -182,15 +238,19 @@ int RunMakedoc(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << "makedoc " << kMakedocVersion << " (viewer versions 1.10 and 1.30)\n";
     return kExitOk;
   }
+  Report report;
   try {
-    ConvertDocument(options, err);
+    ConvertDocument(options, Streams{in, out, err}, &report);
   } catch (const ToolError& e) {
+    report.Flush(err);
     err << (e.Location().empty() ? "makedoc" : e.Location()) << ": error: " << e.what() << '\n';
     return kExitFailed;
   } catch (const std::exception& e) {  // PayloadError, or the system's own
+    report.Flush(err);
     err << "makedoc: error: " << e.what() << '\n';
     return kExitFailed;
   }
+  report.Flush(err);
   return kExitOk;
 }
 

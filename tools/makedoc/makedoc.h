@@ -1,6 +1,7 @@
 // makedoc.h — the converter from a text file to a document executable, as
 // a library so that its stages can be tested without a process.
 #pragma once
+#include <iostream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,20 +10,32 @@
 
 namespace makedoc {
 
-constexpr const char* kMakedocVersion = "1.0";
+constexpr const char* kMakedocVersion = "1.1";
 
 // Exit codes.
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // the conversion failed; nothing was written
 constexpr int kExitUsage = 2;   // the command line made no sense
 
+// Where the conversion reads and writes besides its files: the input when
+// it is "-", the output when it is "-" (else the names of the volumes
+// written), warnings and errors.
+struct Streams {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+};
+
 // The whole program: args without the program name; help and version to
 // `out`, warnings and errors to `err`.
-int RunMakedoc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunMakedoc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               std::istream& in = std::cin);
 
-// One conversion. Every limit and every input is checked before the output
-// is written, and it is written whole or not at all. Warnings go to `err`;
-// failures throw ToolError.
+// One conversion. Every limit and every input is checked before any output
+// is written, and each file is written whole or not at all. Warnings go to
+// `report`; failures throw ToolError.
+void ConvertDocument(const Options& options, const Streams& streams, Report* report);
+// The same with files only: warnings to `err`.
 void ConvertDocument(const Options& options, std::ostream& err);
 
 }  // namespace makedoc

@@ -5,10 +5,12 @@
 
 #include <iconv.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 
+#include "makedoc/controls.h"
 #include "makedoc/diagnostics.h"
 
 namespace makedoc {
@@ -65,14 +67,47 @@ void AppendUtf32(const char* begin, const char* end, std::u32string* out) {
   }
 }
 
+bool DecodesCleanly(const std::vector<uint8_t>& bytes, const char* encoding) {
+  iconv_t cd = iconv_open("UTF-32LE", encoding);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
+  size_t in_left = bytes.size();
+  std::vector<char> chunk(kChunkBytes);
+  bool clean = true;
+  while (in_left > 0 && clean) {
+    char* out = chunk.data();
+    size_t out_left = chunk.size();
+    clean = iconv(cd, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1) || errno == E2BIG;
+  }
+  iconv_close(cd);
+  return clean;
+}
+
+// A text that is no UTF-8 is most often in one of the Chinese encodings.
+std::string EncodingHint(const std::vector<uint8_t>& bytes, const std::string& encoding) {
+  std::string n;
+  for (char ch : encoding)
+    n.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+  if (n != "UTF-8" && n != "UTF8") return "";
+  std::vector<std::string> clean;
+  for (const char* candidate : {"GB18030", "BIG5"})
+    if (DecodesCleanly(bytes, candidate)) clean.push_back(candidate);
+  if (clean.empty()) return "";
+  if (clean.size() == 1)
+    return "; the file decodes cleanly as " + clean[0] + " (--encoding " + clean[0] + ")";
+  return "; the file decodes cleanly as GB18030 and as BIG5 (--encoding GB18030 or --encoding "
+         "BIG5)";
+}
+
 [[noreturn]] void ReportInvalid(const std::string& file, const std::string& encoding,
                                 const std::u32string& decoded, const char* at, size_t left,
-                                bool truncated) {
-  std::string bytes = HexBytes(at, left < 4 ? left : 4);
+                                bool truncated, const std::vector<uint8_t>& bytes) {
+  std::string shown = HexBytes(at, left < 4 ? left : 4);
   std::string what =
       truncated ? "incomplete character at the end of the file" : "invalid byte sequence";
-  throw ToolError(Where(file, PositionAfter(decoded)),
-                  what + " for " + encoding + " (bytes " + bytes + ")");
+  throw ToolError(
+      Where(file, PositionAfter(decoded)),
+      what + " for " + encoding + " (bytes " + shown + ")" + EncodingHint(bytes, encoding));
 }
 
 std::u32string DecodeAll(const std::vector<uint8_t>& bytes, const std::string& encoding,
@@ -97,7 +132,7 @@ std::u32string DecodeAll(const std::vector<uint8_t>& bytes, const std::string& e
       continue;
     }
     if (saved == E2BIG) continue;
-    ReportInvalid(file, encoding, decoded, in, in_left, saved == EINVAL);
+    ReportInvalid(file, encoding, decoded, in, in_left, saved == EINVAL, bytes);
   }
 }
 
@@ -106,6 +141,7 @@ std::u32string DecodeAll(const std::vector<uint8_t>& bytes, const std::string& e
 std::vector<std::u32string> DecodeLines(const std::vector<uint8_t>& bytes,
                                         const std::string& encoding, const std::string& file) {
   std::u32string text = DecodeAll(bytes, encoding, file);
+  DropEndOfFileMark(&text);
   size_t i = !text.empty() && text[0] == kByteOrderMark ? 1 : 0;
   std::vector<std::u32string> lines;
   std::u32string line;

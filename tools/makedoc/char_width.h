@@ -1,0 +1,48 @@
+// char_width.h — how many columns each character of a document takes, as
+// its source has it: in a double-byte encoding by the bytes the character
+// takes there, in a Unicode encoding by its East Asian Width.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace makedoc {
+
+// East Asian Width A (ambiguous) characters in a Unicode input: one column,
+// as Western text has them, or two, as CJK editors and GBK or Big5 have them.
+enum class AmbiguousWidth { kNarrow, kWide };
+
+class CharWidths {
+ public:
+  // UTF-8 with ambiguous characters narrow.
+  CharWidths();
+  // Throws ToolError for an encoding iconv does not know.
+  CharWidths(const std::string& encoding, AmbiguousWidth ambiguous);
+  ~CharWidths();
+  CharWidths(CharWidths&&) noexcept;
+  CharWidths& operator=(CharWidths&&) noexcept;
+
+  // 1 or 2. A tab counts 1 here; NextColumn places it.
+  int Of(char32_t c) const;
+  bool IsWide(char32_t c) const { return Of(c) == 2; }
+  // Whether widths come from the source's bytes rather than Unicode's table.
+  bool BySourceBytes() const { return encoder_ != nullptr; }
+
+ private:
+  int Compute(char32_t c) const;
+
+  struct Encoder;
+  std::unique_ptr<Encoder> encoder_;
+  AmbiguousWidth ambiguous_ = AmbiguousWidth::kNarrow;
+  mutable std::vector<uint8_t> known_;  // per code point: 0 not yet known, else the width
+};
+
+// UTF-8 with ambiguous characters narrow, shared.
+const CharWidths& Utf8Widths();
+
+// Whether an encoding's name is one of Unicode's own (UTF-8, UTF-16, ...),
+// or stateful (ISO-2022, HZ), where a character's bytes say nothing of its width.
+bool WidthsByEastAsianWidth(const std::string& encoding);
+
+}  // namespace makedoc

@@ -1,0 +1,218 @@
+// volumes.cpp — limit checks and volume planning. Every line is added to a
+// running tally of what its volume needs; the first limit it would pass
+// closes the volume (with --split) or ends the conversion.
+#include "makedoc/volumes.h"
+
+#include <algorithm>
+
+#include "makedoc/char_coding.h"
+#include "makedoc/diagnostics.h"
+#include "payload_writer/payload_writer.h"
+
+namespace makedoc {
+namespace {
+
+constexpr uint32_t kParaBytes = 16;
+constexpr uint32_t kPrefixParas = 16;             // the program segment prefix
+constexpr uint32_t kTextBlockBytes = 64000;       // 1.30 reads its text in blocks of this
+constexpr size_t kMaxTextBlocks = 20;             // and keeps at most this many
+constexpr uint32_t kLargestSavedArea110 = 37124;  // the page 1.10 saves on VGA for F1 or F2
+constexpr char32_t kCodePoints = 0x110000;
+
+uint32_t Paras(uint32_t bytes) { return (bytes + kParaBytes - 1) / kParaBytes; }
+
+uint16_t Word(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+bool HasOwnCell(char32_t c) {
+  return (c >= 0x20 && c <= 0x7E) || c == '\t' || c == kUpArrow || c == kDownArrow;
+}
+
+bool IsBlankLine(const std::u32string& chars) {
+  return std::all_of(chars.begin(), chars.end(), [](char32_t c) { return c == ' ' || c == '\t'; });
+}
+
+enum class Limit { kNone, kLines, kTextBytes, kGlyphs, kCells, kMemory };
+
+// What the lines of one volume need so far.
+class Tally {
+ public:
+  Tally(const Limits& limits, const CharWidths& widths)
+      : limits_(limits), widths_(widths), seen_(kCodePoints, false) {}
+
+  // Adds the line unless that would pass a limit; returns the limit.
+  Limit Add(const std::u32string& chars) {
+    size_t bytes = 0, glyphs = 0, cells = 0;
+    added_.clear();
+    for (char32_t c : chars) {
+      bool wide = c != '\t' && widths_.IsWide(c);
+      bytes += wide ? 2 : 1;
+      if (c >= kCodePoints || seen_[c] || HasOwnCell(c)) continue;
+      seen_[c] = true;
+      added_.push_back(c);
+      ++(wide ? glyphs : cells);
+    }
+    Limit over = Check(lines_ + 1, text_bytes_ + bytes + (limits_.version == 110 && lines_ ? 2 : 1),
+                       glyphs_ + glyphs, cells_ + cells);
+    if (over != Limit::kNone) {
+      for (char32_t c : added_) seen_[c] = false;
+      return over;
+    }
+    ++lines_;
+    text_bytes_ += bytes + (limits_.version == 110 && lines_ > 1 ? 2 : 1);
+    glyphs_ += glyphs;
+    cells_ += cells;
+    return Limit::kNone;
+  }
+
+  void Clear() {
+    std::fill(seen_.begin(), seen_.end(), false);
+    lines_ = text_bytes_ = glyphs_ = cells_ = 0;
+  }
+
+  size_t Lines() const { return lines_; }
+
+ private:
+  Limit Check(size_t lines, size_t bytes, size_t glyphs, size_t cells) const {
+    if (lines > limits_.max_lines) return Limit::kLines;
+    if (bytes > limits_.max_text_bytes) return Limit::kTextBytes;
+    if (glyphs > limits_.max_glyphs) return Limit::kGlyphs;
+    if (cells > limits_.free_cells) return Limit::kCells;
+    if (MemoryNeeded(limits_, glyphs, bytes) > limits_.budget_bytes) return Limit::kMemory;
+    return Limit::kNone;
+  }
+
+  const Limits& limits_;
+  const CharWidths& widths_;
+  std::vector<bool> seen_;
+  std::vector<char32_t> added_;
+  size_t lines_ = 0, text_bytes_ = 0, glyphs_ = 0, cells_ = 0;
+};
+
+std::string VersionName(int version) { return version == 110 ? "1.10" : "1.30"; }
+
+std::string Describe(Limit limit, const Limits& l) {
+  std::string v = "the " + VersionName(l.version) + " viewer";
+  switch (limit) {
+    case Limit::kLines: return v + " shows at most " + std::to_string(l.max_lines) + " lines";
+    case Limit::kTextBytes:
+      return l.version == 110 ? v + " holds at most 65535 bytes of text"
+                              : v + " holds at most 20 blocks of 64000 bytes of text";
+    case Limit::kGlyphs:
+      return "a document holds at most " + std::to_string(l.max_glyphs) +
+             " distinct double-width characters";
+    case Limit::kCells:
+      return "the font has " + std::to_string(l.free_cells) +
+             " free cells for distinct single-width characters beyond ASCII";
+    case Limit::kMemory:
+      return "the document would need more than the " + std::to_string(l.budget_bytes / 1024) +
+             " KB of conventional memory that --memory allows (DOS must hold the viewer, its "
+             "font, glyphs and text at once)";
+    case Limit::kNone: break;
+  }
+  return "";
+}
+
+[[noreturn]] void Refuse(Limit limit, const Limits& l, const DocumentLine& line,
+                         const std::string& file, bool split) {
+  std::string where = Where(file, {line.source_line, line.source_column});
+  if (split) {
+    throw ToolError(where, "this line alone goes past a limit: " + Describe(limit, l));
+  }
+  throw ToolError(where, Describe(limit, l) +
+                             ", and the text goes past that here; nothing was written "
+                             "(--split writes volumes that each keep every limit)");
+}
+
+// Where to close a volume that cannot take line `full`: after a blank line
+// in the last eighth of the volume, if there is one.
+size_t CutBefore(const std::vector<DocumentLine>& lines, size_t first, size_t full) {
+  size_t window = (full - first) / 8;
+  for (size_t j = full; j > full - window && j > first + 1; --j) {
+    if (IsBlankLine(lines[j - 1].chars)) return j;
+  }
+  return full;
+}
+
+}  // namespace
+
+Limits LimitsFor(int version, const std::vector<uint8_t>& stub, uint32_t memory_kb) {
+  Limits l;
+  l.version = version;
+  l.max_lines = static_cast<size_t>(payload::MaxLines(version));
+  l.max_text_bytes = version == payload::kVersion110 ? payload::kMaxText110Bytes
+                                                     : kMaxTextBlocks * kTextBlockBytes;
+  l.max_glyphs = payload::kMaxGlyphs;
+  l.free_cells = FreeCellBytes(version).size();
+  uint32_t image =
+      static_cast<uint32_t>(payload::StatedImageSize(stub)) - Word(stub, 8) * kParaBytes;
+  l.stub_paras = kPrefixParas + Paras(image) + Word(stub, 10);
+  l.budget_bytes = memory_kb * 1024;
+  return l;
+}
+
+uint32_t MemoryNeeded(const Limits& l, size_t glyphs, size_t text_bytes) {
+  uint32_t paras = l.stub_paras + Paras(payload::kFontBytes);
+  if (glyphs) paras += Paras(static_cast<uint32_t>(glyphs * payload::kGlyphBytes));
+  uint32_t text = static_cast<uint32_t>(text_bytes);
+  if (l.version == payload::kVersion110) {
+    paras += Paras(text + 1) + Paras(kLargestSavedArea110);  // the loader adds a CR
+  } else {
+    paras += text / kTextBlockBytes * Paras(kTextBlockBytes) + Paras(text % kTextBlockBytes);
+  }
+  return paras * kParaBytes;
+}
+
+std::vector<Volume> PlanVolumes(const std::vector<DocumentLine>& lines, const Limits& limits,
+                                const CharWidths& widths, bool split, const std::string& file) {
+  std::vector<Volume> volumes;
+  Tally tally(limits, widths);
+  size_t first = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    Limit over = tally.Add(lines[i].chars);
+    if (over == Limit::kNone) continue;
+    if (!split || tally.Lines() == 0) Refuse(over, limits, lines[i], file, split);
+    size_t end = CutBefore(lines, first, i);
+    volumes.push_back(Volume{first, end});
+    first = end;
+    tally.Clear();
+    for (i = first; i < lines.size(); ++i) {
+      if (tally.Add(lines[i].chars) != Limit::kNone) break;
+    }
+    --i;  // the loop's ++i takes the next line
+  }
+  volumes.push_back(Volume{first, lines.size()});
+  return volumes;
+}
+
+std::vector<std::string> VolumeNames(const std::string& output, size_t count) {
+  size_t slash = output.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : output.substr(0, slash + 1);
+  std::string name = output.substr(folder.size());
+  size_t dot = name.rfind('.');
+  std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+  std::string ext = base.size() == name.size() ? ".EXE" : name.substr(base.size());
+  size_t digits = std::to_string(count).size();
+  if (base.size() + digits > 8) base.resize(8 - digits);
+  std::vector<std::string> names;
+  for (size_t k = 1; k <= count; ++k) names.push_back(folder + base + std::to_string(k) + ext);
+  return names;
+}
+
+bool IsDosName(const std::string& path) {
+  std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  size_t dot = name.find('.');
+  std::string base = name.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos)
+    return false;
+  for (char ch : base + ext) {
+    bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') ||
+              std::string("!#$%&'()-@^_`{}~").find(ch) != std::string::npos;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace makedoc
