@@ -29,7 +29,7 @@ TEST(DocshotOptionsTest, KeyLists) {
 TEST(DocshotOptionsTest, CommandLines) {
   docshot::Options o =
       docshot::ParseOptions({"--adapter", "herc", "--keys=End,Up", "--path", "C:\\X.EXE",
-                             "--version", "130", "D.EXE", "-o", "out.png"});
+                             "--viewer", "130", "D.EXE", "-o", "out.png"});
   EXPECT_EQ(o.adapter, Adapter::kHercules);
   EXPECT_EQ(o.keys, (std::vector<uint16_t>{0x4F00, 0x4800}));
   EXPECT_EQ(o.dos_path, "C:\\X.EXE");
@@ -43,7 +43,7 @@ TEST(DocshotOptionsTest, CommandLines) {
       {"D.EXE"},
       {"D.EXE", "-o"},
       {"--adapter", "mda", "D.EXE", "-o", "o.png"},
-      {"--version", "120", "D.EXE", "-o", "o.png"},
+      {"--viewer", "120", "D.EXE", "-o", "o.png"},
       {"--keys", "F4", "D.EXE", "-o", "o.png"},
       {"--colour", "D.EXE", "-o", "o.png"},
       {"A.EXE", "B.EXE", "-o", "o.png"},
@@ -52,8 +52,10 @@ TEST(DocshotOptionsTest, CommandLines) {
     std::string line;
     for (const std::string& a : args) line += a + " ";
     SCOPED_TRACE(line);
-    EXPECT_THROW(docshot::ParseOptions(args), ShotError);
+    EXPECT_THROW(docshot::ParseOptions(args), docshot::UsageError);
   }
+  EXPECT_TRUE(docshot::ParseOptions({"--version"}).show_version);
+  EXPECT_EQ(docshot::ParseOptions({"-", "-o", "-"}).input, "-");
   EXPECT_EQ(docshot::DefaultDosPath("/tmp/some/Doc.exe"), "C:\\DOC.EXE");
 }
 
@@ -202,10 +204,13 @@ TEST_F(DocshotShotTest, ToolExitCodes) {
       {{"--adapter", "ega", DocPath().string(), "-o", png}, 0, ""},
       {{(folder_ / "TEXT.EXE").string(), "-o", png}, 1, "TEXT.EXE: not a document executable"},
       {{(folder_ / "NONE.EXE").string(), "-o", png}, 1, "NONE.EXE: cannot open"},
-      {{"--version", kVersion == 110 ? "130" : "110", DocPath().string(), "-o", png},
+      {{"--viewer", kVersion == 110 ? "130" : "110", DocPath().string(), "-o", png},
        1,
        "use docshot"},
-      {{DocPath().string()}, 1, "no output file"},
+      {{DocPath().string()},
+       2,
+       "no output file given (-o OUT.PNG, -o - for standard output)\n"
+       "(docshot --help shows the options)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -235,6 +240,32 @@ sim::Picture ReadPng(const std::string& path) {
   pic.rgb.resize(PNG_IMAGE_SIZE(image));
   png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr);
   return pic;
+}
+
+// A document that ends before it shows a page gives DOS's text screen,
+// never a black picture, and stderr says why.
+TEST_F(DocshotShotTest, NoGraphicsPageGivesTheTextScreen) {
+  testdoc::WriteBytes(DocPath(), testdoc::Stub());  // no payload: no data
+  std::string png = (folder_ / "text.png").string();
+  std::vector<std::string> args = {"docshot", DocPath().string(), "-o", png};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(docshot::RunTool((int)args.size(), argv.data(), kVersion, RunProgram), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("without showing a graphics page; it said: There are no data(s) in"),
+            std::string::npos)
+      << err;
+  sim::Picture pic = ReadPng(png);
+  EXPECT_EQ(pic.width_px, 720);
+  EXPECT_EQ(pic.height_px, 400);
+  int lit = 0;
+  for (int y = 16; y < 32; ++y)  // the second row holds the message
+    for (int x = 0; x < 720; ++x) lit += pic.Pixel(x, y) != 0;
+  EXPECT_GT(lit, 200);
+  EXPECT_EQ(docshot::TextScreenAfter("C:\\DIR\\DOC.EXE", "said\r\n", true),
+            "C:\\>DOC\r\nsaid\r\n\r\nC:\\>");
 }
 
 // The same screen gives the same file, and the file holds the picture.

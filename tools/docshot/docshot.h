@@ -25,21 +25,33 @@ class ShotError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A command line that makes no sense: exit code 2 and a hint.
+class UsageError : public ShotError {
+ public:
+  using ShotError::ShotError;
+};
+
+constexpr const char* kDocshotVersion = "1.1";
+constexpr int kExitUsage = 2;
+// "-" as the document or as -o: standard input or output.
+constexpr const char* kStandardStream = "-";
+
 enum class Adapter { kCga, kEga, kVga, kHercules };
 
 struct Options {
   Adapter adapter = Adapter::kVga;
   std::vector<uint16_t> keys;  // key words, pressed in this order
   std::string dos_path;        // empty: C:\ and the document's name upper-cased
-  int version = 0;             // 110 or 130; 0: as the document says
+  int version = 0;             // --viewer 110 or 130; 0: as the document says
   std::string input;           // the document executable
   std::string output;          // the PNG
   std::string saved_copy;      // where the copy the viewer ran on goes; empty: nowhere
   bool help = false;
+  bool show_version = false;  // --version: the tool's own
 };
 
 std::string Usage();
-// Throws ShotError for anything but the documented options.
+// Throws UsageError for anything but the documented options.
 Options ParseOptions(const std::vector<std::string>& args);
 // "F1", "PgDn", "y", ...: the key word of a key table name; throws for an unknown one.
 uint16_t KeyWordOf(const std::string& name);
@@ -57,7 +69,7 @@ struct DocumentFacts {
 DocumentFacts ReadDocumentFacts(const std::vector<uint8_t>& bytes, const std::string& name);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
-// The version to run: --version, else the document's; throws when neither.
+// The version to run: --viewer, else the document's; throws when neither.
 int ChooseVersion(const Options& options, const DocumentFacts& facts);
 
 sim::Machine MachineOf(Adapter adapter);
@@ -69,6 +81,8 @@ struct Shot {
   sim::Picture picture;  // in the colours the adapter shows
   sim::Ending ending;    // kWaitingForKey, or kExited once Esc ended the program
   bool in_adapter_mode;  // the screen shows the asked adapter's graphics mode
+  bool graphics_shown;   // false: still in text mode, as DOS left it
+  std::string console;   // what the program wrote to standard output
 };
 // Runs `program` (the viewer's RunProgram) on a copy of the document, on the
 // machine of the asked adapter, without a switch: the program detects it.
@@ -81,7 +95,15 @@ Shot TakeShot(const Options& options, const std::function<void()>& program);
 // keep the colours of their palette registers.
 sim::Picture ShownColours(const sim::Picture& picture, Adapter adapter);
 
+// "-" writes standard output.
 void WritePng(const std::string& path, const sim::Picture& picture);
+
+// What DOS shows when a program ends (or waits) in text mode: `screen_text`
+// (the command line, the program's output, the prompt) on an 80 x 25 screen
+// of 9 x 16 cells, 720 x 400 as VGA's text mode, drawn from Unifont.
+sim::Picture TextScreenPicture(const std::string& screen_text);
+// The text of that screen after `dos_path` ran and wrote `console`.
+std::string TextScreenAfter(const std::string& dos_path, const std::string& console, bool ended);
 
 // The whole tool, for a program built with one version's core (`version`,
 // `program`), or as the front (`version` 0) that runs the sibling program of

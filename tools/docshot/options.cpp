@@ -42,33 +42,37 @@ bool SameName(const std::string& given, const char* name) {
 Adapter AdapterOf(const std::string& name) {
   for (const AdapterName& a : kAdapterNames)
     if (name == a.name) return a.adapter;
-  throw ShotError("unknown adapter '" + name + "' (cga, ega, vga or herc)");
+  throw UsageError("unknown adapter '" + name + "' (cga, ega, vga or herc)");
 }
 
 int VersionOf(const std::string& text) {
   if (text == "110" || text == "1.10") return 110;
   if (text == "130" || text == "1.30") return 130;
-  throw ShotError("unknown version '" + text + "' (110 or 130)");
+  throw UsageError("unknown viewer version '" + text + "' (110 or 130)");
 }
 
 }  // namespace
 
 std::string Usage() {
   return "usage: docshot [--adapter cga|ega|vga|herc] [--keys LIST] [--path DOSPATH]\n"
-         "               [--version 110|130] [--saved-copy FILE] DOC.EXE -o OUT.PNG\n"
+         "               [--viewer 110|130] [--saved-copy FILE] DOC.EXE -o OUT.PNG\n"
          "Runs the document executable's viewer on a simulated PC with the adapter\n"
          "(default vga), presses the keys of LIST one by one whenever it waits for\n"
          "one (comma-separated: F1 F2 F5-F9 Home Up PgUp End Down PgDn Esc Y y N n)\n"
          "and writes the screen as it then looks. The viewer runs on a copy of DOC.EXE\n"
          "on a drive C: of its own, as DOSPATH (default C:\\ and the name upper-cased):\n"
          "DOC.EXE stays as it is; --saved-copy writes the copy as the run left it\n"
-         "(after a save with F9, say) to FILE.\n";
+         "(after a save with F9, say) to FILE. --viewer runs the viewer of that\n"
+         "version whatever the stub says. DOC.EXE - reads standard input, -o -\n"
+         "writes standard output. A document that shows no graphics page (no data,\n"
+         "not enough memory, no adapter) gives a picture of DOS's text screen.\n"
+         "  --help, --version\n";
 }
 
 uint16_t KeyWordOf(const std::string& name) {
   for (const KeyName& k : kKeyNames)
     if (SameName(name, k.name)) return k.key;
-  throw ShotError("unknown key '" + name + "'");
+  throw UsageError("unknown key '" + name + "'");
 }
 
 std::vector<uint16_t> ParseKeys(const std::string& list) {
@@ -92,7 +96,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (inline_value) value = arg.substr(eq + 1), arg = arg.substr(0, eq);
     auto take = [&]() -> std::string {
       if (inline_value) return value;
-      if (i + 1 >= args.size()) throw ShotError(arg + " needs a value");
+      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
       return args[++i];
     };
     if (arg == "-h" || arg == "--help") {
@@ -103,24 +107,27 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.keys = ParseKeys(take());
     } else if (arg == "--path") {
       o.dos_path = take();
-      if (o.dos_path.empty()) throw ShotError("--path needs a DOS path");
+      if (o.dos_path.empty()) throw UsageError("--path needs a DOS path");
     } else if (arg == "--saved-copy") {
       o.saved_copy = take();
-    } else if (arg == "--version") {
+    } else if (arg == "--viewer") {
       o.version = VersionOf(take());
+    } else if (arg == "--version") {
+      o.show_version = true;
     } else if (arg == "-o") {
       o.output = take();
-    } else if (!arg.empty() && arg[0] == '-') {
-      throw ShotError("unknown option '" + arg + "'");
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      throw UsageError("unknown option '" + arg + "'");
     } else if (o.input.empty()) {
       o.input = arg;
     } else {
-      throw ShotError("more than one document given ('" + o.input + "', '" + arg + "')");
+      throw UsageError("more than one document given ('" + o.input + "', '" + arg + "')");
     }
   }
-  if (o.help) return o;
-  if (o.input.empty()) throw ShotError("no document executable given");
-  if (o.output.empty()) throw ShotError("no output file given (-o OUT.PNG)");
+  if (o.help || o.show_version) return o;
+  if (o.input.empty()) throw UsageError("no document executable given (- reads standard input)");
+  if (o.output.empty())
+    throw UsageError("no output file given (-o OUT.PNG, -o - for standard output)");
   return o;
 }
 

@@ -3,6 +3,8 @@
 // two shots of the same screen differ. Host side only.
 #include <png.h>
 
+#include <cstdio>
+
 #include "docshot/docshot.h"
 
 namespace docshot {
@@ -16,7 +18,10 @@ void WritePng(const std::string& path, const sim::Picture& picture) {
   image.width = (png_uint_32)picture.width_px;
   image.height = (png_uint_32)picture.height_px;
   image.format = PNG_FORMAT_RGB;
-  bool ok = png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr);
+  bool ok = path == kStandardStream
+                ? png_image_write_to_stdio(&image, stdout, 0, picture.rgb.data(), 0, nullptr) &&
+                      std::fflush(stdout) == 0
+                : png_image_write_to_file(&image, path.c_str(), 0, picture.rgb.data(), 0, nullptr);
   std::string message = image.message;
   png_image_free(&image);
   if (!ok) throw ShotError(path + ": cannot write the PNG (" + message + ")");

@@ -146,6 +146,8 @@ Shot TakeShot(const Options& options, const std::function<void()>& program) {
   shot.in_adapter_mode = ShowsAdapterMode(seen, options.adapter);
   shot.picture = ShownColours(seen, options.adapter);
   shot.ending = out.ending;
+  shot.graphics_shown = seen.kind != sim::ScreenKind::kText && seen.kind != sim::ScreenKind::kBlank;
+  shot.console = sim::ConsoleText();
   return shot;
 }
 
