@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libfreetype-dev libpng-dev libfontconfig-dev libicu-dev fontconfig
   xfonts-wqy fonts-unifont
   dosbox xvfb xdotool python3
+  emscripten node-acorn chromium python3-websocket
 )
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main job on the bundled sample: converts samples/sample.txt into a
 # document executable for each stub version, renders a preview of each on
-# every adapter, and shows the 1.30 document in DOSBox (in a window when a
-# display is there, headless otherwise, keeping DOSBox's own capture).
+# every adapter, writes web pages of both (docweb), and shows the 1.30
+# document in DOSBox (in a window when a display is there, headless
+# otherwise, keeping DOSBox's own capture).
 # What the build and the converter say goes to a log; the output is the list
 # of what was made.
 set -euo pipefail
@@ -33,8 +34,12 @@ for ver in 110 130; do
   done
 done
 
+quiet "$tools/docweb" "$out/SAMPL130.EXE" -o "$out/web130"
+quiet "$tools/docweb" --single-file "$out/SAMPL110.EXE" -o "$out/sample110.html"
+
 echo "Log:        $log"
 echo "Documents:  $out/SAMPL110.EXE  $out/SAMPL130.EXE"
 echo "Previews:   $out/sample{110,130}-{cga,ega,vga,herc}.png"
+echo "Web pages:  $out/web130/index.html (serve the folder)  $out/sample110.html (opens from disk)"
 python3 "$root/tests/e2e/show_document.py" "$out/SAMPL130.EXE" --machine vgaonly \
   --capture "$out/dosbox-sample130-vga.png"

@@ -29,6 +29,7 @@ void CountCall() {
 }
 
 void SetRunawayLimit(uint64_t calls) { pc.run.call_limit = calls; }
+void RestartRunawayCount() { pc.run.calls = 0; }
 
 void Reset(Machine machine) {
   if (pc.run.running) throw std::logic_error("sim: Reset during a run");

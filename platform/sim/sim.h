@@ -54,6 +54,9 @@ struct Outcome {
 Outcome Run(const std::function<void()>& program);
 // A run stops as kRunaway after this many calls and port reads (default 50 million).
 void SetRunawayLimit(uint64_t calls);
+// Counts from zero again: a long interactive run restarts it whenever the
+// program has waited for the user.
+void RestartRunawayCount();
 
 // ---------------------------------------------------------------------------
 // The program and its DOS surroundings, laid out at the start of every run

@@ -60,6 +60,23 @@ class RealDocumentsTest(documents.DocumentsTestCase):
         self.assertEqual(shot.returncode, 0, shot.stderr)
         self.assertEqual(h.read_png(self.folder / "edge.png").size, (640, 480))
 
+    def test_standard_streams(self):
+        """makedoc and docshot read standard input for - and write standard
+        output for -o -: the picture of the piped document is the one of the
+        same file read from disk (docshot names a piped document DOC.EXE)."""
+        made = subprocess.run([documents.tool("makedoc"), "-", "-o", "-"],
+                              input=documents.TEXT.encode("utf-8"), capture_output=True,
+                              timeout=120)
+        self.assertEqual(made.returncode, 0, made.stderr)
+        exe = self.folder / "DOC.EXE"
+        exe.write_bytes(made.stdout)
+        png = self.folder / "doc.png"
+        documents.run_tool(documents.tool("docshot"), str(exe), "-o", str(png))
+        piped = subprocess.run([documents.tool("docshot"), "-", "-o", "-"], input=made.stdout,
+                               capture_output=True, timeout=120)
+        self.assertEqual(piped.returncode, 0, piped.stderr)
+        self.assertEqual(piped.stdout, png.read_bytes())
+
     def test_gbk_table_in_preset_colours(self):
         table = ("┌─────┬─────┐\n│ “名字” │  ○中文  │\n├─────┼─────┤\n"
                  "│  ★茶水  │  ２×３  │\n└─────┴─────┘\n")

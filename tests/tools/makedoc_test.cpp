@@ -91,6 +91,7 @@ TEST_F(MakedocTest, FailsWithoutWritingAnything) {
       {"unknown encoding", "a", {"--encoding", "KLINGON"}, "unknown encoding"},
       {"missing glyph", "ab\n cd\U0003FFFD", {}, "in.txt:2:4: error: U+3FFFD"},
       {"too wide for a cell", "\u219C", {}, "draws it wider than its cell"},
+      {"ambiguous and too wide", "\u2460", {}, "--ambiguous wide gives it two columns"},
       {"too many glyphs",
        many_glyphs,
        {},

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "makedoc/char_width.h"
 #include "makedoc/font_finder.h"
 
 namespace makedoc {
@@ -33,16 +34,12 @@ std::string Reason(RenderStatus status, const CellFont& font) {
   switch (status) {
     case RenderStatus::kMissing: return font.FontName() + " has no glyph for it";
     case RenderStatus::kEmpty: return font.FontName() + " has only an empty glyph for it";
-    default:
-      return font.FontName() + " draws it wider than its cell" +
-             (font.CellWidth() == 8 ? " (--ambiguous wide gives an East Asian Ambiguous one two "
-                                      "columns)"
-                                    : "");
+    default: return font.FontName() + " draws it wider than its cell";
   }
 }
 
 std::string TriedList(const std::vector<std::string>& tried) {
-  if (tried.empty()) return "";
+  if (tried.empty()) return "; fontconfig knows no installed font that has it";
   std::string list = "; no other installed font has it either (tried ";
   for (size_t i = 0; i < tried.size(); ++i) list += (i ? ", " : "") + tried[i];
   return list + ")";
@@ -95,13 +92,17 @@ std::vector<uint8_t> Draw(char32_t c, const Source& from, const BitmapSources& s
   std::vector<uint8_t> rows;
   RenderStatus status = from.font->Render(c, &rows);
   if (status == RenderStatus::kOk) return rows;
-  std::vector<std::string> tried;
-  if (status == RenderStatus::kMissing && sources.fallback &&
-      sources.fallback->Render(c, from.cell_width_px, from.pixel_size, from.path, &rows, &tried) ==
-          RenderStatus::kOk) {
-    return rows;
+  std::string reason = Reason(status, *from.font);
+  if (status == RenderStatus::kTooWide && from.cell_width_px == 8 && IsEastAsianAmbiguous(c))
+    reason += " (it is East Asian Ambiguous: --ambiguous wide gives it two columns)";
+  if (status == RenderStatus::kMissing && sources.fallback) {
+    std::vector<std::string> tried;
+    if (sources.fallback->Render(c, from.cell_width_px, from.pixel_size, from.path, &rows,
+                                 &tried) == RenderStatus::kOk)
+      return rows;
+    reason += TriedList(tried);
   }
-  shortfall->Note(c, Reason(status, *from.font) + TriedList(tried), doc);
+  shortfall->Note(c, reason, doc);
   return MissingBox(from.cell_width_px / 8);
 }
 
@@ -145,29 +146,39 @@ void SetInk(std::vector<uint8_t>* rows, int bytes, int y, int x) {
 
 }  // namespace
 
+CellFont* FallbackFonts::Open(const FontFile& f, int cell_width_px) {
+  std::string key = f.path + "@" + std::to_string(f.pixel_size) + "/" + std::to_string(cell_width_px);
+  auto found = open_.find(key);
+  if (found != open_.end()) return found->second.get();
+  std::unique_ptr<CellFont> font;
+  try {
+    font = std::make_unique<CellFont>(f.path, f.pixel_size, cell_width_px,
+                                      cell_width_px == 8 ? U"Hgjy|" : U"\u56D7\u4E2D\uFF0C\u3002");
+  } catch (const ToolError&) {
+    font = nullptr;  // unreadable at that size: no stand-in
+  }
+  CellFont* opened = font.get();
+  open_.emplace(key, std::move(font));
+  if (opened) order_.push_back({opened, cell_width_px});
+  return opened;
+}
+
 RenderStatus FallbackFonts::Render(char32_t c, int cell_width_px, int pixel_size,
                                    const std::string& skip, std::vector<uint8_t>* rows,
                                    std::vector<std::string>* tried) {
   if (!enabled_) return RenderStatus::kMissing;
+  // A font that stood in before most often has the next character too, and
+  // asking it is far cheaper than asking fontconfig.
+  for (const auto& [font, width] : order_) {
+    if (width == cell_width_px && font->Render(c, rows) == RenderStatus::kOk)
+      return RenderStatus::kOk;
+  }
   for (const FontFile& f : FontsWithChar(c, pixel_size)) {
     if (f.path == skip) continue;
-    std::string key =
-        f.path + "@" + std::to_string(f.pixel_size) + "/" + std::to_string(cell_width_px);
-    auto found = open_.find(key);
-    if (found == open_.end()) {
-      std::unique_ptr<CellFont> font;
-      try {
-        font =
-            std::make_unique<CellFont>(f.path, f.pixel_size, cell_width_px,
-                                       cell_width_px == 8 ? U"Hgjy|" : U"\u56D7\u4E2D\uFF0C\u3002");
-      } catch (const ToolError&) {
-        font = nullptr;  // unreadable at that size: not a stand-in
-      }
-      found = open_.emplace(key, std::move(font)).first;
-    }
-    if (!found->second) continue;
-    tried->push_back(found->second->FontName());
-    if (found->second->Render(c, rows) == RenderStatus::kOk) return RenderStatus::kOk;
+    CellFont* font = Open(f, cell_width_px);
+    if (!font) continue;
+    tried->push_back(font->FontName());
+    if (font->Render(c, rows) == RenderStatus::kOk) return RenderStatus::kOk;
   }
   return RenderStatus::kMissing;
 }

@@ -10,6 +10,7 @@
 #include "makedoc/cell_font.h"
 #include "makedoc/char_coding.h"
 #include "makedoc/diagnostics.h"
+#include "makedoc/font_finder.h"
 #include "payload_writer/payload_writer.h"
 
 namespace makedoc {
@@ -31,8 +32,11 @@ class FallbackFonts {
                       std::vector<uint8_t>* rows, std::vector<std::string>* tried);
 
  private:
+  CellFont* Open(const FontFile& f, int cell_width_px);
+
   bool enabled_;
-  std::map<std::string, std::unique_ptr<CellFont>> open_;
+  std::map<std::string, std::unique_ptr<CellFont>> open_;  // null: unusable
+  std::vector<std::pair<CellFont*, int>> order_;           // usable ones, first opened first
 };
 
 struct BitmapSources {

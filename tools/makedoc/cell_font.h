@@ -42,7 +42,6 @@ class CellFont {
   int BandTop() const { return band_top_; }
   // Rows of the reference ink that do not fit into the cell.
   int CutRows() const { return cut_rows_; }
-  int CellWidth() const { return cell_width_px_; }
   // "file at N px", for messages.
   const std::string& FontName() const { return name_; }
 

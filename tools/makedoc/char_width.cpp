@@ -30,11 +30,14 @@ std::string Squeezed(const std::string& name) {
 
 int ByEastAsianWidth(char32_t c, AmbiguousWidth ambiguous) {
   if (IsDoubleWidth(c)) return 2;
-  bool a = u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH) == U_EA_AMBIGUOUS;
-  return a && ambiguous == AmbiguousWidth::kWide ? 2 : 1;
+  return IsEastAsianAmbiguous(c) && ambiguous == AmbiguousWidth::kWide ? 2 : 1;
 }
 
 }  // namespace
+
+bool IsEastAsianAmbiguous(char32_t c) {
+  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_EAST_ASIAN_WIDTH) == U_EA_AMBIGUOUS;
+}
 
 bool WidthsByEastAsianWidth(const std::string& encoding) {
   std::string n = Squeezed(encoding);

@@ -38,6 +38,9 @@ class CharWidths {
   mutable std::vector<uint8_t> known_;  // per code point: 0 not yet known, else the width
 };
 
+// East Asian Width A: one column in Western use, two in East Asian.
+bool IsEastAsianAmbiguous(char32_t c);
+
 // UTF-8 with ambiguous characters narrow, shared.
 const CharWidths& Utf8Widths();
 

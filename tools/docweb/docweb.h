@@ -1,0 +1,63 @@
+// docweb.h — a document executable as a web page: the page, the browser
+// module of the document's viewer version (its core on the simulated PC,
+// compiled to WebAssembly) and the document itself, as a folder for any
+// static web server or as one self-contained HTML file. Host side only.
+#pragma once
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace docweb {
+
+// Bad arguments, an unreadable or wrong document, a file that cannot be
+// written: the message names the file concerned.
+class WebError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  std::string input;   // the document executable
+  std::string output;  // the folder, or the HTML file with single_file
+  bool single_file = false;
+  bool help = false;
+};
+
+std::string Usage();
+// Throws WebError for anything but the documented options.
+Options ParseOptions(const std::vector<std::string>& args);
+
+// The page's pieces as the browser build left them (page.html, page.css,
+// page.js, viewerNNN.js, viewerNNN.wasm), read from `dir`.
+struct Assets {
+  std::string page_html, page_css, page_js, module_js;
+  std::vector<uint8_t> module_wasm;
+};
+Assets ReadAssets(const std::string& dir, int version);
+
+// What the page needs to know of the document.
+struct Document {
+  std::string name;      // file name, as the reader downloads it
+  std::string dos_path;  // the program's path in the simulated DOS
+  int version = 0;       // 110 or 130
+  std::vector<uint8_t> bytes;
+};
+// Throws WebError when the file is no document executable of either version.
+Document ReadDocument(const std::string& path);
+
+// index.html for a folder beside viewerNNN.js/.wasm and the document, or
+// the single file with both embedded.
+std::string FolderPage(const Assets& assets, const Document& doc);
+std::string SingleFilePage(const Assets& assets, const Document& doc);
+
+std::string ModuleName(int version);  // "viewer130"
+std::string Base64(const std::vector<uint8_t>& bytes);
+
+// Writes the folder (created if missing, its parent must exist) or the file.
+void WriteSite(const Options& options, const std::string& asset_dir);
+
+// The whole tool; returns the exit code.
+int RunTool(int argc, char** argv, const std::string& asset_dir);
+
+}  // namespace docweb

@@ -1,0 +1,149 @@
+// page.cpp — the HTML of the page: the template of the browser build with
+// the document's name, the page's style and script, the keys of the
+// document's version, and the configuration page.js reads; for a single
+// file also the module and the document, in base64. Host side only.
+#include <map>
+
+#include "docweb/docweb.h"
+
+namespace docweb {
+
+namespace {
+
+constexpr char kBase64Digits[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string HtmlText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// A JSON string that may stand inside a <script> element: no '<' at all,
+// so no "</script" either.
+std::string JsonString(const std::string& text) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += (char)c;
+    } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += (char)c;
+    }
+  }
+  return out + "\"";
+}
+
+// "a b" → "a%20b": the document's name as a relative URL.
+std::string UrlPath(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : name) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '_' || c == '.' || c == '~';
+    if (plain) {
+      out += (char)c;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string KeysText(int version) {
+  std::string keys =
+      "Keys as on the PC: &uarr; &darr; line, PgUp PgDn page, Home End first and last page, "
+      "F1 help, F7 F8 text and background colour (EGA, VGA), ";
+  if (version == 130)
+    keys += "F5 F6 shift the Hercules picture, F9 save the colours into a copy to download, ";
+  return keys + "Esc end. F2 has no command interpreter to start here.";
+}
+
+// The marked places of the template, in one pass over it: what goes in is
+// never searched for marks itself.
+std::string Fill(const std::string& page, const std::map<std::string, std::string>& values) {
+  std::string out;
+  size_t at = 0;
+  for (;;) {
+    size_t mark = page.find('@', at);
+    if (mark == std::string::npos) return out + page.substr(at);
+    out += page.substr(at, mark - at);
+    size_t end = page.find('@', mark + 1);
+    auto value = end == std::string::npos ? values.end()
+                                          : values.find(page.substr(mark, end + 1 - mark));
+    if (value == values.end()) {
+      out += '@';
+      at = mark + 1;
+    } else {
+      out += value->second;
+      at = end + 1;
+    }
+  }
+}
+
+std::string Config(const Document& doc, const std::string& extra) {
+  return "{\"name\": " + JsonString(doc.name) + ", \"dosPath\": " + JsonString(doc.dos_path) +
+         ", \"version\": " + std::to_string(doc.version) + ", \"factory\": " +
+         JsonString("createViewer" + std::to_string(doc.version)) + extra + "}";
+}
+
+std::string Page(const Assets& assets, const Document& doc, const std::string& config,
+                 const std::string& module) {
+  return Fill(assets.page_html, {{"@TITLE@", HtmlText(doc.name)},
+                                 {"@STYLE@", assets.page_css},
+                                 {"@KEYS@", KeysText(doc.version)},
+                                 {"@CONFIG@", config},
+                                 {"@MODULE@", module},
+                                 {"@SCRIPT@", assets.page_js}});
+}
+
+}  // namespace
+
+std::string ModuleName(int version) { return "viewer" + std::to_string(version); }
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t v = (uint32_t)bytes[i] << 16;
+    if (i + 1 < bytes.size()) v |= (uint32_t)bytes[i + 1] << 8;
+    if (i + 2 < bytes.size()) v |= bytes[i + 2];
+    out += kBase64Digits[v >> 18];
+    out += kBase64Digits[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kBase64Digits[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kBase64Digits[v & 63] : '=';
+  }
+  return out;
+}
+
+std::string FolderPage(const Assets& assets, const Document& doc) {
+  std::string config = Config(doc, ", \"documentUrl\": " + JsonString(UrlPath(doc.name)));
+  return Page(assets, doc, config,
+              "<script src=\"" + ModuleName(doc.version) + ".js\"></script>");
+}
+
+std::string SingleFilePage(const Assets& assets, const Document& doc) {
+  if (assets.module_js.find("</script") != std::string::npos)
+    throw WebError("the browser module's script holds \"</script\" and cannot be embedded");
+  std::string config = Config(doc, ", \"documentBase64\": \"" + Base64(doc.bytes) +
+                                       "\", \"moduleBase64\": \"" +
+                                       Base64(assets.module_wasm) + "\"");
+  return Page(assets, doc, config, "<script>\n" + assets.module_js + "\n</script>");
+}
+
+}  // namespace docweb

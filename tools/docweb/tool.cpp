@@ -1,0 +1,163 @@
+// tool.cpp — docweb from the command line to the files: the options, the
+// document and its version, the browser build's files, and the folder or
+// single file written through temporary files and renames. Host side only.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "docshot/docshot.h"
+#include "docweb/docweb.h"
+#include "payload_writer/payload_writer.h"
+
+namespace docweb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw WebError(path + ": cannot open the file");
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (in.bad()) throw WebError(path + ": cannot read the file");
+  return bytes;
+}
+
+std::string ReadText(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, bool executable) {
+  std::string error;
+  if (!payload::WriteFileAtomically(path, bytes, &error)) throw WebError(error);
+  if (!executable) {
+    std::error_code ec;
+    fs::permissions(path, fs::perms(0644), ec);
+  }
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()), false);
+}
+
+// The folder to write into: there already, or made now in a folder that is.
+void MakeFolder(const std::string& dir) {
+  std::error_code ec;
+  if (fs::is_directory(dir, ec)) return;
+  if (fs::exists(dir, ec)) throw WebError(dir + ": exists and is not a folder");
+  fs::path parent = fs::absolute(dir).parent_path();
+  if (!fs::is_directory(parent, ec))
+    throw WebError(dir + ": its folder " + parent.string() + " does not exist");
+  if (!fs::create_directory(dir, ec)) throw WebError(dir + ": cannot make the folder: " + ec.message());
+}
+
+}  // namespace
+
+std::string Usage() {
+  return "usage: docweb [--single-file] DOC.EXE -o DIR|FILE.html\n"
+         "Writes the document executable as a web page: DIR gets index.html, the\n"
+         "browser build of the document's viewer (viewer110 or viewer130, .js and\n"
+         ".wasm) and the document; any static web server can serve the folder.\n"
+         "With --single-file, FILE.html holds all of it and also opens from disk.\n";
+}
+
+Options ParseOptions(const std::vector<std::string>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      o.help = true;
+    } else if (arg == "--single-file") {
+      o.single_file = true;
+    } else if (arg == "-o") {
+      if (i + 1 >= args.size()) throw WebError("-o needs a value");
+      o.output = args[++i];
+      if (o.output.empty()) throw WebError("-o needs a value");
+    } else if (!arg.empty() && arg[0] == '-') {
+      throw WebError("unknown option '" + arg + "'");
+    } else if (o.input.empty()) {
+      o.input = arg;
+    } else {
+      throw WebError("more than one document given ('" + o.input + "', '" + arg + "')");
+    }
+  }
+  if (o.help) return o;
+  if (o.input.empty()) throw WebError("no document executable given");
+  if (o.output.empty())
+    throw WebError(o.single_file ? "no output file given (-o FILE.html)"
+                                 : "no output folder given (-o DIR)");
+  return o;
+}
+
+Assets ReadAssets(const std::string& dir, int version) {
+  Assets a;
+  std::string module = dir + "/" + ModuleName(version);
+  if (!fs::exists(module + ".wasm"))
+    throw WebError(module + ".wasm: the browser build is missing (build with emscripten "
+                            "installed: scripts/install-deps.sh, then scripts/build.sh)");
+  a.page_html = ReadText(dir + "/page.html");
+  a.page_css = ReadText(dir + "/page.css");
+  a.page_js = ReadText(dir + "/page.js");
+  a.module_js = ReadText(module + ".js");
+  a.module_wasm = ReadBytes(module + ".wasm");
+  return a;
+}
+
+Document ReadDocument(const std::string& path) {
+  Document doc;
+  doc.bytes = ReadBytes(path);
+  doc.name = fs::path(path).filename().string();
+  doc.dos_path = docshot::DefaultDosPath(path);
+  docshot::DocumentFacts facts;
+  try {
+    facts = docshot::ReadDocumentFacts(doc.bytes, path);
+  } catch (const docshot::ShotError& e) {
+    throw WebError(e.what());
+  }
+  if (facts.version == 0)
+    throw WebError(path + ": not a document executable (its stub names no version)");
+  if (facts.payload_offset >= doc.bytes.size())
+    throw WebError(path + ": holds no document (nothing follows the stub)");
+  doc.version = facts.version;
+  return doc;
+}
+
+void WriteSite(const Options& options, const std::string& asset_dir) {
+  Document doc = ReadDocument(options.input);
+  Assets assets = ReadAssets(asset_dir, doc.version);
+  if (options.single_file) {
+    if (fs::is_directory(options.output))
+      throw WebError(options.output + ": is a folder (--single-file writes one HTML file)");
+    WriteText(options.output, SingleFilePage(assets, doc));
+    return;
+  }
+  std::string module = ModuleName(doc.version);
+  for (const std::string& ours : {std::string("index.html"), module + ".js", module + ".wasm"})
+    if (doc.name == ours)
+      throw WebError(options.input + ": the page needs the name " + ours + " for itself");
+  MakeFolder(options.output);
+  const std::string dir = options.output + "/";
+  WriteFile(dir + doc.name, doc.bytes, true);
+  WriteFile(dir + module + ".wasm", assets.module_wasm, false);
+  WriteText(dir + module + ".js", assets.module_js);
+  WriteText(dir + "index.html", FolderPage(assets, doc));  // last: the page finds all it needs
+}
+
+int RunTool(int argc, char** argv, const std::string& asset_dir) {
+  try {
+    Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.help) {
+      std::cout << Usage();
+      return 0;
+    }
+    WriteSite(options, asset_dir);
+    return 0;
+  } catch (const WebError& e) {
+    std::cerr << "docweb: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace docweb

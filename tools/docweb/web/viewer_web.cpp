@@ -1,0 +1,111 @@
+// viewer_web.cpp — the browser module of one stub version: the viewer core
+// of that version on the simulated PC, compiled to WebAssembly. The page
+// writes the document into the module's file system, starts a run on the
+// adapter the reader chose, and feeds key words into the simulated keyboard;
+// the core draws, and every time it waits for a key the screen goes to the
+// page's canvas. Browser side only (emscripten).
+//
+// The core's key waits block, as they do on DOS. Here the wait is the
+// simulated keyboard's idle hook, which calls an asynchronous import built
+// with Asyncify: the whole call stack of the core is saved, control goes
+// back to the browser's event loop, and the stack is rebuilt when the page
+// hands over a key. The core and the DOS build know nothing of it.
+#include <emscripten.h>
+
+#include <string>
+
+#include "docshot/docshot.h"
+#include "platform/sim/sim.h"
+
+extern "C" void RunProgram();  // the viewer's whole run, from the core
+
+namespace {
+
+// Thrown from the key wait when the page abandons the run (another adapter,
+// another start): it unwinds the core and the simulated PC's run.
+struct Abandoned {};
+
+// How a run ended, as the page reads it.
+enum RunResult { kEnded = 0, kAbandoned = 1, kFailed = 2 };
+
+docshot::Adapter AdapterOf(int index) {
+  switch (index) {
+    case 0: return docshot::Adapter::kCga;
+    case 1: return docshot::Adapter::kEga;
+    case 3: return docshot::Adapter::kHercules;
+    default: return docshot::Adapter::kVga;
+  }
+}
+
+// The switch that chooses the same adapter on DOS.
+const char* SwitchOf(docshot::Adapter adapter) {
+  switch (adapter) {
+    case docshot::Adapter::kCga: return " /C";
+    case docshot::Adapter::kEga: return " /E";
+    case docshot::Adapter::kHercules: return " /H";
+    case docshot::Adapter::kVga: break;
+  }
+  return " /V";
+}
+
+docshot::Adapter running_adapter = docshot::Adapter::kVga;
+
+}  // namespace
+
+// The page's side: the canvas takes a picture; the next keys come as a
+// promise, all keys typed so far at once (the core applies typed-ahead
+// keys as a PC does). Zero keys means the page abandons the run.
+EM_JS(void, ShowPicture, (const uint8_t* rgb, int width_px, int height_px), {
+  Module.showPicture(HEAPU8.subarray(rgb, rgb + width_px * height_px * 3), width_px, height_px);
+});
+
+EM_ASYNC_JS(int, WaitForPageKeys, (uint16_t* keys, int room), {
+  const taken = await Module.nextKeys(room);
+  for (let i = 0; i < taken.length; ++i) HEAPU16[(keys >> 1) + i] = taken[i];
+  return taken.length;
+});
+
+namespace {
+
+void ShowScreen() {
+  sim::Picture shown = docshot::ShownColours(sim::RenderScreen(), running_adapter);
+  ShowPicture(shown.rgb.data(), shown.width_px, shown.height_px);
+}
+
+// The simulated keyboard calls this whenever the core waits with no key
+// queued. A wait for the reader is no runaway, so the guard counts afresh.
+void WaitForReader() {
+  ShowScreen();
+  uint16_t keys[64];
+  int n = WaitForPageKeys(keys, 64);
+  if (n <= 0) throw Abandoned{};
+  for (int i = 0; i < n; ++i) sim::PushKey(keys[i]);
+  sim::RestartRunawayCount();
+}
+
+}  // namespace
+
+// One run of the document at `file` (a path in the module's file system,
+// its folder drive C:) as the DOS program `dos_path`, on the adapter
+// `adapter` (0 CGA, 1 EGA, 2 VGA, 3 Hercules) with its switch. Returns once
+// the viewer has ended (Esc), the page abandoned it, or it failed.
+extern "C" EMSCRIPTEN_KEEPALIVE int RunDocument(const char* file, const char* dos_path,
+                                                int adapter) {
+  running_adapter = AdapterOf(adapter);
+  std::string path = file;
+  sim::Reset(docshot::MachineOf(running_adapter));
+  sim::MountDriveC(path.substr(0, path.rfind('/')));
+  sim::Program().program_path = dos_path;
+  sim::Program().command_tail = SwitchOf(running_adapter);
+  if (!sim::LoadImageFacts(path)) return kFailed;
+  sim::SetIdleHook(WaitForReader);
+  int result = kFailed;
+  try {
+    sim::Outcome out = sim::Run(RunProgram);
+    if (out.ending == sim::Ending::kExited) result = kEnded;
+  } catch (const Abandoned&) {
+    result = kAbandoned;
+  }
+  sim::SetIdleHook(nullptr);
+  return result;
+}
