@@ -239,7 +239,7 @@ TEST_F(MakedocTest, StandardStreamsAndNames) {
   EXPECT_NE(Err().find("decodes cleanly as GB18030"), std::string::npos) << Err();
 }
 
-TEST_F(MakedocTest, WarningsComeInLineOrder) {
+TEST_F(MakedocTest, WarningsAndErrorsComeInLineOrder) {
   std::string text = std::string(81, 'w') + "\n\U0003FFFD\n" + std::string(90, 'v') + "\n";
   ASSERT_EQ(Run(text, {"--missing", "box"}), 0) << Err();
   std::string e = Err();
@@ -247,6 +247,13 @@ TEST_F(MakedocTest, WarningsComeInLineOrder) {
   ASSERT_NE(l2, std::string::npos) << e;
   EXPECT_LT(l1, l2);
   EXPECT_LT(l2, l3);
+  std::string lines;
+  for (int i = 0; i < 2600; ++i) lines += i == 2550 ? std::string(81, 'w') + "\n" : "x\n";
+  ASSERT_EQ(Run(lines, {"--stub", "110"}), makedoc::kExitFailed);
+  e = Err();
+  size_t limit = e.find("in.txt:2500:1: error"), wide = e.find("in.txt:2551: warning");
+  ASSERT_NE(wide, std::string::npos) << e;
+  EXPECT_LT(limit, wide) << e;
 }
 
 }  // namespace

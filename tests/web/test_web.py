@@ -207,6 +207,21 @@ class PageControlsTest(PageCase):
                           browser.evaluate("document.getElementById('note').textContent"))
 
 
+class OddNameTest(PageCase):
+    """A name with the characters HTML, JSON and URLs treat specially still
+    reaches the title, the fetch and the viewer's own file name."""
+
+    def test_odd_name(self):
+        doc = self.document(130)
+        odd = doc.with_name('Notes & <b> "1" %41.exe')
+        doc.rename(odd)
+        with Server(self.site(odd)) as server, Browser() as browser:
+            browser.open(server.url("index.html#cga"))
+            self.wait_settled(browser, 0)
+            self.assertEqual(browser.evaluate("document.title"), odd.name)
+            self.assert_shows(browser, odd, "cga", [])
+
+
 class DocwebToolTest(PageCase):
     """docweb's own checks: nothing is written for what it refuses."""
 
@@ -219,20 +234,21 @@ class DocwebToolTest(PageCase):
         not_mz = self.folder / "TEXT.EXE"
         not_mz.write_bytes(b"hello, this is no executable\n")
         stub = Path(h.build_dir()) / "dos" / "viewstub130.exe"
-        cases = [
-            ((str(not_mz), "-o", str(self.folder / "a")), "no MZ header"),
-            ((str(stub), "-o", str(self.folder / "b")), "nothing follows the stub"),
-            ((str(doc), "-o", str(self.folder / "no" / "such" / "c")), "does not exist"),
-            ((str(doc),), "no output folder"),
-            (("--single-file", str(doc), "-o", str(self.folder)), "is a folder"),
-            (("--frobnicate", str(doc), "-o", str(self.folder / "d")), "unknown option"),
-            ((str(self.folder / "missing.exe"), "-o", str(self.folder / "e")), "cannot open"),
+        cases = [  # arguments, exit code, what the message says
+            ((str(not_mz), "-o", str(self.folder / "a")), 1, "no MZ header"),
+            ((str(stub), "-o", str(self.folder / "b")), 1, "nothing follows the stub"),
+            ((str(doc), "-o", str(self.folder / "no" / "such" / "c")), 1, "does not exist"),
+            (("--single-file", str(doc), "-o", str(self.folder)), 1, "is a folder"),
+            ((str(self.folder / "missing.exe"), "-o", str(self.folder / "e")), 1, "cannot open"),
+            ((str(doc),), 2, "no output folder"),
+            (("--frobnicate", str(doc), "-o", str(self.folder / "d")), 2, "unknown option"),
+            (("--viewer", "120", str(doc), "-o", str(self.folder / "f")), 2, "unknown viewer"),
         ]
         before = sorted(self.folder.rglob("*"))
-        for args, message in cases:
+        for args, code, message in cases:
             with self.subTest(args=args):
                 done = self.run_docweb(*args)
-                self.assertEqual(done.returncode, 1, done.stderr)
+                self.assertEqual(done.returncode, code, done.stderr)
                 self.assertIn(message, done.stderr)
         self.assertEqual(sorted(self.folder.rglob("*")), before)
 

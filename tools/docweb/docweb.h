@@ -16,12 +16,21 @@ class WebError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+// A command line that makes no sense: exit code 2 and a hint.
+class UsageError : public WebError {
+ public:
+  using WebError::WebError;
+};
+
+constexpr const char* kDocwebVersion = "1.0";
 
 struct Options {
   std::string input;   // the document executable
   std::string output;  // the folder, or the HTML file with single_file
+  int viewer = 0;       // 110 or 130; 0: as the document's stub says
   bool single_file = false;
   bool help = false;
+  bool show_version = false;  // --version: the tool's own
 };
 
 std::string Usage();
@@ -43,8 +52,9 @@ struct Document {
   int version = 0;       // 110 or 130
   std::vector<uint8_t> bytes;
 };
-// Throws WebError when the file is no document executable of either version.
-Document ReadDocument(const std::string& path);
+// Throws WebError when the file is no document executable, or its stub
+// names no version and `viewer` (110, 130 or 0) gives none either.
+Document ReadDocument(const std::string& path, int viewer);
 
 // index.html for a folder beside viewerNNN.js/.wasm and the document, or
 // the single file with both embedded.

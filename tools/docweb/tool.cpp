@@ -16,6 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr int kExitUsage = 2;
+
 std::vector<uint8_t> ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw WebError(path + ": cannot open the file");
@@ -56,38 +58,49 @@ void MakeFolder(const std::string& dir) {
 }  // namespace
 
 std::string Usage() {
-  return "usage: docweb [--single-file] DOC.EXE -o DIR|FILE.html\n"
+  return "usage: docweb [--single-file] [--viewer 110|130] DOC.EXE -o DIR|FILE.html\n"
          "Writes the document executable as a web page: DIR gets index.html, the\n"
          "browser build of the document's viewer (viewer110 or viewer130, .js and\n"
          ".wasm) and the document; any static web server can serve the folder.\n"
-         "With --single-file, FILE.html holds all of it and also opens from disk.\n";
+         "With --single-file, FILE.html holds all of it and also opens from disk.\n"
+         "The viewer's version is the one the stub names; --viewer gives it for a\n"
+         "stub that names none.\n"
+         "  --help, --version\n";
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    auto take = [&]() -> std::string {
+      if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError(arg + " needs a value");
+      return args[++i];
+    };
     if (arg == "-h" || arg == "--help") {
       o.help = true;
+    } else if (arg == "--version") {
+      o.show_version = true;
     } else if (arg == "--single-file") {
       o.single_file = true;
+    } else if (arg == "--viewer") {
+      std::string v = take();
+      o.viewer = v == "110" || v == "1.10" ? 110 : v == "130" || v == "1.30" ? 130 : 0;
+      if (!o.viewer) throw UsageError("unknown viewer version '" + v + "' (110 or 130)");
     } else if (arg == "-o") {
-      if (i + 1 >= args.size()) throw WebError("-o needs a value");
-      o.output = args[++i];
-      if (o.output.empty()) throw WebError("-o needs a value");
+      o.output = take();
     } else if (!arg.empty() && arg[0] == '-') {
-      throw WebError("unknown option '" + arg + "'");
+      throw UsageError("unknown option '" + arg + "'");
     } else if (o.input.empty()) {
       o.input = arg;
     } else {
-      throw WebError("more than one document given ('" + o.input + "', '" + arg + "')");
+      throw UsageError("more than one document given ('" + o.input + "', '" + arg + "')");
     }
   }
-  if (o.help) return o;
-  if (o.input.empty()) throw WebError("no document executable given");
+  if (o.help || o.show_version) return o;
+  if (o.input.empty()) throw UsageError("no document executable given");
   if (o.output.empty())
-    throw WebError(o.single_file ? "no output file given (-o FILE.html)"
-                                 : "no output folder given (-o DIR)");
+    throw UsageError(o.single_file ? "no output file given (-o FILE.html)"
+                                   : "no output folder given (-o DIR)");
   return o;
 }
 
@@ -105,7 +118,7 @@ Assets ReadAssets(const std::string& dir, int version) {
   return a;
 }
 
-Document ReadDocument(const std::string& path) {
+Document ReadDocument(const std::string& path, int viewer) {
   Document doc;
   doc.bytes = ReadBytes(path);
   doc.name = fs::path(path).filename().string();
@@ -116,8 +129,10 @@ Document ReadDocument(const std::string& path) {
   } catch (const docshot::ShotError& e) {
     throw WebError(e.what());
   }
+  if (viewer) facts.version = viewer;
   if (facts.version == 0)
-    throw WebError(path + ": not a document executable (its stub names no version)");
+    throw WebError(path + ": not a document executable (its stub names no version; "
+                          "give --viewer 110 or 130)");
   if (facts.payload_offset >= doc.bytes.size())
     throw WebError(path + ": holds no document (nothing follows the stub)");
   doc.version = facts.version;
@@ -125,7 +140,7 @@ Document ReadDocument(const std::string& path) {
 }
 
 void WriteSite(const Options& options, const std::string& asset_dir) {
-  Document doc = ReadDocument(options.input);
+  Document doc = ReadDocument(options.input, options.viewer);
   Assets assets = ReadAssets(asset_dir, doc.version);
   if (options.single_file) {
     if (fs::is_directory(options.output))
@@ -152,8 +167,15 @@ int RunTool(int argc, char** argv, const std::string& asset_dir) {
       std::cout << Usage();
       return 0;
     }
+    if (options.show_version) {
+      std::cout << "docweb " << kDocwebVersion << " (viewer versions 1.10 and 1.30)\n";
+      return 0;
+    }
     WriteSite(options, asset_dir);
     return 0;
+  } catch (const UsageError& e) {
+    std::cerr << "docweb: " << e.what() << "\n(docweb --help shows the options)\n";
+    return kExitUsage;
   } catch (const WebError& e) {
     std::cerr << "docweb: " << e.what() << "\n";
     return 1;

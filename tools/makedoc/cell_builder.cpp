@@ -147,7 +147,8 @@ void SetInk(std::vector<uint8_t>* rows, int bytes, int y, int x) {
 }  // namespace
 
 CellFont* FallbackFonts::Open(const FontFile& f, int cell_width_px) {
-  std::string key = f.path + "@" + std::to_string(f.pixel_size) + "/" + std::to_string(cell_width_px);
+  std::string key =
+      f.path + "@" + std::to_string(f.pixel_size) + "/" + std::to_string(cell_width_px);
   auto found = open_.find(key);
   if (found != open_.end()) return found->second.get();
   std::unique_ptr<CellFont> font;

@@ -49,8 +49,9 @@ class Coder {
       return;
     }
     if (IsControl(c)) {
-      throw ToolError(Where(file_, pos), "control character " + DescribeChar(c) +
-                                             " cannot be shown by the viewer; remove it");
+      throw ToolError(
+          file_, pos,
+          "control character " + DescribeChar(c) + " cannot be shown by the viewer; remove it");
     }
     doc_.first_seen.emplace(c, pos);
     if (widths_.IsWide(c)) {
@@ -84,7 +85,7 @@ class Coder {
   void CheckLimits() const {
     if (doc_.glyph_chars.size() > static_cast<size_t>(payload::kMaxGlyphs)) {
       char32_t first_over = doc_.glyph_chars[payload::kMaxGlyphs];
-      throw ToolError(Where(file_, doc_.first_seen.at(first_over)),
+      throw ToolError(file_, doc_.first_seen.at(first_over),
                       "the document uses " + std::to_string(doc_.glyph_chars.size()) +
                           " distinct double-width characters; a payload holds at most " +
                           std::to_string(payload::kMaxGlyphs) + ", and " +
@@ -92,7 +93,7 @@ class Coder {
     }
     if (extra_chars_.size() > free_.size()) {
       char32_t first_over = extra_chars_[free_.size()];
-      throw ToolError(Where(file_, doc_.first_seen.at(first_over)),
+      throw ToolError(file_, doc_.first_seen.at(first_over),
                       "the document uses " + std::to_string(extra_chars_.size()) +
                           " distinct single-width characters beyond ASCII; the font has " +
                           std::to_string(free_.size()) + " free cells, and " +

@@ -2,6 +2,7 @@
 #include "makedoc/diagnostics.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace makedoc {
@@ -15,6 +16,16 @@ std::string Where(const std::string& file, TextPos pos) {
 
 void Warn(std::ostream& err, const std::string& where, const std::string& message) {
   err << (where.empty() ? "makedoc" : where) << ": warning: " << message << '\n';
+}
+
+ToolError::ToolError(const std::string& file, TextPos pos, const std::string& message)
+    : std::runtime_error(message), where_(Where(file, pos)), pos_(pos) {}
+
+void Report::Fail(const ToolError& error) {
+  std::string where = error.Location().empty() ? "makedoc" : error.Location();
+  TextPos pos = error.Pos().line > 0 ? error.Pos() : TextPos{INT_MAX, 0};
+  notes_.push_back(Note{pos, where + ": error: " + error.what()});
+  ++errors_;
 }
 
 void Report::Warn(const std::string& file, TextPos pos, const std::string& message) {

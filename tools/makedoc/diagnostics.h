@@ -23,10 +23,14 @@ class ToolError : public std::runtime_error {
  public:
   ToolError(std::string where, const std::string& message)
       : std::runtime_error(message), where_(std::move(where)) {}
+  // An error at a line of `file`: told among the warnings in line order.
+  ToolError(const std::string& file, TextPos pos, const std::string& message);
   const std::string& Location() const { return where_; }
+  TextPos Pos() const { return pos_; }
 
  private:
   std::string where_;
+  TextPos pos_;
 };
 
 // "where: warning: message" on its own line.
@@ -38,6 +42,9 @@ class Report {
  public:
   void Warn(const std::string& file, TextPos pos, const std::string& message);
   void Error(const std::string& file, TextPos pos, const std::string& message);
+  // The error that ended the conversion: in line order when it has a line,
+  // else after everything else.
+  void Fail(const ToolError& error);
   int Errors() const { return errors_; }
   // Writes what was collected and forgets it.
   void Flush(std::ostream& err);

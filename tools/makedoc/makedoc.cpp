@@ -197,6 +197,11 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
   std::vector<Volume> volumes = PlanVolumes(lines, limits, widths, o.split, name);
   std::vector<std::string> names =
       o.split ? VolumeNames(o.output, volumes.size()) : std::vector<std::string>{o.output};
+  if (o.split && !IsDosName(names[0])) {
+    report->Warn(names[0], {},
+                 "DOS cannot hold the volumes' names (8 characters, a dot and 3 at "
+                 "most); rename them before copying them to a PC");
+  }
   Fonts fonts;
   std::vector<std::vector<uint8_t>> files;
   for (const Volume& v : volumes) {
@@ -242,8 +247,8 @@ int RunMakedoc(const std::vector<std::string>& args, std::ostream& out, std::ost
   try {
     ConvertDocument(options, Streams{in, out, err}, &report);
   } catch (const ToolError& e) {
+    report.Fail(e);
     report.Flush(err);
-    err << (e.Location().empty() ? "makedoc" : e.Location()) << ": error: " << e.what() << '\n';
     return kExitFailed;
   } catch (const std::exception& e) {  // PayloadError, or the system's own
     report.Flush(err);

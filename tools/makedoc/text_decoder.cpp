@@ -106,7 +106,7 @@ std::string EncodingHint(const std::vector<uint8_t>& bytes, const std::string& e
   std::string what =
       truncated ? "incomplete character at the end of the file" : "invalid byte sequence";
   throw ToolError(
-      Where(file, PositionAfter(decoded)),
+      file, PositionAfter(decoded),
       what + " for " + encoding + " (bytes " + shown + ")" + EncodingHint(bytes, encoding));
 }
 

@@ -116,13 +116,14 @@ std::string Describe(Limit limit, const Limits& l) {
 
 [[noreturn]] void Refuse(Limit limit, const Limits& l, const DocumentLine& line,
                          const std::string& file, bool split) {
-  std::string where = Where(file, {line.source_line, line.source_column});
+  TextPos where{line.source_line, line.source_column};
   if (split) {
-    throw ToolError(where, "this line alone goes past a limit: " + Describe(limit, l));
+    throw ToolError(file, where, "this line alone goes past a limit: " + Describe(limit, l));
   }
-  throw ToolError(where, Describe(limit, l) +
-                             ", and the text goes past that here; nothing was written "
-                             "(--split writes volumes that each keep every limit)");
+  throw ToolError(file, where,
+                  Describe(limit, l) +
+                      ", and the text goes past that here; nothing was written "
+                      "(--split writes volumes that each keep every limit)");
 }
 
 // Where to close a volume that cannot take line `full`: after a blank line

@@ -12,7 +12,9 @@
 // hands over a key. The core and the DOS build know nothing of it.
 #include <emscripten.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "docshot/docshot.h"
 #include "platform/sim/sim.h"
@@ -49,6 +51,18 @@ const char* SwitchOf(docshot::Adapter adapter) {
 }
 
 docshot::Adapter running_adapter = docshot::Adapter::kVga;
+
+// The MZ header of the document, through C's stdio: the module then links
+// no C++ streams, which Asyncify would instrument for nothing.
+bool LoadDocumentHeader(const std::string& path) {
+  std::vector<uint8_t> header(32);
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  size_t got = std::fread(header.data(), 1, header.size(), f);
+  std::fclose(f);
+  header.resize(got);
+  return sim::LoadImageFacts(header);
+}
 
 }  // namespace
 
@@ -97,7 +111,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RunDocument(const char* file, const char* do
   sim::MountDriveC(path.substr(0, path.rfind('/')));
   sim::Program().program_path = dos_path;
   sim::Program().command_tail = SwitchOf(running_adapter);
-  if (!sim::LoadImageFacts(path)) return kFailed;
+  if (!LoadDocumentHeader(path)) return kFailed;
   sim::SetIdleHook(WaitForReader);
   int result = kFailed;
   try {
