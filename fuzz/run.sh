@@ -10,7 +10,6 @@
 #
 # A fault stops the target with its report; the input that caused it is in
 # BUILD_DIR/crash-VERSION-*: copy it into fuzz/regressions once it is fixed.
-# Exit code 77 means no clang++ with libFuzzer here (ctest shows a skip).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-/tmp/viewstub-fuzz}"
@@ -20,8 +19,8 @@ cxx="${FUZZ_CXX:-clang++}"
 if ! command -v "$cxx" >/dev/null ||
    ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' |
      "$cxx" -x c++ -fsanitize=fuzzer -o /dev/null - 2>/dev/null; then
-  echo "fuzz: no $cxx with libFuzzer, skipped"
-  exit 77
+  echo "fuzz: no $cxx with libFuzzer here (scripts/install-deps.sh installs clang and libclang-rt-dev)" >&2
+  exit 1
 fi
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -8,12 +8,16 @@ exec 9>/var/lock/viewstub-install-deps.lock
 flock 9
 
 packages=(
-  cmake ninja-build g++ clang binutils pkg-config
+  cmake ninja-build g++ clang libclang-rt-dev binutils pkg-config
   libgtest-dev libfreetype-dev libpng-dev libfontconfig-dev libicu-dev fontconfig
   xfonts-wqy fonts-unifont
   dosbox xvfb xdotool python3
   emscripten node-acorn chromium python3-websocket
 )
+
+# DOSBox-X for the end-to-end tests comes from npm: Debian's node and npm
+# unless a node with npm is already there.
+command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,4 +27,12 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The npm package, as pinned in tests/e2e/node/package-lock.json; the copy of
+# the lock file beside it says which version is installed.
+node_dir="$(cd "$(dirname "$0")/.." && pwd)/tests/e2e/node"
+if ! cmp -s "$node_dir/package-lock.json" "$node_dir/node_modules/.installed-lock.json"; then
+  (cd "$node_dir" && npm ci --no-audit --no-fund --loglevel=error)
+  cp "$node_dir/package-lock.json" "$node_dir/node_modules/.installed-lock.json"
 fi

@@ -6,13 +6,30 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
+
+# ctest with its arguments; a skipped test fails the run too: every test
+# named here must run on the machine install-deps.sh sets up. (A unit test
+# of one stub version's behaviour skips itself in the other version's
+# binary: those are the only skips allowed.)
+run_ctest() {
+  local log rc=0
+  log=$(mktemp)
+  ctest "$@" 2>&1 | tee "$log" || rc=$?
+  if grep -F '***Skipped' "$log" | grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: v1[13]0\.'; then
+    echo "test.sh: the tests above were skipped; they must run" >&2
+    rc=1
+  fi
+  rm -f "$log"
+  return "$rc"
+}
+
 cd "$root/build"
 jobs=$(nproc)
-ctest --output-on-failure -j "$jobs" --timeout 900
+run_ctest --output-on-failure -j "$jobs" --timeout 900
 
 sanitized="$root/build/sanitized"
 cmake -S "$root" -B "$sanitized" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVIEWER_SANITIZE=address,undefined >/dev/null
-cmake --build "$sanitized" -j "$jobs" --target unit_tests_110 unit_tests_130 tool_tests
+cmake --build "$sanitized" -j "$jobs" --target sim_tests unit_tests_110 unit_tests_130 tool_tests
 cd "$sanitized"
-ctest --output-on-failure -j "$jobs" -L host --timeout 900
+run_ctest --output-on-failure -j "$jobs" -L host --timeout 900
