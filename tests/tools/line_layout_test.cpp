@@ -98,6 +98,14 @@ TEST(LayOutLines, WrapBreaksWhereTheRulesAllow) {
   }
 }
 
+TEST(LayOutLines, AContinuationKnowsItsIndentIsNoSource) {
+  std::u32string line = U"  " + Repeat(U"word ", 20);
+  std::vector<DocumentLine> lines = LayOutLines({line}, true);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].added_blanks, 2);
+  EXPECT_EQ(lines[1].source_column, 78);  // "word" after 2 blanks and 15 words
+}
+
 TEST(LayOutLines, FormFeedEndsALine) {
   std::vector<DocumentLine> lines = LayOutLines({U"a\fb", U"\f"}, false);
   EXPECT_EQ(Pieces(lines), (std::vector<std::u32string>{U"a", U"b", U"", U""}));

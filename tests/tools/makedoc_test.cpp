@@ -8,6 +8,7 @@
 
 #include <sstream>
 
+#include "makedoc/char_coding.h"
 #include "makedoc_fixture.h"
 
 namespace {
@@ -221,6 +222,14 @@ std::string Lines(int count, int width) {
   return text;
 }
 
+// `count` distinct single-width characters beyond ASCII (Cyrillic, Greek).
+std::string NarrowLetters(size_t count) {
+  std::string text;
+  for (char32_t c = 0x0400; c < 0x0400 + static_cast<char32_t>(count); ++c)
+    text += makedoc::EncodeUtf8(c);
+  return text + "\n";
+}
+
 std::string Ideographs(int count) {
   std::string text;
   for (char32_t c = 0x4E00; c < 0x4E00 + static_cast<char32_t>(count); ++c) {
@@ -261,6 +270,11 @@ TEST_F(MakedocTest, RefusesADocumentPastALimit) {
        Ideographs(2185),
        {},
        "in.txt:55:1: error: a document holds at most 2184 distinct double-width"},
+      {"font cells",
+       NarrowLetters(makedoc::FreeCellBytes(130).size()),
+       NarrowLetters(makedoc::FreeCellBytes(130).size() + 1),
+       {},
+       "in.txt:1:1: error: the font has 77 free cells"},
       {"memory",
        Lines(1899, 31),
        Lines(1898, 31) + std::string(32, 'x') + "\n",

@@ -74,11 +74,23 @@ TEST_F(MakedocTest, DoubleByteCharactersTakeTheColumnsOfTheirBytes) {
     for (const std::string& line : out) {
       for (size_t k = 0; k < line.size(); ++k) {
         bool lead = payload::IsLeadByte(static_cast<uint8_t>(line[k]));
-        if (lead) ++k;                                                      // its trail
-        if (!lead) EXPECT_LT(static_cast<uint8_t>(line[k]), 0x80) << line;  // ASCII only
+        if (lead) {
+          ++k;  // its trail
+        } else {
+          EXPECT_LT(static_cast<uint8_t>(line[k]), 0x80) << line;  // ASCII only
+        }
       }
     }
   }
+}
+
+// GB18030 holds every character: one of four bytes takes two columns too.
+TEST_F(MakedocTest, FourByteGb18030CharactersAreWide) {
+  ASSERT_EQ(Run(Recode("a\u00C0\uAC00b\n", "GB18030"), {"--encoding", "GB18030"}), 0) << Err();
+  DocumentParts p = Written();
+  EXPECT_EQ(p.count, 2);
+  EXPECT_EQ(TextLines(p.text), (std::vector<std::string>{"a\xA1\xA1\xA1\xA2"
+                                                         "b"}));
 }
 
 TEST_F(MakedocTest, UnicodeWithAmbiguousWideIsTheGbkDocument) {
@@ -177,7 +189,9 @@ TEST_F(MakedocTest, SplitWritesVolumesWithinTheLimits) {
     }
     EXPECT_LE(part.size(), 2499u);
     got.insert(got.end(), part.begin(), part.end());
-    if (v == v1) EXPECT_EQ(part.size(), 2400u) << "cut after the blank line 2400";
+    if (v == v1) {
+      EXPECT_EQ(part.size(), 2400u) << "cut after the blank line 2400";
+    }
   }
   EXPECT_EQ(got, lines);
 }

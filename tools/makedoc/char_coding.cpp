@@ -31,7 +31,8 @@ class Coder {
   void CodeLine(const DocumentLine& line) {
     std::string bytes;
     for (size_t i = 0; i < line.chars.size(); ++i) {
-      TextPos pos{line.source_line, line.source_column + static_cast<int>(i)};
+      int from_start = static_cast<int>(i) - line.added_blanks;
+      TextPos pos{line.source_line, line.source_column + (from_start > 0 ? from_start : 0)};
       CodeChar(line.chars[i], pos, &bytes);
     }
     doc_.lines.push_back(std::move(bytes));

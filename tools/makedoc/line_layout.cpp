@@ -97,7 +97,8 @@ void BreakLine(const std::u32string& chars, int line_number, int first_column,
     bool first = from == 0;
     size_t end = PieceEnd(chars, allowed, from, first ? 0 : indent.columns, widths);
     DocumentLine piece{first ? std::u32string() : indent.blanks, line_number,
-                       first_column + static_cast<int>(from)};
+                       first_column + static_cast<int>(from),
+                       first ? 0 : static_cast<int>(indent.blanks.size())};
     piece.chars.append(chars, from, end - from);
     out->push_back(std::move(piece));
     from = end;

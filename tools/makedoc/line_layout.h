@@ -19,6 +19,7 @@ struct DocumentLine {
   std::u32string chars;
   int source_line = 0;
   int source_column = 1;
+  int added_blanks = 0;  // the indent a continuation begins with, in no source column
 };
 
 // The column after drawing c at `column`: a tab moves to the next multiple
