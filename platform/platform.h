@@ -142,7 +142,12 @@ void SetHeapFailureHook(HeapHook hook);  // 1.30; nullptr: run-time error 203
 
 const char* ProgramPath();     // empty when DOS gave none
 const char* FirstArgument();   // first word of the command tail
-const char* LookUpEnvironment(const char* name);  // static buffer, empty when absent
+// The value of the environment string NAME=value, NAME as DOS keeps it (in
+// capitals); a static buffer, empty when absent.
+const char* LookUpEnvironment(const char* name);
+// Writes the decimal digits of v backwards, the last in front of `end`, and
+// returns where the first lies.
+char* PutDecimal(char* end, uint16_t v);
 void WriteConsoleText(const char* text, bool line_end);
 extern uint16_t ChildRunError;
 void RunChildProgram(const char* path, const char* tail);

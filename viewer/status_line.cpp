@@ -37,13 +37,11 @@ void DrawStatusLine() {
 // number covers every digit of a longer one. A number of more digits keeps
 // its last four rather than write over the closing bracket.
 void DrawStatusNumber(int16_t n) {
-  char field[kFieldChars + 1] = {' ', ' ', ' ', ' ', kLineEnd};
-  uint16_t v = (uint16_t)(n < 0 ? -n : n);
-  int8_t i = kFieldChars - 1;
-  do {
-    field[i--] = (char)('0' + v % 10);
-    v /= 10;
-  } while (v && i >= 0);
-  if (n < 0 && i >= 0) field[i] = '-';
+  char text[kFieldChars + 4];  // room for five digits and a sign in front of the field
+  char* field = text + 3;
+  field[kFieldChars] = kLineEnd;
+  char* first = PutDecimal(field + kFieldChars, (uint16_t)(n < 0 ? -n : n));
+  if (n < 0) *--first = '-';
+  while (first > field) *--first = ' ';
   DrawNearText(kNumberColumn, (int16_t)(Screen.bottom - 15), kNumberColour, field);
 }
