@@ -123,7 +123,7 @@
       return startRun();
     }
     restart = false;
-    queue = [];
+    if (state.runs) queue = [];  // keys typed while the page loaded go to the first run
     state.ended = state.failed = false;
     state.adapter = chosenAdapter();
     choice.value = state.adapter;
@@ -204,7 +204,9 @@
       viewer.FS.mkdir(kFolder);
       viewer.FS.writeFile(path, bytes);
     } catch (error) {
-      say('This page cannot show the document: ' + error.message);
+      const hint = location.protocol === 'file:' && !config.documentBase64
+                   ? ' (open the folder through a web server, or make the page with docweb --single-file)' : '';
+      say('This page cannot show the document: ' + error.message + hint);
       state.failed = true;
       return;
     }
