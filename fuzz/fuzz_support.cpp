@@ -46,9 +46,15 @@ const std::vector<uint8_t>& Font() {
   return font;
 }
 
-void AppendGlyphs(std::vector<uint8_t>& file, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i)
-    for (uint32_t b = 0; b < kGlyph; ++b) file.push_back((uint8_t)(i * 29 + b * 3 + 1));
+// Up to 255 glyph bitmaps, each different.
+const std::vector<uint8_t>& Glyphs() {
+  static const std::vector<uint8_t> glyphs = [] {
+    std::vector<uint8_t> bytes(255 * kGlyph);
+    for (uint32_t i = 0; i < 255; ++i)
+      for (uint32_t b = 0; b < kGlyph; ++b) bytes[i * kGlyph + b] = (uint8_t)(i * 29 + b * 3 + 1);
+    return bytes;
+  }();
+  return glyphs;
 }
 
 // ---------------------------------------------------------------------------
@@ -140,11 +146,11 @@ std::vector<uint8_t> ReadDocument(Reader& in, const Settings& settings) {
   const uint32_t glyphs = in.Byte();
   const uint16_t at = in.Word();
   std::vector<uint8_t> file = StandInStub(settings);
-  const std::vector<uint8_t>& font = Font();
-  file.insert(file.end(), font.begin(), font.end());
+  file.reserve(kStubBytes + kFont + 2 + glyphs * kGlyph + (cut ? 0 : in.Left()));
+  file.insert(file.end(), Font().begin(), Font().end());
   file.push_back((uint8_t)count);
   file.push_back((uint8_t)(count >> 8));
-  AppendGlyphs(file, glyphs);
+  file.insert(file.end(), Glyphs().begin(), Glyphs().begin() + glyphs * kGlyph);
   const uint32_t payload = kStubBytes;
   const uint32_t section_start[] = {0, payload, payload + kFont, payload + kFont + 2};
   const uint32_t section_bytes[] = {0, kFont, 2, glyphs * kGlyph};
@@ -263,9 +269,8 @@ void __wrap__Z12DrawNearTextsshPKc(int16_t x, int16_t y, uint8_t colour, const c
 // 1.10: pixel columns x1 to x2 exclusive, rows y1 to y2 unsigned; 1.30:
 // cell columns x1 to x2 inclusive, rows signed.
 void __wrap__Z14ClearPixelRowsssss(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-  sim::CellRect r = kVersion == 110
-                        ? sim::CellRect{x1 / 8, x2 / 8, (uint16_t)y1, (uint16_t)y2 + 1}
-                        : sim::CellRect{x1, x2 + 1, y1, y2 + 1};
+  sim::CellRect r = kVersion == 110 ? sim::CellRect{x1 / 8, x2 / 8, (uint16_t)y1, (uint16_t)y2 + 1}
+                                    : sim::CellRect{x1, x2 + 1, y1, y2 + 1};
   Within(r, [&] { __real__Z14ClearPixelRowsssss(x1, y1, x2, y2); });
 }
 
@@ -279,7 +284,9 @@ void __wrap__Z11RestoreAreassh6FarPtr(int16_t x, int16_t y, uint8_t colour, FarP
          [&] { __real__Z11RestoreAreassh6FarPtr(x, y, colour, block); });
 }
 
-void __wrap__Z12ScrollTextUpv() { Within(fuzz::TextArea(), [] { __real__Z12ScrollTextUpv(); }); }
+void __wrap__Z12ScrollTextUpv() {
+  Within(fuzz::TextArea(), [] { __real__Z12ScrollTextUpv(); });
+}
 void __wrap__Z14ScrollTextDownv() {
   Within(fuzz::TextArea(), [] { __real__Z14ScrollTextDownv(); });
 }
@@ -306,6 +313,10 @@ void __wrap__Z16DrawStatusNumbers(int16_t n) {
   Within({0, fuzz::kColumns, b - 15, b}, [&] { __real__Z16DrawStatusNumbers(n); });
 }
 
-void __wrap__Z10RedrawPagev() { Within(fuzz::TextArea(), [] { __real__Z10RedrawPagev(); }); }
-void __wrap__Z8DrawPagev() { Within(fuzz::TextArea(), [] { __real__Z8DrawPagev(); }); }
+void __wrap__Z10RedrawPagev() {
+  Within(fuzz::TextArea(), [] { __real__Z10RedrawPagev(); });
+}
+void __wrap__Z8DrawPagev() {
+  Within(fuzz::TextArea(), [] { __real__Z8DrawPagev(); });
+}
 }

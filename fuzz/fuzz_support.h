@@ -23,6 +23,7 @@ class Reader {
     uint16_t lo = Byte();
     return (uint16_t)(lo | (Byte() << 8));
   }
+  size_t Left() const { return at_ < size_ ? size_ - at_ : 0; }
   // Everything not read yet.
   std::vector<uint8_t> Rest() {
     std::vector<uint8_t> rest(data_ + (at_ < size_ ? at_ : size_), data_ + size_);
@@ -61,8 +62,8 @@ std::vector<uint8_t> ReadDocument(Reader& in, const Settings& settings);
 
 // The document as DOC.EXE in the fuzz folder; the sim's image facts from it.
 void WriteDocument(const std::vector<uint8_t>& file);
-const std::string& Folder();       // made once per process, removed at its end
-std::string DocumentPath();        // host path of DOC.EXE
+const std::string& Folder();  // made once per process, removed at its end
+std::string DocumentPath();   // host path of DOC.EXE
 void WriteFile(const std::string& host_path, const std::vector<uint8_t>& bytes);
 
 // What an earlier input left in the core's globals, which a DOS program

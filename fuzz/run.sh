@@ -38,7 +38,8 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_
 ninja -C "$build"
 
 # The harness allocates as it sets up each run; the core has no heap of its
-# own, so leak checks would only slow the run down.
+# own, so leak checks and the allocation stacks would only slow the run down.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0}"
 common=(-detect_leaks=0 -timeout=20 -rss_limit_mb=2048 -max_len=16384
         -dict="$here/document.dict" -print_final_stats=1)
 

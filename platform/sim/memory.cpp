@@ -249,12 +249,16 @@ bool CellInBulk(const uint32_t* to, uint8_t width) {
   if ((int)column < c.cells.column0 || (int)(column + width) > c.cells.column1 ||
       (int)row < c.cells.row0 || (int)row + 15 > c.cells.row1)
     return false;
-  uint32_t at = to[0];
+  uint32_t at = to[0], bank = row % banks;
   for (uint32_t k = 0; k < 15; ++k) {
     for (uint8_t i = 0; i < width; ++i)
       if (to[k * width + i] != at + i || at + i >= fb.end) return false;
-    bool last_bank = (row + k) % banks == banks - 1;
-    at = last_bank ? at + 80 - (banks - 1) * 8192 : at + 8192;
+    if (++bank == banks) {
+      bank = 0;
+      at += 80 - (banks - 1) * 8192;
+    } else {
+      at += 8192;
+    }
   }
   return true;
 }

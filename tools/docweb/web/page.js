@@ -18,7 +18,8 @@
     F7: 0x4100, F8: 0x4200, F9: 0x4300, Escape: 0x011B,
     y: 0x1579, Y: 0x1559, n: 0x316E, N: 0x314E,
   };
-  const kF2 = 0x3C00, kF9 = 0x4300;
+  const kF2 = kKeyWords.F2;
+  const kSaveKeys = [kKeyWords.F9, kKeyWords.y, kKeyWords.Y];  // F9 and its prompt's yes
   const kAdapters = ['cga', 'ega', 'vga', 'herc'];
   const kRunEnded = 0, kRunAbandoned = 1;
   const kFolder = '/doc';
@@ -48,7 +49,7 @@
     state.idle = false;
     const keys = restart ? [] : queue.splice(0, w.room);
     state.keysTaken += keys.length;
-    if (keys.includes(kF9) || keys.includes(0x1579) || keys.includes(0x1559)) mayHaveSaved = true;
+    if (keys.some(k => kSaveKeys.includes(k))) mayHaveSaved = true;
     w.resolve(keys);
   }
 
