@@ -5,7 +5,8 @@
 // Usage: BENCHnnn.EXE LETTERS, the letters naming the adapters to time (V
 // VGA, E EGA, C CGA, H Hercules). It loads and indexes the document, then
 // for each adapter enters its graphics mode and times a page redraw, in
-// 1.10 a one-line scroll, and the help overlay opened and closed. The
+// 1.10 a one-line scroll, and the help overlay opened and closed; 1.30 on
+// VGA also times the way to the first page as the stub goes it. The
 // results go to standard output after text mode is back, one line each:
 //   NAME MIN MAX RUNS   timer counts (1193182 a second) of the fastest and
 //                       the slowest of RUNS runs
@@ -134,6 +135,17 @@ void TimeAdapter(const Adapter& a) {
     StuffKey(kKeyEsc);
     HelpOverlay();
   });
+  if (kVersion == 130 && a.kind == kVga) {
+    // Load, the index as far as the first page needs it, the page.
+    ReleasePayload();
+    Time("first", a.name, [] {
+      LoadPayload(false);
+      IndexLinesTo((uint16_t)PageRows);
+      RedrawPage();
+      ReleasePayload();
+    });
+    LoadPayload();
+  }
   LeaveGraphicsMode();
 }
 

@@ -248,6 +248,9 @@ def main() -> int:
                 stores, nbytes = fl[kind]
                 rows_out.append((v, kind, adapter, f[kind + suffix], (stores, nbytes),
                                  "%d framebuffer bytes" % nbytes))
+            if "first" + suffix in f:
+                rows_out.append((v, "first", adapter, f["first" + suffix], None,
+                                 "load, index for the first page, the page"))
     lines = ["DOSBox %s, core=%s, cycles=fixed %d; machine vgaonly (VGA, EGA, CGA), "
              "hercules (Hercules); fastest of the runs, timer counts at %d Hz"
              % (dosbox_version, CORE, CYCLES, PIT_HZ),
@@ -262,9 +265,9 @@ def main() -> int:
             v, kind, adapter, best, worst, c, floor[0] if floor else "-", ratio,
             "%.1f" % limit if limit else "-", basis))
         # Emulated time repeats exactly but for the timer interrupt (about
-        # 4 counts when it falls into a run); the first load also opens the
-        # file on the host.
-        if kind != "load" and worst - best > max(8, best // 100):
+        # 4 counts when it falls into a run); the first load, and the first
+        # of the first-page runs, also open the file on the host.
+        if kind not in ("load", "first") and worst - best > max(8, best // 100):
             failures.append("%d %s %s: runs differ (%d to %d counts)" % (v, kind, adapter, best, worst))
         if floor and limit and c > limit * floor[0]:
             failures.append("%d %s %s: %d cycles, over %.1f x its floor of %d" % (
