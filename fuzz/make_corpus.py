@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the seed documents of the fuzz targets: small valid documents of
-both versions and documents broken in the ways a damaged or hostile file is.
+"""Writes the seed inputs of the fuzz targets (see fuzz_support.h and
+fuzz_viewer.cpp for their layout): small valid documents of both versions
+and documents broken in the ways a damaged or hostile file is, for the
+document target; the same documents behind settings that pick machines,
+switches, memory sizes, COMSPECs, children and keys for the viewer target.
 
     make_corpus.py [DIR]            the small seeds, kept in fuzz/corpus
     make_corpus.py --large DIR      two large texts, written for each run
 
-Every seed is a document file whose stub is a 32-byte stand-in (an MZ
-header stating that size), so its payload starts at file offset 32: the
-font of 3840 bytes, the glyph count, the glyphs, the text. The output is the
+DIR gets a folder per target, document/ and viewer/. The output is the
 same on every run; the seeds in fuzz/corpus are this script's output.
 """
 
@@ -15,42 +16,22 @@ import argparse
 import struct
 from pathlib import Path
 
-STUB_BYTES = 32
-FONT_BYTES = 3840
-GLYPH_BYTES = 30
+# The document section: cut, count, glyphs present, cut position, text.
+WHOLE, CUT_FONT, CUT_COUNT, CUT_GLYPHS = range(4)
+MACHINES = {"cga": 0, "ega": 1, "vga": 2, "herc": 3, "mda": 4}
+DOC_ADAPTERS = {"cga": 0, "ega": 1, "herc": 2, "vga": 3, "none": 4}
+SWITCHES = {"": 0, "/V": 1, "/E": 2, "/C": 3, "/H": 4, "/v": 5, "/h": 6, "/X": 7}
+KEYS = ["F1", "F2", "F5", "F6", "F7", "F8", "F9", "Home", "Up", "PgUp", "End", "Down",
+        "PgDn", "Esc", "Y", "y", "N", "n", "space", "a", "AltY", "none", "Break"]
 
 
-def stand_in_stub() -> bytes:
-    # Signature, 32 bytes in the last (only) page, 1 page, no relocations,
-    # 2 header paragraphs; the rest zero.
-    head = b"MZ" + struct.pack("<HHHH", STUB_BYTES, 1, 0, 2)
-    return head + bytes(STUB_BYTES - len(head))
-
-
-def font() -> bytes:
-    """Cell 0 blank, as in every payload; every other row of every cell
-    differs, so a cell drawn from the wrong place shows."""
-    cells = bytearray(FONT_BYTES)
-    for c in range(1, 256):
-        for r in range(15):
-            cells[15 * c + r] = (c * 7 + r * 31) & 0xFF or 1
-    return bytes(cells)
-
-
-def glyph(i: int) -> bytes:
-    return bytes(((i * 29 + r * 3 + h * 101) & 0xFF) for r in range(15) for h in range(2))
+def section(text: bytes, count=3, glyphs=3, cut=WHOLE, at=0) -> bytes:
+    return struct.pack("<BHBH", cut, count, glyphs, at) + text
 
 
 def code(index: int) -> bytes:
     """The GlyphCode of a glyph index."""
     return bytes((0xA1 + index // 80, 0xA1 + index % 80))
-
-
-def document(text: bytes, count=None, glyphs=None) -> bytes:
-    """Stub, font, count, glyphs, text; count may claim other than the glyphs."""
-    glyphs = [glyph(i) for i in range(3)] if glyphs is None else glyphs
-    count = len(glyphs) if count is None else count
-    return stand_in_stub() + font() + struct.pack("<H", count) + b"".join(glyphs) + text
 
 
 def text_of(version: int, lines) -> bytes:
@@ -81,24 +62,63 @@ def tricky_lines():
     ]
 
 
-def small_seeds() -> dict:
-    seeds = {}
+def documents() -> dict:
+    docs = {}
     for v in (110, 130):
-        seeds["valid-%d.doc" % v] = document(text_of(v, tricky_lines()))
-        seeds["no-glyphs-%d.doc" % v] = document(text_of(v, [b"one", code(0) * 3]), glyphs=[])
-    seeds["many-lines-110.doc"] = document(b"\r\n" * 2600 + b"\r")   # past the 2499 the index holds
-    seeds["many-lines-130.doc"] = document(b"\0" * 7005)             # past 6999
-    seeds["no-line-end.doc"] = document(b"no CR LF and no NUL \xa1")
-    seeds["ends-with-crlf.doc"] = document(b"a\r\nb\r\n")
-    # Damaged files: cut at every section boundary.
-    seeds["stub-only.doc"] = stand_in_stub()
-    seeds["cut-in-font.doc"] = stand_in_stub() + font()[:1000]
-    seeds["cut-in-count.doc"] = stand_in_stub() + font() + b"\x03"
-    seeds["cut-in-glyphs.doc"] = document(b"", count=3, glyphs=[glyph(0), glyph(1)[:15]])
-    seeds["cut-after-glyphs.doc"] = document(b"")
-    seeds["count-too-large.doc"] = document(b"AB\r\n" + code(0) + b"\r\0", count=500)
+        docs["valid-%d" % v] = section(text_of(v, tricky_lines()))
+        docs["no-glyphs-%d" % v] = section(text_of(v, [b"one", code(0) * 3]), count=0, glyphs=0)
+        docs["pages-%d" % v] = section(text_of(v, [b"L%d" % n for n in range(1, 90)]))
+    docs["many-lines-110"] = section(b"\r\n" * 2600 + b"\r")  # past the 2499 the index holds
+    docs["many-lines-130"] = section(b"\0" * 7005)            # past 6999
+    docs["no-line-end"] = section(b"no CR LF and no NUL \xa1")
+    docs["ends-with-crlf"] = section(b"a\r\nb\r\n")
+    docs["stub-only"] = section(b"", cut=CUT_FONT, at=0)
+    docs["cut-in-font"] = section(b"", cut=CUT_FONT, at=1000)
+    docs["cut-in-count"] = section(b"", cut=CUT_COUNT, at=1)
+    docs["cut-in-glyphs"] = section(b"", cut=CUT_GLYPHS, at=45)
+    docs["cut-after-glyphs"] = section(b"")
+    docs["count-too-large"] = section(b"AB\r\n" + code(0) + b"\r\0", count=500)
     # 2185 glyphs are 65550 bytes, 14 in 16 bits: the count wraps.
-    seeds["count-wraps.doc"] = document(b"\xa1\xa1\r\0", count=2185, glyphs=[glyph(0)[:14]])
+    docs["count-wraps"] = section(b"\xa1\xa1\r\0", count=2185, glyphs=1)
+    return docs
+
+
+def viewer_input(doc: bytes, machine="vga", switch="", memory=80, comspec=0, child=0,
+                 settings=(0x2B, 0x00, 0x3F), keys=()) -> bytes:
+    head = bytes([MACHINES[machine], SWITCHES[switch], memory, comspec, child]) + bytes(settings)
+    return head + bytes([len(keys)] + [KEYS.index(k) for k in keys]) + doc
+
+
+def viewer_seeds(docs: dict) -> dict:
+    walk = ["Down", "PgDn", "End", "Up", "PgUp", "Home", "F7", "F8", "F1", "Down"]
+    seeds = {}
+    for name in ("valid-110", "valid-130", "pages-110", "pages-130"):
+        v = name[-3:]
+        for machine in MACHINES:
+            seeds["%s-%s-keys" % (name, machine)] = viewer_input(docs[name], machine, keys=walk)
+        doc = docs[name]
+        seeds[name + "-shell"] = viewer_input(doc, keys=["F2", "Down"])
+        seeds[name + "-shell-fails"] = viewer_input(doc, comspec=1, keys=["F2", "space"])
+        seeds[name + "-shell-resident"] = viewer_input(doc, child=2, keys=["F2"])
+        seeds[name + "-shell-replaces"] = viewer_input(doc, child=3, keys=["F2", "F9", "Y", "n"])
+        seeds[name + "-save"] = viewer_input(doc, "herc", keys=["F5", "F6", "F5", "F9", "y", "a"])
+        seeds[name + "-low-memory"] = viewer_input(doc, memory=3, keys=["F1", "F2"])
+        seeds[name + "-wrong-switch"] = viewer_input(doc, "cga", "/H", keys=["Down"])
+        seeds[name + "-switch"] = viewer_input(doc, "vga", "/v", keys=["PgDn", "Break", "Down"])
+        seeds[name + "-settings"] = viewer_input(doc, "ega", settings=(0, 0x38, 0x07),
+                                                 keys=["F8", "F9", "Esc"])
+    seeds["stub-only"] = viewer_input(docs["stub-only"])
+    seeds["count-wraps"] = viewer_input(docs["count-wraps"], "herc", keys=["F1"])
+    return seeds
+
+
+def document_seeds(docs: dict) -> dict:
+    seeds = {}
+    for name, doc in docs.items():
+        for adapter in ("vga", "herc") if name.startswith("valid") else ("vga",):
+            seeds["%s-%s" % (name, adapter)] = bytes([DOC_ADAPTERS[adapter]]) + doc
+    seeds["valid-110-cga"] = bytes([DOC_ADAPTERS["cga"]]) + docs["valid-110"]
+    seeds["valid-130-none"] = bytes([DOC_ADAPTERS["none"]]) + docs["valid-130"]
     return seeds
 
 
@@ -110,7 +130,10 @@ def large_seeds() -> dict:
     text110 = text_of(110, [line] * (66000 // (len(line) + 2)))
     text130 = (b"z" * 99 + b"\0") * 639 + b"z" * 99 + code(1) + b"\0"
     assert len(text110) > 65535 and len(text130) == 64002 and text130[63999] == 0xA1
-    return {"large-110.doc": document(text110), "large-130.doc": document(text130)}
+    docs = {"large-110": section(text110), "large-130": section(text130)}
+    return {"document": {n + ".in": bytes([DOC_ADAPTERS["vga"]]) + d for n, d in docs.items()},
+            "viewer": {n + ".in": viewer_input(d, memory=255, keys=["End", "PgUp", "F1"])
+                       for n, d in docs.items()}}
 
 
 def main() -> None:
@@ -119,9 +142,16 @@ def main() -> None:
     parser.add_argument("--large", action="store_true", help="write the two large seeds")
     args = parser.parse_args()
     out = Path(args.dir)
-    out.mkdir(parents=True, exist_ok=True)
-    for name, data in (large_seeds() if args.large else small_seeds()).items():
-        (out / name).write_bytes(data)
+    if args.large:
+        targets = large_seeds()
+    else:
+        docs = documents()
+        targets = {"document": {n + ".in": d for n, d in document_seeds(docs).items()},
+                   "viewer": {n + ".in": d for n, d in viewer_seeds(docs).items()}}
+    for target, seeds in targets.items():
+        (out / target).mkdir(parents=True, exist_ok=True)
+        for name, data in seeds.items():
+            (out / target / name).write_bytes(data)
 
 
 if __name__ == "__main__":

@@ -1,20 +1,31 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang++ and runs them, for each stub version:
-# first every kept input once (fuzz/regressions: each reproduced a fault
-# that is now fixed), then the fuzzer for a bounded time from the seed corpus
-# (fuzz/corpus) and two large texts, with a fixed seed.
+# fuzz_document_V (loader and renderer) and fuzz_viewer_V (the whole viewer).
 #
-#   fuzz/run.sh [BUILD_DIR]
-#   FUZZ_SECONDS  fuzzing time per target (default 60); 0 runs the inputs only
-#   FUZZ_CXX      the compiler (default clang++)
+#   fuzz/run.sh [BUILD_DIR]           the short run of the test command:
+#       every kept input once (fuzz/regressions/TARGET: each reproduced a
+#       fault that is now fixed) and two large texts, then each target for
+#       FUZZ_SECONDS (default 30; 0 runs the inputs only) from the seed
+#       corpus (fuzz/corpus/TARGET), all four at once, with a fixed seed
+#   fuzz/run.sh --depth [BUILD_DIR]   the depth run: each target until its
+#       workers have run FUZZ_RUNS inputs in all (default 10000000) or for
+#       FUZZ_SECONDS (default 5400), FUZZ_WORKERS workers a target (default
+#       2); the figures go to BUILD_DIR/depth/summary.txt
+#   FUZZ_CXX   the compiler (default clang++)
 #
-# A fault stops the target with its report; the input that caused it is in
-# BUILD_DIR/crash-VERSION-*: copy it into fuzz/regressions once it is fixed.
+# A fault stops its worker with its report; the input that caused it is in
+# BUILD_DIR/crash-TARGET-*: copy it into fuzz/regressions/TARGET once it is
+# fixed.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+depth=0
+if [ "${1:-}" = "--depth" ]; then
+  depth=1
+  shift
+fi
 build="${1:-/tmp/viewstub-fuzz}"
-seconds="${FUZZ_SECONDS:-60}"
 cxx="${FUZZ_CXX:-clang++}"
+targets=(document_110 document_130 viewer_110 viewer_130)
 
 if ! command -v "$cxx" >/dev/null ||
    ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' |
@@ -26,24 +37,94 @@ fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build"
 
+# The harness allocates as it sets up each run; the core has no heap of its
+# own, so leak checks and the allocation stacks would only slow the run down.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-malloc_context_size=0}"
+common=(-detect_leaks=0 -timeout=20 -rss_limit_mb=2048 -max_len=16384
+        -dict="$here/document.dict" -print_final_stats=1)
+
+# The kept inputs and the large texts, each once.
 large="$build/large"
 rm -rf "$large"
 python3 "$here/make_corpus.py" --large "$large"
 shopt -s nullglob
-kept=("$here"/regressions/*)
+for t in "${targets[@]}"; do
+  kind="${t%_*}"
+  kept=("$here/regressions/$kind"/* "$large/$kind"/*)
+  echo "== fuzz_$t: kept inputs and large texts"
+  "$build/fuzz_$t" -detect_leaks=0 "${kept[@]}"
+done
 
-for v in 110 130; do
-  bin="$build/fuzz_document_$v"
-  echo "== fuzz_document_$v: kept inputs and large texts"
-  "$bin" "${kept[@]}" "$large"/*
-  if [ "$seconds" -gt 0 ]; then
-    echo "== fuzz_document_$v: fuzzing for ${seconds}s"
-    work="$build/corpus-$v"  # what this run adds; the seeds stay as they are
+# One worker of target t for `seconds`, at most `runs` inputs, from the seeds.
+fuzz() {
+  local t="$1" seconds="$2" runs="$3" seed="$4" work="$5" kind="${1%_*}"
+  "$build/fuzz_$t" -seed="$seed" -max_total_time="$seconds" -runs="$runs" "${common[@]}" \
+    -artifact_prefix="$build/crash-$t-" "$work" "$here/corpus/$kind"
+}
+
+if [ "$depth" = 0 ]; then
+  seconds="${FUZZ_SECONDS:-30}"
+  [ "$seconds" -gt 0 ] || exit 0
+  pids=()
+  for t in "${targets[@]}"; do
+    work="$build/corpus-$t"  # what this run adds; the seeds stay as they are
     rm -rf "$work"
     mkdir -p "$work"
-    "$bin" -seed=1 -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-      -max_len=16384 -dict="$here/document.dict" -print_final_stats=1 \
-      -artifact_prefix="$build/crash-$v-" \
-      "$work" "$here/corpus"
-  fi
+    echo "== fuzz_$t: fuzzing for ${seconds}s"
+    fuzz "$t" "$seconds" -1 1 "$work" >"$build/fuzz-$t.log" 2>&1 &
+    pids+=($!)
+  done
+  failed=0
+  for i in "${!targets[@]}"; do
+    if ! wait "${pids[$i]}"; then
+      echo "== fuzz_${targets[$i]} found a fault:"
+      tail -n 60 "$build/fuzz-${targets[$i]}.log"
+      failed=1
+    else
+      grep -E "^#[0-9]+[[:space:]]+DONE" "$build/fuzz-${targets[$i]}.log" | sed "s/^/fuzz_${targets[$i]}: /" || true
+    fi
+  done
+  exit "$failed"
+fi
+
+# The depth run: all workers of all targets at once, each with its own seed
+# and its share of the runs; the workers of a target share its corpus.
+runs="${FUZZ_RUNS:-10000000}"
+seconds="${FUZZ_SECONDS:-5400}"
+workers="${FUZZ_WORKERS:-2}"
+out="$build/depth"
+mkdir -p "$out"
+start=$(date +%s)
+pids=()
+TIMEFORMAT="cpu seconds: %U %S"  # each worker's own time, under whatever load
+for t in "${targets[@]}"; do
+  mkdir -p "$out/corpus-$t"
+  for w in $(seq 1 "$workers"); do
+    (time fuzz "$t" "$seconds" $(((runs + workers - 1) / workers)) "$w" "$out/corpus-$t") \
+      >"$out/$t-$w.log" 2>&1 &
+    pids+=($!)
+  done
 done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+elapsed=$(($(date +%s) - start))
+
+# Executions summed over the workers; coverage of the corpus they built.
+{
+  echo "depth run of $(date -u +%Y-%m-%dT%H:%MZ): $workers workers a target, ${elapsed}s"
+  for t in "${targets[@]}"; do
+    execs=0 cpu=0
+    for w in $(seq 1 "$workers"); do
+      n=$(grep -o "stat::number_of_executed_units: [0-9]*" "$out/$t-$w.log" | awk '{print $2}')
+      c=$(awk '/^cpu seconds:/ {printf "%d", $3 + $4}' "$out/$t-$w.log")
+      execs=$((execs + ${n:-0}))
+      cpu=$((cpu + ${c:-0}))
+    done
+    cov=$("$build/fuzz_$t" -detect_leaks=0 -runs=0 "$out/corpus-$t" 2>&1 |
+          grep -oE "INITED cov: [0-9]+ ft: [0-9]+" | tail -1)
+    crashes=$(ls "$build"/crash-"$t"-* 2>/dev/null | wc -l)
+    echo "fuzz_$t: $execs executions, $((execs / (cpu > 0 ? cpu : 1))) a CPU second, $cov," \
+      "corpus $(ls "$out/corpus-$t" | wc -l), faults $crashes"
+  done
+} | tee "$out/summary.txt"
+exit "$status"

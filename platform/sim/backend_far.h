@@ -43,38 +43,42 @@ static inline uint8_t ReadGs8(uint16_t off) {
   return sim::MemRead(sim::WindowByte(sim::Windows().gs, off));
 }
 
+// The block operations run inside the simulated PC, byte by byte through
+// its memory and checks; the offsets wrap within their segment.
+namespace sim {
+void FillBytes(uint16_t seg, uint16_t off, uint8_t v, uint16_t n);
+void MoveBytes(uint16_t dst_seg, uint16_t dst_off, uint16_t src_seg, uint16_t src_off, uint16_t n);
+void ReadBytes(uint8_t* dst, uint16_t seg, uint16_t off, uint16_t n);
+void WriteBytes(uint16_t seg, uint16_t off, const uint8_t* src, uint16_t n);
+uint16_t FindByte(uint16_t seg, uint16_t off, uint8_t v, uint16_t n);
+}  // namespace sim
+
 static inline void FarFill(FarPtr dst, uint8_t v, uint16_t n) {
-  for (uint16_t i = 0; i < n; ++i)
-    sim::MemWrite(sim::WindowByte(dst.seg, (uint16_t)(dst.off + i)), v);
+  sim::FillBytes(dst.seg, dst.off, v, n);
 }
 
 // Ascending, byte by byte: an overlapping move upwards repeats the first
 // bytes, exactly as `rep movsb` does.
 static inline void FarMove(FarPtr dst, FarPtr src, uint16_t n) {
-  for (uint16_t i = 0; i < n; ++i) {
-    uint8_t v = sim::MemRead(sim::WindowByte(src.seg, (uint16_t)(src.off + i)));
-    sim::MemWrite(sim::WindowByte(dst.seg, (uint16_t)(dst.off + i)), v);
-  }
+  sim::MoveBytes(dst.seg, dst.off, src.seg, src.off, n);
 }
 
 static inline void FarToNear(void* dst, FarPtr src, uint16_t n) {
-  uint8_t* d = (uint8_t*)dst;
-  for (uint16_t i = 0; i < n; ++i)
-    d[i] = sim::MemRead(sim::WindowByte(src.seg, (uint16_t)(src.off + i)));
+  sim::ReadBytes((uint8_t*)dst, src.seg, src.off, n);
 }
 
 static inline void NearToFar(FarPtr dst, const void* src, uint16_t n) {
-  const uint8_t* s = (const uint8_t*)src;
-  for (uint16_t i = 0; i < n; ++i)
-    sim::MemWrite(sim::WindowByte(dst.seg, (uint16_t)(dst.off + i)), s[i]);
+  sim::WriteBytes(dst.seg, dst.off, (const uint8_t*)src, n);
 }
 
 static inline uint16_t FarFindEvery(FarPtr p, uint16_t n, uint8_t v, FarPtr* out, uint16_t room,
                                     uint16_t& scanned) {
   uint16_t stored = 0, i = 0;
   while (stored < room && i < n) {
-    if (sim::MemRead(sim::WindowByte(p.seg, (uint16_t)(p.off + i++))) != v) continue;
-    uint16_t o = (uint16_t)(p.off + i);
+    uint16_t k = sim::FindByte(p.seg, (uint16_t)(p.off + i), v, (uint16_t)(n - i));
+    i = (uint16_t)(i + k);
+    if (i >= n) break;
+    uint16_t o = (uint16_t)(p.off + ++i);
     out[stored++] = FarPtr{(uint16_t)(o & 15), (uint16_t)(p.seg + (o >> 4))};
   }
   scanned = i;
@@ -85,7 +89,10 @@ static inline uint16_t FarFindEveryPair(FarPtr p, uint16_t n, uint8_t v, uint8_t
                                         uint16_t room, uint16_t& scanned) {
   uint16_t stored = 0, i = 0;
   while (stored < room && i < n) {
-    if (sim::MemRead(sim::WindowByte(p.seg, (uint16_t)(p.off + i++))) != v) continue;
+    uint16_t k = sim::FindByte(p.seg, (uint16_t)(p.off + i), v, (uint16_t)(n - i));
+    i = (uint16_t)(i + k);
+    if (i >= n) break;
+    ++i;
     if (sim::MemRead(sim::WindowByte(p.seg, (uint16_t)(p.off + i))) != w) continue;
     out[stored++] = FarPtr{(uint16_t)(p.off + i + 1), p.seg};
   }
@@ -95,15 +102,8 @@ static inline uint16_t FarFindEveryPair(FarPtr p, uint16_t n, uint8_t v, uint8_t
 
 // The cell runs of far.h, byte by byte through the simulated memory.
 namespace sim {
-inline void StoreCell(const CellRunJob& job, uint16_t column, FarPtr glyph, uint8_t width) {
-  const uint16_t* steps = job.steps + (width == 1 ? 0 : 14);
-  uint16_t o = (uint16_t)(job.base + column), g = glyph.off;
-  for (uint8_t k = 0; k < 15; ++k) {
-    for (uint8_t i = 0; i < width; ++i, ++o, ++g)
-      MemWrite(WindowByte(job.window, o), MemRead(WindowByte(glyph.seg, g)));
-    if (k < 14) o = (uint16_t)(o + steps[k]);
-  }
-}
+void StoreCell(const CellRunJob& job, uint16_t column, FarPtr glyph, uint8_t width);
+void StoreBlankCells(const CellRunJob& job, uint16_t column, uint16_t n);
 }  // namespace sim
 
 static inline void FarDrawCellRun(const CellRunJob& job, const CellTables& tables,
@@ -127,12 +127,10 @@ static inline void FarDrawCellRun(const CellRunJob& job, const CellTables& table
 }
 
 static inline void FarDrawBlankCells(const CellRunJob& job, uint16_t column, uint16_t n) {
-  for (; n; --n, ++column) sim::StoreCell(job, column, job.font, 1);
+  sim::StoreBlankCells(job, column, n);
 }
 
 // Offset of the first byte v within n bytes from p, or n when there is none.
 static inline uint16_t FarFindByte(FarPtr p, uint8_t v, uint16_t n) {
-  for (uint16_t i = 0; i < n; ++i)
-    if (sim::MemRead(sim::WindowByte(p.seg, (uint16_t)(p.off + i))) == v) return i;
-  return n;
+  return sim::FindByte(p.seg, p.off, v, n);
 }

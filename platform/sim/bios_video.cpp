@@ -31,11 +31,11 @@ bool FortyColumns(uint8_t mode) {
 
 void ClearFramebuffer(uint8_t mode) {
   if (mode <= 3) {
-    for (uint32_t i = 0; i < 8192; ++i) SetRamWord(kColourWindow + 2 * i, kBlankCell);
+    FillRamWords(kColourWindow, kBlankCell, 8192);
   } else if (mode <= 6) {
     FillRam(kColourWindow, 0, 16384);
   } else {
-    for (std::vector<uint8_t>& plane : pc.vga.planes) plane.assign(kPlaneBytes, 0);
+    ZeroPlanes();
   }
 }
 
@@ -67,6 +67,7 @@ void SetMode(uint8_t al) {
   }
   pc.video.mode = mode;
   pc.video.mode_set = true;
+  FramebufferChanged();
   WriteModeToBda(mode);
 }
 
@@ -124,7 +125,7 @@ void PowerOnVideoBios() {
   pc.video.answers = AnswersFor(pc.machine);
   pc.video.mode = pc.video.answers.initial_mode;
   uint32_t text = IsMono() ? kMonoWindow : kColourWindow;
-  for (uint32_t i = 0; i < (IsMono() ? 2048u : 8192u); ++i) SetRamWord(text + 2 * i, kBlankCell);
+  FillRamWords(text, kBlankCell, IsMono() ? 2048u : 8192u);
   WriteModeToBda(pc.video.mode);
 }
 

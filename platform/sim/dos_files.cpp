@@ -165,14 +165,14 @@ uint16_t DosRead(uint16_t handle, FarPtr buf, uint16_t n, uint16_t* got) {
   CountCall();
   std::vector<uint8_t> bytes(n);
   uint16_t error = ReadFile(handle, bytes.data(), n, got);
-  for (uint16_t i = 0; i < *got; ++i) MemWrite(Linear(buf) + i, bytes[i]);
+  WriteLinear(Linear(buf), bytes.data(), *got);
   return error;
 }
 
 uint16_t DosWrite(uint16_t handle, FarPtr buf, uint16_t n, uint16_t* put) {
   CountCall();
   std::vector<uint8_t> bytes(n);
-  for (uint16_t i = 0; i < n; ++i) bytes[i] = MemRead(Linear(buf) + i);
+  ReadLinear(bytes.data(), Linear(buf), n);
   return WriteFile(handle, bytes.data(), n, put);
 }
 

@@ -159,6 +159,7 @@ void LoadProgram() {
            (uint16_t)(s.memory_top_seg - s.psp_seg));
   WritePsp(s, env_seg);
   pc.process.env_seg = env_seg;
+  AllowProgramAreas();
 }
 
 uint16_t ProgramBlockParas() { return RamWord(At((uint16_t)(Psp() - 1), 3)); }

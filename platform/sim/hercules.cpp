@@ -57,6 +57,7 @@ void WritePort3B5(uint8_t v) {
 uint8_t ReadPort3B8() { return IsHercules() ? pc.herc.mode_control : 0xFF; }
 void WritePort3B8(uint8_t v) {
   if (IsMono()) pc.herc.mode_control = v;
+  FramebufferChanged();
 }
 
 // Hercules: bit 7 is high except during the vertical retrace, a short stretch
@@ -71,6 +72,7 @@ uint8_t ReadPort3BA() {
 
 void WritePort3BF(uint8_t v) {
   if (IsHercules()) pc.herc.config = v;
+  FramebufferChanged();
 }
 
 // Graphics show only where the configuration switch allows them.

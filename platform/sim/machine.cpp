@@ -18,8 +18,6 @@ namespace {
 
 }  // namespace
 
-bool HasPlanes() { return pc.machine == Machine::kEga || pc.machine == Machine::kVga; }
-bool IsMono() { return pc.machine == Machine::kHercules || pc.machine == Machine::kMda; }
 Machine CurrentMachine() { return pc.machine; }
 
 void StopRun(Ending ending, uint8_t exit_code) { throw RunStop{ending, exit_code}; }
@@ -34,15 +32,17 @@ void RestartRunawayCount() { pc.run.calls = 0; }
 void Reset(Machine machine) {
   if (pc.run.running) throw std::logic_error("sim: Reset during a run");
   CloseAllFiles();
-  // Memory and planes keep their buffers, zeroed: tests and the fuzz
-  // targets power the PC on thousands of times.
-  std::vector<uint8_t> ram = std::move(pc.memory.ram);
-  std::vector<uint8_t> planes[4];
-  for (int p = 0; p < 4; ++p) planes[p] = std::move(pc.vga.planes[p]);
+  ForgetAccessChecks();
+  // Memory and planes keep their buffers and are zeroed where they were
+  // written: tests and the fuzz targets power the PC on thousands of times.
+  Memory memory = std::move(pc.memory);
+  Vga vga = std::move(pc.vga);
   pc = Pc{};
-  ram.assign(kMemoryBytes, 0);
-  pc.memory.ram = std::move(ram);
-  for (int p = 0; p < 4; ++p) pc.vga.planes[p] = std::move(planes[p]);
+  pc.memory.ram = std::move(memory.ram);
+  pc.memory.dirty = std::move(memory.dirty);
+  for (int p = 0; p < 4; ++p) pc.vga.planes[p] = std::move(vga.planes[p]);
+  pc.vga.planes_dirty = vga.planes_dirty;
+  ZeroMemory();
   pc.machine = machine;
   PowerOnVectors();
   PowerOnMemory();

@@ -25,8 +25,13 @@ constexpr uint32_t kColourWindow = 0xB8000;  // CGA, colour text, Hercules page 
 constexpr uint32_t kWindowsEnd = 0xC0000;
 constexpr uint32_t kPlaneBytes = 0x10000;
 
+constexpr uint32_t kPageShift = 12;  // dirty tracking in 4 KiB pages
+
 struct Memory {
   std::vector<uint8_t> ram;  // kMemoryBytes from Reset on
+  // Pages written since the last Reset, which zeroes only those: the fuzz
+  // targets power the PC on for every input.
+  std::vector<uint8_t> dirty = std::vector<uint8_t>(kMemoryBytes >> kPageShift, 1);
   SegmentWindows windows{};
   uint32_t unbacked_writes = 0;
 };
@@ -45,6 +50,7 @@ constexpr uint8_t kMapMaskAllPlanes = 0x0F;
 
 struct Vga {
   std::vector<uint8_t> planes[4];
+  bool planes_dirty = true;  // written since they were last zeroed
   uint8_t seq_index = 0;
   uint8_t seq[kSeqRegisters] = {};
   uint8_t palette[16] = {};
@@ -182,11 +188,27 @@ struct AllowedRange {
   bool write;           // reads and writes; else reads only
 };
 
+// The framebuffer the adapter shows now, and how it lays out its pixel
+// rows: how many banks of 8 KiB take turns (0: the linear planes), or
+// kTextPage for a text page, which has none.
+constexpr int kTextPage = -1;
+struct FramebufferSpan {
+  uint32_t start = 0, end = 0;
+  int banks = kTextPage;
+};
+
+// The ranges are the truth; access_checks.cpp keeps a byte map of them
+// (and of the write limit) for a check of one load per access.
 struct AccessChecks {
   bool on = false;
-  std::vector<AllowedRange> ranges;
+  bool framebuffer_known = false;  // cleared by every change of mode or Hercules register
+  FramebufferSpan framebuffer;
+  std::vector<AllowedRange> ranges;         // as the test allowed them
+  std::vector<AllowedRange> program_areas;  // BIOS data, prefix, environment, block header
   bool writes_limited = false;
-  std::vector<AccessRange> write_limit;
+  std::vector<AccessRange> write_limit;  // sorted, without overlaps
+  bool cells_limited = false;
+  CellRect cells{};
   std::function<void(const AccessFault&)> on_fault;
 };
 
@@ -218,13 +240,18 @@ struct RunStop {
 [[noreturn]] void StopRun(Ending ending, uint8_t exit_code = 0);
 void CountCall();  // a BIOS or DOS call or a port read, for the runaway guard
 
-bool HasPlanes();  // EGA or VGA
-bool IsMono();     // Hercules or MDA
+inline bool HasPlanes() { return pc.machine == Machine::kEga || pc.machine == Machine::kVga; }
+inline bool IsMono() { return pc.machine == Machine::kHercules || pc.machine == Machine::kMda; }
 inline bool SameFar(FarPtr a, FarPtr b) { return a.seg == b.seg && a.off == b.off; }
 
 // Called for every access of the program while the checks are on; calls the
 // fault handler when no allowed range holds the byte.
 void CheckAccess(uint32_t linear, bool write);
+void FramebufferChanged();  // the mode or a Hercules register changed
+// The program's own areas as DOS laid them out, after a load.
+void AllowProgramAreas();
+// Zeroes the byte maps of the checks; Reset calls it before it forgets them.
+void ForgetAccessChecks();
 
 // Plain memory, below the adapter decoding (for the BIOS and DOS themselves).
 uint8_t RamByte(uint32_t linear);
@@ -232,6 +259,13 @@ uint16_t RamWord(uint32_t linear);
 void SetRamByte(uint32_t linear, uint8_t v);
 void SetRamWord(uint32_t linear, uint16_t v);
 void FillRam(uint32_t linear, uint8_t v, uint32_t n);
+void ZeroMemory();  // all of it, by clearing the pages written since the last time
+void FillRamWords(uint32_t linear, uint16_t v, uint32_t words);
+// The program's accesses to n bytes from a linear address (DOS's transfers),
+// checked as byte by byte.
+void ReadLinear(uint8_t* out, uint32_t linear, uint32_t n);
+void WriteLinear(uint32_t linear, const uint8_t* in, uint32_t n);
+void ZeroPlanes();  // the same for the four planes
 
 // Power-on state of each unit, for Reset.
 void PowerOnMemory();

@@ -117,8 +117,9 @@ FarPtr VectorAt(uint8_t n);       // value now, from the table in memory
 // Once started, every access of the program to memory (its far accessors,
 // and DOS's transfers into and out of its buffers) must fall in an allowed
 // range, or the fault handler is called. Always allowed: reading the BIOS
-// data area, the program segment prefix and the environment block; writing
-// the cursor word of page 0 (0040:0050); reading and writing the framebuffer
+// data area, the program segment prefix, the environment block and the
+// program's memory control block; writing the cursor word of page 0
+// (0040:0050); reading and writing the framebuffer
 // the adapter shows in its mode now: A000h for the pixel rows of mode 10h or
 // 12h, B800h 16 KiB in mode 6, the Hercules graphics page the mode control
 // register shows (32 KiB), the mono text page in Hercules text mode, and no
@@ -135,14 +136,23 @@ bool AccessChecksOn();
 void AllowRead(uint32_t linear, uint32_t bytes);
 void AllowReadWrite(uint32_t linear, uint32_t bytes);
 void Disallow(uint32_t linear);  // every range that starts there (a released block)
-// Narrows the writes further until ClearWriteLimit: each must also fall in
-// one of these ranges (the pixel rows of the text row being drawn, say); an
-// empty list allows no write at all.
+// Narrows the writes into the adapter windows (A0000h-BFFFFh) until
+// ClearWriteLimit: each must also fall in one of these ranges (the cells of
+// the text row being drawn, say); an empty list allows no write into them
+// at all. Writes elsewhere are not limited.
 struct AccessRange {
   uint32_t linear, bytes;
 };
 void LimitWrites(const std::vector<AccessRange>& ranges);
-void ClearWriteLimit();
+// Narrows the writes into the framebuffer further, to the cells of byte
+// columns column0 to column1 - 1 on pixel rows row0 to row1 - 1 as the mode
+// shown lays them out (planes, CGA's two banks, Hercules' four); in a text
+// mode, and with an empty rectangle, no write reaches it at all.
+struct CellRect {
+  int column0, column1, row0, row1;
+};
+void LimitWritesToCells(const CellRect& cells);
+void ClearWriteLimit();  // both limits
 // The default handler prints the access and the allowed ranges to stderr
 // and aborts; a handler that returns lets the access go on unchecked.
 void SetAccessFaultHandler(std::function<void(const AccessFault&)> handler);

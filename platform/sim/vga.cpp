@@ -22,8 +22,14 @@ int CheckedPlane(int plane) {
 
 }  // namespace
 
-void PowerOnVga() {
+void ZeroPlanes() {
+  if (!pc.vga.planes_dirty) return;
   for (std::vector<uint8_t>& plane : pc.vga.planes) plane.assign(kPlaneBytes, 0);
+  pc.vga.planes_dirty = false;
+}
+
+void PowerOnVga() {
+  ZeroPlanes();
   pc.vga.seq_index = 0;
   pc.vga.seq[kSeqReset] = 0x03;
   pc.vga.seq[kSeqClockingMode] = 0x00;
@@ -86,6 +92,7 @@ uint8_t MapMask() { return pc.vga.seq[kSeqMapMask]; }
 uint8_t PlaneByte(int plane, uint16_t offset) { return pc.vga.planes[CheckedPlane(plane)][offset]; }
 void SetPlaneByte(int plane, uint16_t offset, uint8_t v) {
   pc.vga.planes[CheckedPlane(plane)][offset] = v;
+  pc.vga.planes_dirty = true;
 }
 
 }  // namespace sim

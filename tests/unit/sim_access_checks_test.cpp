@@ -27,6 +27,17 @@ class AccessChecksTest : public ::testing::Test {
     faults_.clear();
   }
 
+  // A BIOS mode, or with -1 the Hercules registers: configuration, then
+  // mode control.
+  void EnterMode(int bios_mode, uint8_t config, uint8_t mode_control) {
+    if (bios_mode >= 0) {
+      SetVideoMode((uint8_t)bios_mode);
+    } else {
+      OutByte(0x3BF, config);
+      OutByte(0x3B8, mode_control);
+    }
+  }
+
   // True when the access went through without a fault.
   bool Reads(uint32_t linear) {
     size_t before = faults_.size();
@@ -83,6 +94,9 @@ TEST_F(AccessChecksTest, TheProgramsOwnAreas) {
   EXPECT_TRUE(Reads(At(env)));
   EXPECT_FALSE(Reads(At(env) - 1));  // its memory control block
   EXPECT_FALSE(Writes(At(env)));
+  EXPECT_TRUE(Reads(At(psp) - 16));  // the program's own memory control block
+  EXPECT_TRUE(Reads(At(psp) - 13));
+  EXPECT_FALSE(Writes(At(psp) - 13));
 }
 
 // The framebuffer of each mode, to its last byte and not one further. A
@@ -107,12 +121,7 @@ TEST_F(AccessChecksTest, FramebufferOfTheModeNow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PowerOn(c.machine);
-    if (c.bios_mode >= 0) {
-      SetVideoMode((uint8_t)c.bios_mode);
-    } else {
-      OutByte(0x3BF, c.config);
-      OutByte(0x3B8, c.mode_control);
-    }
+    EnterMode(c.bios_mode, c.config, c.mode_control);
     if (c.end) {
       EXPECT_TRUE(Writes(c.first));
       EXPECT_TRUE(Reads(c.end - 1));
@@ -129,7 +138,7 @@ TEST_F(AccessChecksTest, NoFramebufferBeforeTheFirstModeSet) {
 }
 
 // Inside the limit only what is allowed anyway; an empty limit allows no
-// write at all; reads are not limited.
+// write into the windows at all; writes elsewhere and reads are not limited.
 TEST_F(AccessChecksTest, WriteLimit) {
   SetVideoMode(0x12);
   sim::AllowReadWrite(0x30000, 16);
@@ -138,7 +147,7 @@ TEST_F(AccessChecksTest, WriteLimit) {
   EXPECT_TRUE(Writes(0xA0000 + 159));
   EXPECT_FALSE(Writes(0xA0000 + 160));
   EXPECT_FALSE(Writes(0xA0000 + 79));
-  EXPECT_FALSE(Writes(0x30000));  // allowed, but outside the limit
+  EXPECT_TRUE(Writes(0x30000));   // outside the windows
   EXPECT_FALSE(Writes(0x2F000));  // inside the limit, but never allowed
   EXPECT_TRUE(Reads(0x30000));
   sim::LimitWrites({});
@@ -146,6 +155,42 @@ TEST_F(AccessChecksTest, WriteLimit) {
   sim::ClearWriteLimit();
   EXPECT_TRUE(Writes(0xA0000));
   EXPECT_TRUE(Writes(0x30000));
+}
+
+// The cell limit follows each mode's layout: a byte past column 79 of a row
+// is column 0 of the next one, outside a limit that starts at column 1.
+TEST_F(AccessChecksTest, CellLimit) {
+  struct Case {
+    const char* name;
+    sim::Machine machine;
+    int bios_mode;  // -1: Hercules graphics on page 1
+    uint32_t window;
+    int banks;
+  } cases[] = {
+      {"VGA 12h", sim::Machine::kVga, 0x12, 0xA0000, 1},
+      {"CGA 6", sim::Machine::kCga, 6, 0xB8000, 2},
+      {"Hercules", sim::Machine::kHercules, -1, 0xB8000, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PowerOn(c.machine);
+    EnterMode(c.bios_mode, 3, 0x8A);
+    auto at = [&](int row, int column) {
+      return c.window + (uint32_t)(row / c.banks * 80 + (row % c.banks) * 8192 + column);
+    };
+    sim::LimitWritesToCells({1, 80, 15, 30});
+    EXPECT_TRUE(Writes(at(15, 1)));
+    EXPECT_TRUE(Writes(at(29, 79)));
+    EXPECT_FALSE(Writes(at(15, 0)));
+    EXPECT_FALSE(Writes(at(29, 79) + 1));
+    EXPECT_FALSE(Writes(at(14, 40)));
+    EXPECT_FALSE(Writes(at(30, 40)));
+    EXPECT_TRUE(Reads(at(0, 0)));
+    sim::LimitWritesToCells({0, 0, 0, 0});
+    EXPECT_FALSE(Writes(at(15, 1)));
+    sim::ClearWriteLimit();
+    EXPECT_TRUE(Writes(at(0, 0)));
+  }
 }
 
 // DOS's transfers into and out of the program's buffers count as the

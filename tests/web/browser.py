@@ -185,11 +185,17 @@ class Browser:
         """Polls until the page's `expression` is true; returns its value."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except BrowserError as e:  # a page still loading, its context replaced
+                value, last = None, e
+            else:
+                last = None
             if value:
                 return value
             if time.monotonic() > deadline:
-                raise BrowserError("timed out after %.0fs waiting for %s" % (timeout, what or expression))
+                raise BrowserError("timed out after %.0fs waiting for %s%s" % (
+                    timeout, what or expression, " (last: %s)" % last if last else ""))
             time.sleep(0.05)
 
     def press(self, name: str):

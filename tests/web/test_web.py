@@ -207,9 +207,9 @@ class PageControlsTest(PageCase):
                           browser.evaluate("document.getElementById('note').textContent"))
 
 
-class OddNameTest(PageCase):
-    """A name with the characters HTML, JSON and URLs treat specially still
-    reaches the title, the fetch and the viewer's own file name."""
+class PageEdgesTest(PageCase):
+    """A document name with the characters HTML, JSON and URLs treat
+    specially; the folder's page opened from disk, where it cannot fetch."""
 
     def test_odd_name(self):
         doc = self.document(130)
@@ -220,6 +220,14 @@ class OddNameTest(PageCase):
             self.wait_settled(browser, 0)
             self.assertEqual(browser.evaluate("document.title"), odd.name)
             self.assert_shows(browser, odd, "cga", [])
+
+    def test_folder_page_from_disk_says_why(self):
+        site = self.site(self.document(110))
+        with Browser() as browser:
+            browser.open((site / "index.html").as_uri())
+            browser.wait_for("window.docweb && docweb.failed", what="the failed load")
+            self.assertIn("--single-file",
+                          browser.evaluate("document.getElementById('note').textContent"))
 
 
 class DocwebToolTest(PageCase):

@@ -27,7 +27,7 @@ constexpr const char* kDocwebVersion = "1.0";
 struct Options {
   std::string input;   // the document executable
   std::string output;  // the folder, or the HTML file with single_file
-  int viewer = 0;       // 110 or 130; 0: as the document's stub says
+  int viewer = 0;      // 110 or 130; 0: as the document's stub says
   bool single_file = false;
   bool help = false;
   bool show_version = false;  // --version: the tool's own

@@ -10,8 +10,7 @@ namespace docweb {
 
 namespace {
 
-constexpr char kBase64Digits[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string HtmlText(const std::string& text) {
   std::string out;
@@ -84,8 +83,8 @@ std::string Fill(const std::string& page, const std::map<std::string, std::strin
     if (mark == std::string::npos) return out + page.substr(at);
     out += page.substr(at, mark - at);
     size_t end = page.find('@', mark + 1);
-    auto value = end == std::string::npos ? values.end()
-                                          : values.find(page.substr(mark, end + 1 - mark));
+    auto value =
+        end == std::string::npos ? values.end() : values.find(page.substr(mark, end + 1 - mark));
     if (value == values.end()) {
       out += '@';
       at = mark + 1;
@@ -98,8 +97,8 @@ std::string Fill(const std::string& page, const std::map<std::string, std::strin
 
 std::string Config(const Document& doc, const std::string& extra) {
   return "{\"name\": " + JsonString(doc.name) + ", \"dosPath\": " + JsonString(doc.dos_path) +
-         ", \"version\": " + std::to_string(doc.version) + ", \"factory\": " +
-         JsonString("createViewer" + std::to_string(doc.version)) + extra + "}";
+         ", \"version\": " + std::to_string(doc.version) +
+         ", \"factory\": " + JsonString("createViewer" + std::to_string(doc.version)) + extra + "}";
 }
 
 std::string Page(const Assets& assets, const Document& doc, const std::string& config,
@@ -133,16 +132,15 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
 
 std::string FolderPage(const Assets& assets, const Document& doc) {
   std::string config = Config(doc, ", \"documentUrl\": " + JsonString(UrlPath(doc.name)));
-  return Page(assets, doc, config,
-              "<script src=\"" + ModuleName(doc.version) + ".js\"></script>");
+  return Page(assets, doc, config, "<script src=\"" + ModuleName(doc.version) + ".js\"></script>");
 }
 
 std::string SingleFilePage(const Assets& assets, const Document& doc) {
   if (assets.module_js.find("</script") != std::string::npos)
     throw WebError("the browser module's script holds \"</script\" and cannot be embedded");
-  std::string config = Config(doc, ", \"documentBase64\": \"" + Base64(doc.bytes) +
-                                       "\", \"moduleBase64\": \"" +
-                                       Base64(assets.module_wasm) + "\"");
+  std::string config =
+      Config(doc, ", \"documentBase64\": \"" + Base64(doc.bytes) + "\", \"moduleBase64\": \"" +
+                      Base64(assets.module_wasm) + "\"");
   return Page(assets, doc, config, "<script>\n" + assets.module_js + "\n</script>");
 }
 

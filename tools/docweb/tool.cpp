@@ -52,7 +52,8 @@ void MakeFolder(const std::string& dir) {
   fs::path parent = fs::absolute(dir).parent_path();
   if (!fs::is_directory(parent, ec))
     throw WebError(dir + ": its folder " + parent.string() + " does not exist");
-  if (!fs::create_directory(dir, ec)) throw WebError(dir + ": cannot make the folder: " + ec.message());
+  if (!fs::create_directory(dir, ec))
+    throw WebError(dir + ": cannot make the folder: " + ec.message());
 }
 
 }  // namespace
@@ -108,8 +109,9 @@ Assets ReadAssets(const std::string& dir, int version) {
   Assets a;
   std::string module = dir + "/" + ModuleName(version);
   if (!fs::exists(module + ".wasm"))
-    throw WebError(module + ".wasm: the browser build is missing (build with emscripten "
-                            "installed: scripts/install-deps.sh, then scripts/build.sh)");
+    throw WebError(module +
+                   ".wasm: the browser build is missing (build with emscripten "
+                   "installed: scripts/install-deps.sh, then scripts/build.sh)");
   a.page_html = ReadText(dir + "/page.html");
   a.page_css = ReadText(dir + "/page.css");
   a.page_js = ReadText(dir + "/page.js");
@@ -131,8 +133,9 @@ Document ReadDocument(const std::string& path, int viewer) {
   }
   if (viewer) facts.version = viewer;
   if (facts.version == 0)
-    throw WebError(path + ": not a document executable (its stub names no version; "
-                          "give --viewer 110 or 130)");
+    throw WebError(path +
+                   ": not a document executable (its stub names no version; "
+                   "give --viewer 110 or 130)");
   if (facts.payload_offset >= doc.bytes.size())
     throw WebError(path + ": holds no document (nothing follows the stub)");
   doc.version = facts.version;

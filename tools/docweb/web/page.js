@@ -18,7 +18,8 @@
     F7: 0x4100, F8: 0x4200, F9: 0x4300, Escape: 0x011B,
     y: 0x1579, Y: 0x1559, n: 0x316E, N: 0x314E,
   };
-  const kF2 = 0x3C00, kF9 = 0x4300;
+  const kF2 = kKeyWords.F2;
+  const kSaveKeys = [kKeyWords.F9, kKeyWords.y, kKeyWords.Y];  // F9 and its prompt's yes
   const kAdapters = ['cga', 'ega', 'vga', 'herc'];
   const kRunEnded = 0, kRunAbandoned = 1;
   const kFolder = '/doc';
@@ -48,7 +49,7 @@
     state.idle = false;
     const keys = restart ? [] : queue.splice(0, w.room);
     state.keysTaken += keys.length;
-    if (keys.includes(kF9) || keys.includes(0x1579) || keys.includes(0x1559)) mayHaveSaved = true;
+    if (keys.some(k => kSaveKeys.includes(k))) mayHaveSaved = true;
     w.resolve(keys);
   }
 
@@ -123,7 +124,7 @@
       return startRun();
     }
     restart = false;
-    queue = [];
+    if (state.runs) queue = [];  // keys typed while the page loaded go to the first run
     state.ended = state.failed = false;
     state.adapter = chosenAdapter();
     choice.value = state.adapter;
@@ -204,7 +205,9 @@
       viewer.FS.mkdir(kFolder);
       viewer.FS.writeFile(path, bytes);
     } catch (error) {
-      say('This page cannot show the document: ' + error.message);
+      const hint = location.protocol === 'file:' && !config.documentBase64
+                   ? ' (open the folder through a web server, or make the page with docweb --single-file)' : '';
+      say('This page cannot show the document: ' + error.message + hint);
       state.failed = true;
       return;
     }

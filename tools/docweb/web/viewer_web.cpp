@@ -73,7 +73,7 @@ EM_JS(void, ShowPicture, (const uint8_t* rgb, int width_px, int height_px), {
   Module.showPicture(HEAPU8.subarray(rgb, rgb + width_px * height_px * 3), width_px, height_px);
 });
 
-EM_ASYNC_JS(int, WaitForPageKeys, (uint16_t* keys, int room), {
+EM_ASYNC_JS(int, WaitForPageKeys, (uint16_t * keys, int room), {
   const taken = await Module.nextKeys(room);
   for (let i = 0; i < taken.length; ++i) HEAPU16[(keys >> 1) + i] = taken[i];
   return taken.length;
@@ -119,6 +119,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RunDocument(const char* file, const char* do
     if (out.ending == sim::Ending::kExited) result = kEnded;
   } catch (const Abandoned&) {
     result = kAbandoned;
+  } catch (...) {  // the simulated PC met something it does not simulate
+    result = kFailed;
   }
   sim::SetIdleHook(nullptr);
   return result;

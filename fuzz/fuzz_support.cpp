@@ -1,0 +1,322 @@
+// fuzz_support.cpp — the fuzz targets' document reader and their tighter
+// access checks. The core stays as it is: the link wraps its heap and
+// drawing operations (-Wl,--wrap, see CMakeLists.txt), so that every heap
+// block is allowed exactly its own bytes with a gap behind it, and every
+// drawing operation may write only the cells its arguments name, worked out
+// here from the operations' contracts rather than taken from the renderer.
+// Host side.
+#include "fuzz_support.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "display/display.h"
+#include "payload/payload.h"
+#include "platform/platform.h"
+#include "viewer/viewer.h"
+
+namespace fuzz {
+
+namespace {
+
+constexpr uint32_t kFont = 3840;
+constexpr uint32_t kGlyph = 30;
+constexpr int kColumns = 80;
+
+std::string g_folder;
+
+void RemoveFolder() {
+  unlink(DocumentPath().c_str());
+  rmdir(g_folder.c_str());
+}
+
+// Every other row of every cell differs, so a cell drawn from the wrong
+// place shows in a picture; cell 0 is blank, as in every payload.
+const std::vector<uint8_t>& Font() {
+  static const std::vector<uint8_t> font = [] {
+    std::vector<uint8_t> cells(kFont, 0);
+    for (uint32_t c = 1; c < 256; ++c)
+      for (uint32_t r = 0; r < 15; ++r) cells[15 * c + r] = (uint8_t)((c * 7 + r * 31) | 1);
+    return cells;
+  }();
+  return font;
+}
+
+// Up to 255 glyph bitmaps, each different.
+const std::vector<uint8_t>& Glyphs() {
+  static const std::vector<uint8_t> glyphs = [] {
+    std::vector<uint8_t> bytes(255 * kGlyph);
+    for (uint32_t i = 0; i < 255; ++i)
+      for (uint32_t b = 0; b < kGlyph; ++b) bytes[i * kGlyph + b] = (uint8_t)(i * 29 + b * 3 + 1);
+    return bytes;
+  }();
+  return glyphs;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing limits: a stack of cell rectangles, the innermost operation last;
+// what is allowed is their intersection, and nothing while none runs.
+
+std::vector<sim::CellRect> g_limits;
+
+void ApplyLimits() {
+  sim::CellRect r{0, 0, 0, 0};
+  if (!g_limits.empty()) {
+    r = g_limits.front();
+    for (const sim::CellRect& l : g_limits) {
+      r.column0 = std::max(r.column0, l.column0);
+      r.column1 = std::min(r.column1, l.column1);
+      r.row0 = std::max(r.row0, l.row0);
+      r.row1 = std::min(r.row1, l.row1);
+    }
+  }
+  sim::LimitWritesToCells(r);
+}
+
+// Runs f with writes limited to the rectangle as well. A run that ends
+// inside f leaves the stack behind; StartChecks empties it.
+template <class F>
+void Within(sim::CellRect r, F f) {
+  g_limits.push_back(r);
+  ApplyLimits();
+  f();
+  g_limits.pop_back();
+  ApplyLimits();
+}
+
+int Bottom() {
+  switch (AdapterKind) {
+    case kCga: return 199;
+    case kEga: return 349;
+    case kVga: return 479;
+    case kHercules: return kVersion == 110 ? 392 : 408;
+    default: return 0;
+  }
+}
+
+// The text area and the line below it, which the scroll clears with it.
+sim::CellRect TextArea() { return {0, kColumns, 0, 15 * ((Bottom() - 15) / 15) + 1}; }
+
+// Byte column of a horizontal position: pixels in 1.10, cells in 1.30; a
+// negative one names no column.
+int Column(int16_t x) {
+  if (x < 0) return kColumns;
+  return kVersion == 110 ? x / 8 : x;
+}
+
+}  // namespace
+
+int ModeRows() {
+  if (AdapterKind == kHercules) return Bottom();
+  return Bottom() ? Bottom() + 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// The document
+
+std::vector<uint8_t> StandInStub(const Settings& settings) {
+  std::vector<uint8_t> stub(kStubBytes, 0);
+  auto word = [&](size_t at, uint16_t v) {
+    stub[at] = (uint8_t)v;
+    stub[at + 1] = (uint8_t)(v >> 8);
+  };
+  stub[0] = 'M';
+  stub[1] = 'Z';
+  word(0x02, kStubBytes);  // bytes in the last page
+  word(0x04, 1);           // pages
+  word(0x08, 2);           // header paragraphs
+  word(0x0A, 0x2A0);       // minimum allocation: about the real stubs' data and stack
+  if (kVersion == 130) {
+    word(0x1C, kSyncAt);
+    word(0x1E, kColoursAt);
+  }
+  stub[kSyncAt] = settings.sync;
+  stub[kColoursAt] = settings.background;
+  stub[kColoursAt + 1] = settings.text;
+  return stub;
+}
+
+std::vector<uint8_t> ReadDocument(Reader& in, const Settings& settings) {
+  const uint8_t cut = in.Byte() & 3;
+  const uint16_t count = in.Word();
+  const uint32_t glyphs = in.Byte();
+  const uint16_t at = in.Word();
+  std::vector<uint8_t> file = StandInStub(settings);
+  file.reserve(kStubBytes + kFont + 2 + glyphs * kGlyph + (cut ? 0 : in.Left()));
+  file.insert(file.end(), Font().begin(), Font().end());
+  file.push_back((uint8_t)count);
+  file.push_back((uint8_t)(count >> 8));
+  file.insert(file.end(), Glyphs().begin(), Glyphs().begin() + glyphs * kGlyph);
+  const uint32_t payload = kStubBytes;
+  const uint32_t section_start[] = {0, payload, payload + kFont, payload + kFont + 2};
+  const uint32_t section_bytes[] = {0, kFont, 2, glyphs * kGlyph};
+  if (cut && section_bytes[cut]) {
+    file.resize(section_start[cut] + at % section_bytes[cut]);
+    return file;  // a damaged file ends there, without a text
+  }
+  std::vector<uint8_t> text = in.Rest();
+  file.insert(file.end(), text.begin(), text.end());
+  return file;
+}
+
+const std::string& Folder() {
+  if (g_folder.empty()) {
+    // In memory where there is a tmpfs: a file rewritten for every input
+    // would otherwise be written back to the disk every time.
+    char folder[] = "/dev/shm/fuzzdoc-XXXXXX";
+    char fallback[] = "/tmp/fuzzdoc-XXXXXX";
+    if (!mkdtemp(folder) && !mkdtemp(fallback)) Fail("no temporary folder");
+    g_folder = folder[17] == 'X' ? fallback : folder;
+    atexit(RemoveFolder);
+  }
+  return g_folder;
+}
+
+std::string DocumentPath() { return Folder() + "/DOC.EXE"; }
+
+void WriteFile(const std::string& host_path, const std::vector<uint8_t>& bytes) {
+  FILE* f = fopen(host_path.c_str(), "wb");
+  if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0)
+    Fail("cannot write the document");
+}
+
+void WriteDocument(const std::vector<uint8_t>& file) {
+  WriteFile(DocumentPath(), file);
+  sim::MountDriveC(Folder());
+  if (!sim::LoadImageFacts(file)) Fail("the stand-in stub has no MZ header");
+}
+
+void ClearCoreState() {
+  AdapterKind = kAdapterNone;
+  Screen = ScreenGeometry{0, 0};
+  FontBlock = GlyphTable = FarPtr{0, 0};
+  GlyphCount = 0;
+  LineCount = 0;
+  memset(LineIndex, 0, sizeof LineIndex);
+  memset(TextBlocks, 0, sizeof TextBlocks);
+}
+
+void StartChecks() {
+  g_limits.clear();
+  sim::StartAccessChecks();
+  ApplyLimits();
+}
+
+[[noreturn]] void Fail(const char* what, const sim::Outcome* out) {
+  fprintf(stderr, "fuzz %d: %s\n", kVersion, what);
+  if (out)
+    fprintf(stderr, "  ending %d, exit code %d, output: %s\n", (int)out->ending, out->exit_code,
+            out->stdout_text.c_str());
+  abort();
+}
+
+}  // namespace fuzz
+
+// ---------------------------------------------------------------------------
+// The wrapped operations of the core
+
+using fuzz::Within;
+
+extern "C" {
+FarPtr __real__Z13AllocateBlockj(uint32_t bytes);
+void __real__Z12ReleaseBlock6FarPtr(FarPtr block);
+void __real__Z12DrawTextLinessh6FarPtr(int16_t x, int16_t y, uint8_t colour, FarPtr line);
+void __real__Z12DrawNearTextsshPKc(int16_t x, int16_t y, uint8_t colour, const char* text);
+void __real__Z14ClearPixelRowsssss(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void __real__Z11RestoreAreassh6FarPtr(int16_t x, int16_t y, uint8_t colour, FarPtr block);
+void __real__Z12ScrollTextUpv();
+void __real__Z14ScrollTextDownv();
+void __real__Z17ClearHerculesPagev();
+void __real__Z21BlankHerculesTextPagev();
+void __real__Z14DrawStatusLinev();
+void __real__Z16DrawStatusNumbers(int16_t n);
+void __real__Z10RedrawPagev();
+void __real__Z8DrawPagev();
+
+// Exactly the bytes asked for, and a paragraph behind them that no block
+// holds, so that a read or write one past a block fails even where the
+// next block would follow. A text block of 64000 bytes is continued by the
+// next one without a gap: 1.30 reads its text as one sequence. Where the
+// gap would not fit, the block gets none: the program's own limits stay.
+FarPtr __wrap__Z13AllocateBlockj(uint32_t bytes) {
+  const uint32_t whole = (bytes + 15) & ~15u;
+  uint32_t gap = bytes == kTextBlockBytes || FreeHeapBytes() < whole + 16 ? 0 : 16;
+  FarPtr block = __real__Z13AllocateBlockj(bytes + gap);
+  sim::AllowReadWrite(Linear(block), bytes);
+  return block;
+}
+
+void __wrap__Z12ReleaseBlock6FarPtr(FarPtr block) {
+  __real__Z12ReleaseBlock6FarPtr(block);
+  sim::Disallow(Linear(block));
+}
+
+// A line: its row of cells from its first column to the end of the row.
+void __wrap__Z12DrawTextLinessh6FarPtr(int16_t x, int16_t y, uint8_t colour, FarPtr line) {
+  Within({fuzz::Column(x), fuzz::kColumns, y, y + 15},
+         [&] { __real__Z12DrawTextLinessh6FarPtr(x, y, colour, line); });
+}
+
+void __wrap__Z12DrawNearTextsshPKc(int16_t x, int16_t y, uint8_t colour, const char* text) {
+  Within({fuzz::Column(x), fuzz::kColumns, y, y + 15},
+         [&] { __real__Z12DrawNearTextsshPKc(x, y, colour, text); });
+}
+
+// 1.10: pixel columns x1 to x2 exclusive, rows y1 to y2 unsigned; 1.30:
+// cell columns x1 to x2 inclusive, rows signed.
+void __wrap__Z14ClearPixelRowsssss(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  sim::CellRect r = kVersion == 110 ? sim::CellRect{x1 / 8, x2 / 8, (uint16_t)y1, (uint16_t)y2 + 1}
+                                    : sim::CellRect{x1, x2 + 1, y1, y2 + 1};
+  Within(r, [&] { __real__Z14ClearPixelRowsssss(x1, y1, x2, y2); });
+}
+
+// The saved rows at (x, y): the block's head holds 8 × bytes a row − 1 and
+// rows − 1.
+void __wrap__Z11RestoreAreassh6FarPtr(int16_t x, int16_t y, uint8_t colour, FarPtr block) {
+  int16_t width_code = (int16_t)sim::PeekWord(Linear(block));
+  int16_t height_code = (int16_t)sim::PeekWord(Linear(block) + 2);
+  int bytes = width_code > 0 ? width_code / 8 + 1 : 0;
+  Within({fuzz::Column(x), fuzz::Column(x) + bytes, y, y + height_code + 1},
+         [&] { __real__Z11RestoreAreassh6FarPtr(x, y, colour, block); });
+}
+
+void __wrap__Z12ScrollTextUpv() {
+  Within(fuzz::TextArea(), [] { __real__Z12ScrollTextUpv(); });
+}
+void __wrap__Z14ScrollTextDownv() {
+  Within(fuzz::TextArea(), [] { __real__Z14ScrollTextDownv(); });
+}
+
+// The whole graphics page: all four banks to their ends.
+void __wrap__Z17ClearHerculesPagev() {
+  Within({0, fuzz::kColumns, 0, 4 * 8192 / 80 + 4}, [] { __real__Z17ClearHerculesPagev(); });
+}
+
+// The text page, which is the framebuffer shown by then.
+void __wrap__Z21BlankHerculesTextPagev() {
+  sim::ClearWriteLimit();
+  __real__Z21BlankHerculesTextPagev();
+  fuzz::ApplyLimits();
+}
+
+// The status band: the ground from B - 16, the text from B - 15.
+void __wrap__Z14DrawStatusLinev() {
+  int b = fuzz::Bottom();
+  Within({0, fuzz::kColumns, b - 16, b}, [] { __real__Z14DrawStatusLinev(); });
+}
+void __wrap__Z16DrawStatusNumbers(int16_t n) {
+  int b = fuzz::Bottom();
+  Within({0, fuzz::kColumns, b - 15, b}, [&] { __real__Z16DrawStatusNumbers(n); });
+}
+
+void __wrap__Z10RedrawPagev() {
+  Within(fuzz::TextArea(), [] { __real__Z10RedrawPagev(); });
+}
+void __wrap__Z8DrawPagev() {
+  Within(fuzz::TextArea(), [] { __real__Z8DrawPagev(); });
+}
+}
