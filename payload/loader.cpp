@@ -74,7 +74,7 @@ void HeapFailureHook(uint32_t bytes) {
 }
 
 
-void LoadPayload() {
+void LoadPayload(bool whole_index) {
   const uint32_t payload = PayloadFileOffset();
   FileOpenMode = 0;
   OpenOwnFile();
@@ -100,5 +100,6 @@ void LoadPayload() {
   FarPtr text = (kVersion == 110) ? ReadText110((uint32_t)length) : ReadText130((uint32_t)length);
   CloseFile();
   Guarded();
-  BuildLineIndex(text, (uint32_t)length);
+  StartLineIndex(text, (uint32_t)length);
+  if (whole_index) FinishLineIndex();
 }

@@ -19,8 +19,17 @@ extern FarPtr LineIndex[kLineIndexEntries + 1];
 extern uint16_t LineCount;
 extern FarPtr TextBlocks[kMaxTextBlocks + 1];  // 1.30, numbered from 1
 
-void LoadPayload();
+// 1.30 without `whole_index` indexes no line yet: IndexLinesTo then extends
+// the index as the viewer needs it.
+void LoadPayload(bool whole_index = true);
 void BuildLineIndex(FarPtr text, uint32_t length);
+// 1.10 indexes the whole text here, 1.30 only sets out.
+void StartLineIndex(FarPtr text, uint32_t length);
+// 1.30: until LineCount reaches `count` or the index is complete.
+void IndexLinesTo(uint16_t count);
+inline void FinishLineIndex() {
+  if constexpr (kVersion == 130) IndexLinesTo(0xFFFF);
+}
 // 1.30: rings the bell, says "Not enough memory !!" and ends; a request of 0
 // bytes does nothing.
 void HeapFailureHook(uint32_t bytes);
