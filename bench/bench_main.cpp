@@ -4,8 +4,9 @@
 //
 // Usage: BENCHnnn.EXE LETTERS, the letters naming the adapters to time (V
 // VGA, E EGA, C CGA, H Hercules). It loads and indexes the document, then
-// for each adapter enters its graphics mode and times a page redraw, in
-// 1.10 a one-line scroll, and the help overlay opened and closed. The
+// for each adapter enters its graphics mode and times the redraw of three
+// pages (full lines, prose, double-width), in 1.10 a one-line scroll, and
+// the help overlay opened and closed. The
 // results go to standard output after text mode is back, one line each:
 //   NAME MIN MAX RUNS   timer counts (1193182 a second) of the fastest and
 //                       the slowest of RUNS runs
@@ -117,6 +118,14 @@ struct Adapter {
 constexpr Adapter kAdapters[] = {
     {'V', kVga, ".vga"}, {'E', kEga, ".ega"}, {'C', kCga, ".cga"}, {'H', kHercules, ".herc"}};
 
+// The pages timed: lines of 80 full cells, wrapped prose with short and
+// blank lines, double-width glyphs only (see bench.py).
+struct PageOfLines {
+  const char* name;
+  int16_t first;  // its top line
+};
+constexpr PageOfLines kPages[] = {{"page", 1}, {"prose", 101}, {"wide", 201}};
+
 void TimeAdapter(const Adapter& a) {
   AdapterKind = a.kind;
   EnterGraphicsMode();
@@ -124,12 +133,15 @@ void TimeAdapter(const Adapter& a) {
   DrawStatusLine();
   PageEnd = (int16_t)(PageRows + 1);
   Fact("rows", a.name, (uint32_t)PageRows);
-  if constexpr (kVersion == 110) {
-    Time("page", a.name, [] { DrawPage(); });
-    Time("scroll", a.name, [] { FollowKey(kKeyDown); });
-  } else {
-    Time("page", a.name, [] { RedrawPage(); });
+  for (const PageOfLines& p : kPages) {
+    PageEnd = (int16_t)(p.first + PageRows);
+    if constexpr (kVersion == 110)
+      Time(p.name, a.name, [] { DrawPage(); });
+    else
+      Time(p.name, a.name, [] { RedrawPage(); });
   }
+  PageEnd = (int16_t)(PageRows + 1);
+  if constexpr (kVersion == 110) Time("scroll", a.name, [] { FollowKey(kKeyDown); });
   Time("help", a.name, [] {
     StuffKey(kKeyEsc);
     HelpOverlay();
@@ -145,6 +157,21 @@ void ProgramMain() {
     LoadPayload();
     ReleasePayload();
   });
+  // The time to the first page on VGA, as a stub starts: the load, the mode
+  // entry, the status line, the index as far as the page needs it (1.10: all
+  // of it at the load) and the page.
+  Time("first", "", [] {
+    LoadPayload(false);
+    AdapterKind = kVga;
+    EnterGraphicsMode();
+    PageRows = RowsPerPage();
+    DrawStatusLine();
+    if constexpr (kVersion == 130) IndexLinesTo((uint16_t)PageRows);
+    PageEnd = (int16_t)(PageRows + 1);
+    RedrawPage();
+    ReleasePayload();
+  });
+  LeaveGraphicsMode();
   LoadPayload();
   const uint32_t length = TextLength();
   const FarPtr text = LineIndex[1];

@@ -1,6 +1,6 @@
 # DOS targets: 16-bit real-mode code from the same core sources, linked by our
 # own script into an MZ executable (code, data and stack in one segment).
-set(DOS_CXX_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
+set(DOS_CXX_FLAGS -m16 -march=i386 -Oz -ffreestanding -fno-exceptions -fno-rtti
     -fno-pic -fno-asynchronous-unwind-tables -fno-threadsafe-statics
     -fno-stack-protector -fno-builtin -fno-jump-tables -fno-tree-loop-distribute-patterns -Wall -Wextra
     -Wno-array-bounds  # far accessors address through integer offsets
@@ -12,6 +12,12 @@ set(DOS_CXX_FLAGS -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti
     # No frame pointer: EBP is one more register, and no function spends
     # bytes setting it up (about 600 bytes a stub).
     -fomit-frame-pointer
+    # Structures of up to 8 bytes (FarPtr) come back in registers, not
+    # through memory the caller provides; start.S returns none.
+    -freg-struct-return
+    # Measured smaller here (about 50 bytes a stub); the hot loops are in
+    # assembly, so leaving invariants in the C loops costs no benchmark figure.
+    -fno-move-loop-invariants -fno-code-hoisting
     # Link-time optimisation: the compiler sees the whole program, inlines
     # what is called once and drops what is never called.
     -flto)

@@ -3,7 +3,7 @@
 // probe, the Hercules retrace watch both use, and the notice to a resident
 // video extension. Core (both targets); BIOS and ports only through
 // platform/.
-#include "display/framebuffer.h"
+#include "display/layout.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 // hardware only through platform.h.
 //
 // Horizontal coordinates: 1.10 operations take pixel columns (only x div 8
-// counts), 1.30 operations take byte (cell) columns.
+// counts), 1.30 operations take byte (cell) columns; inside display/ every
+// position is a cell column (layout.h).
 #pragma once
 #include <stdint.h>
 
@@ -35,7 +36,7 @@ extern ScreenGeometry Screen;
 
 bool HasGraphicsMode();  // AdapterKind is 1, 3, 7 or 9
 
-// Modes (modes.cpp, adapter.cpp)
+// Modes (modes.cpp, adapter.cpp, layout.cpp)
 bool EnterGraphicsMode();  // false: the adapter of AdapterKind is not there
 void LeaveGraphicsMode();
 int16_t DetectAdapter();  // 1.10: driver code 1, 2, 3, 4, 5, 7, 9, 10 or -2
@@ -55,17 +56,23 @@ void ProgramHerculesCrtc(const uint16_t* table);
 void ClearHerculesPage();
 void BlankHerculesTextPage();
 
-// Raster operations (raster.cpp)
+// Framebuffer layout (layout.cpp): the offset of pixel row y in the window
+// of a kind, and the window of the mode entered: A000 EGA/VGA, B800 CGA,
+// Hercules B000 (1.10, page 0) or B800 (1.30, page 1).
 uint16_t RowOffset(int16_t kind, int16_t y);
-// Framebuffer segment of AdapterKind: A000 EGA/VGA, B800 CGA, Hercules B000
-// (1.10, page 0) or B800 (1.30, page 1).
 uint16_t WindowSegment();
+
+// Raster operations (raster.cpp)
 void ClearPixelRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void SaveArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, FarPtr block);  // 1.10
 void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block);         // 1.10
 void ScrollTextUp();                                                          // 1.10
 void ScrollTextDown();                                                        // 1.10
 int16_t RowsPerPage();  // (bottom - 15) div 15, signed
+// The status line's ground from pixel row `top`: EGA/VGA rows top to
+// top + 15 in plane 1 (the map mask is left at it), CGA and Hercules a
+// dotted row.
+void DrawGround(int16_t top);
 
 // Text (text_line.cpp). A line ends with CR in 1.10, NUL in 1.30.
 void DrawTextLine(int16_t x, int16_t y, uint8_t colour, FarPtr line);

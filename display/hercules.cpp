@@ -5,7 +5,7 @@
 //
 // 1.10 shows 98 character rows of 4 scan lines (392 pixel rows) on page 0,
 // 1.30 shows 102 (408) on page 1; 40 characters of 16 pixels give 640.
-#include "display/framebuffer.h"
+#include "display/layout.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 //   - nothing is drawn from column 80 on, and a double glyph that would start
 //     in column 79 ends the line there (1.30's colour-15 fill blanks it).
 #include "display/cell_writers.h"
-#include "display/framebuffer.h"
 #include "payload/payload.h"
 
 namespace {
@@ -59,17 +58,17 @@ const CellTables& Tables() {
   return g_tables;
 }
 
-// Draws the window's cells from `column` in the text row at pixel row y
-// (row base `base`); returns the column after them. With `fill` (1.30, a
-// line in colour 15) the cells from the line's end to column 79 are drawn
-// blank. The cell runs draw every single and double glyph; what they leave
-// is handled here: the line end, TAB, a GlyphCode without a bitmap (the box)
+// Draws the window's cells from cell column `column` in the text row at
+// pixel row y; returns the column after them. With `fill` (1.30, a line in
+// colour 15) the cells from the line's end to column 79 are drawn blank.
+// The cell runs draw every single and double glyph; what they leave is
+// handled here: the line end, TAB, a GlyphCode without a bitmap (the box)
 // and one that would start in column 79 (the end of the line).
-uint16_t DrawCells(const uint8_t* w, uint16_t column, int16_t y, uint16_t base,
-                   const CellWriterPair* pair, bool fill) {
+uint16_t DrawCells(const uint8_t* w, uint16_t column, int16_t y, bool fill) {
   const CellTables& tables = Tables();
-  g_run =
-      CellRunJob{pair->window, base, FontBlock, GlyphTable, GlyphCount, StepsOfRow(pair, y).single};
+  const uint16_t base = RowAt(y);
+  g_run = CellRunJob{Display.window, base,       FontBlock,
+                     GlyphTable,     GlyphCount, StepsOfRow(y).single};
   for (;;) {
     FarDrawCellRun(g_run, g_tables, w, column);
     if (column >= kColumns || *w == kEnd) break;
@@ -89,18 +88,12 @@ uint16_t DrawCells(const uint8_t* w, uint16_t column, int16_t y, uint16_t base,
   return column;
 }
 
-// 1.10 dispatches on the kind for every line and puts the mask back to 15;
-// 1.30 uses the pair of the mode entry and leaves the mask at the colour.
+// 1.10 puts the mask back to 15 after the line; 1.30 leaves it at the
+// colour.
 void DrawWindow(int16_t x, int16_t y, uint8_t colour, const uint8_t* w) {
-  uint16_t base = RowOffset(AdapterKind, y);
-  if (IsPlanar()) SetMapMask(colour);  // sequencer map mask: the colour's planes
-  if constexpr (kVersion == 110) {
-    DrawCells(w, (uint16_t)(x / 8), y, base, CellWritersFor(AdapterKind), false);
-    if (IsPlanar()) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
-  } else {
-    const CellWriterPair* pair = InstalledCellWriters ? InstalledCellWriters : CellWritersFor(kEga);
-    DrawCells(w, (uint16_t)x, y, base, pair, colour == kTextColour);
-  }
+  if (Display.planar) SetMapMask(colour);  // sequencer map mask: the colour's planes
+  DrawCells(w, (uint16_t)CellOf(x), y, kVersion == 130 && colour == kTextColour);
+  if (kVersion == 110 && Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
 }
 
 }  // namespace

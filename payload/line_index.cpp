@@ -1,5 +1,6 @@
 // line_index.cpp — the index of line starts, built in one pass over the text
-// at start-up, and the far-address helpers for the text. Core (both targets).
+// (1.30: in steps, as far as the viewer needs it), and the far-address
+// helpers for the text. Core (both targets).
 //
 // Each step finds the next line end with one string scan, so the cost is one
 // comparison per text byte.
@@ -24,28 +25,43 @@ void IndexCrLfLines(FarPtr text, uint16_t length) {
 }
 
 // 1.30: every NUL opens a further entry, up to entry 7000; the entry opened
-// by the last NUL points past the last line and is not counted.
-// The text is scanned in windows of up to kMaxScan bytes from a normalised
-// address, each with one call that stores the line starts it finds.
-void IndexNulLines(FarPtr start, uint32_t length) {
-  uint16_t last = 1;
-  LineIndex[1] = start;
-  FarPtr window = TextAddress(start, 0);
-  for (uint32_t left = length; left && last < kLineIndexEntries;) {
-    uint16_t n = left > kMaxScan ? kMaxScan : (uint16_t)left, scanned;
-    last = (uint16_t)(last + FarFindEvery(window, n, 0, &LineIndex[last + 1],
-                                          (uint16_t)(kLineIndexEntries - last), scanned));
-    window = FarAdvance(window, scanned);
-    left -= scanned;
-  }
-  LineCount = (uint16_t)(last - 1);
-}
+// by the last NUL points past the last line and is not counted. The index
+// grows in steps from where the last one stopped, so the first page can be
+// shown before the whole text is scanned: LineCount counts the lines whose
+// end has been found. IndexLeft bytes from IndexWindow, a normalised address,
+// are still to be scanned.
+FarPtr IndexWindow;
+uint32_t IndexLeft;
 
 }  // namespace
 
+// Scans of up to kMaxScan bytes, each storing at most the line starts still
+// wanted.
+void IndexLinesTo(uint16_t count) {
+  if (count > kLineIndexEntries - 1) count = kLineIndexEntries - 1;
+  while (LineCount < count && IndexLeft) {
+    uint16_t n = IndexLeft > kMaxScan ? kMaxScan : (uint16_t)IndexLeft, scanned;
+    LineCount = (uint16_t)(LineCount + FarFindEvery(IndexWindow, n, 0, &LineIndex[LineCount + 2],
+                                                    (uint16_t)(count - LineCount), scanned));
+    IndexWindow = FarAdvance(IndexWindow, scanned);
+    IndexLeft -= scanned;
+  }
+}
+
+void StartLineIndex(FarPtr text, uint32_t length) {
+  if constexpr (kVersion == 110) {
+    IndexCrLfLines(text, (uint16_t)length);
+  } else {
+    LineIndex[1] = text;
+    LineCount = 0;
+    IndexWindow = TextAddress(text, 0);
+    IndexLeft = length;
+  }
+}
+
 void BuildLineIndex(FarPtr text, uint32_t length) {
-  if constexpr (kVersion == 110) IndexCrLfLines(text, (uint16_t)length);
-  else IndexNulLines(text, length);
+  StartLineIndex(text, length);
+  FinishLineIndex();
 }
 
 FarPtr TextAddress(FarPtr start, uint32_t offset) { return FarAdvance(start, offset); }

@@ -74,7 +74,7 @@ void HeapFailureHook(uint32_t bytes) {
 }
 
 
-void LoadPayload() {
+void LoadPayload(bool whole_index) {
   const uint32_t payload = PayloadFileOffset();
   FileOpenMode = 0;
   OpenOwnFile();
@@ -93,12 +93,13 @@ void LoadPayload() {
     Guarded();
     GlyphCount = glyph_bytes / kGlyphBytes;
   }
-  int32_t length = (int32_t)(GetFileLength() - payload - kFontBytes - glyph_bytes - 2);
+  int32_t length = (int32_t)(GetFileLength() - payload - kFontBytes - glyph_bytes - kCountBytes);
   Guarded();
   if (length <= 0) EndWithNoData();
   if (kVersion == 110 && (uint32_t)length > kMaxText110) length = kMaxText110;
   FarPtr text = (kVersion == 110) ? ReadText110((uint32_t)length) : ReadText130((uint32_t)length);
   CloseFile();
   Guarded();
-  BuildLineIndex(text, (uint32_t)length);
+  StartLineIndex(text, (uint32_t)length);
+  if (whole_index) FinishLineIndex();
 }

@@ -3,19 +3,14 @@
 #pragma once
 #include <stdint.h>
 
+#include "payload/format.h"
 #include "platform/platform.h"
 
-constexpr uint16_t kFontBytes = 3840;      // 256 cells of 15 rows
-constexpr uint8_t kCellRows = 15;
-constexpr uint8_t kGlyphBytes = 30;        // 15 rows of two bytes
-constexpr uint8_t kFirstLeadByte = 0xA1;
-constexpr uint8_t kLastLeadByte = 0xF0;
-constexpr uint8_t kCodesPerLead = 80;      // trail bytes 0xA1 to 0xF0
 constexpr uint16_t kTextBlockBytes = 64000;  // 1.30 reads its text in blocks of this size
 constexpr uint8_t kMaxTextBlocks = 20;
 
 // Entries of the line index, numbered from 1; the last entry is never counted.
-constexpr uint16_t kLineIndexEntries = (kVersion == 110) ? 2500 : 7000;
+constexpr uint16_t kLineIndexEntries = ((kVersion == 110) ? kMaxLines110 : kMaxLines130) + 1;
 
 extern FarPtr FontBlock;      // 3840 bytes, the cell of byte c at 15 * c
 extern FarPtr GlyphTable;     // glyph i at 30 * i
@@ -24,8 +19,17 @@ extern FarPtr LineIndex[kLineIndexEntries + 1];
 extern uint16_t LineCount;
 extern FarPtr TextBlocks[kMaxTextBlocks + 1];  // 1.30, numbered from 1
 
-void LoadPayload();
+// 1.30 without `whole_index` indexes no line yet: IndexLinesTo then extends
+// the index as the viewer needs it.
+void LoadPayload(bool whole_index = true);
 void BuildLineIndex(FarPtr text, uint32_t length);
+// 1.10 indexes the whole text here, 1.30 only sets out.
+void StartLineIndex(FarPtr text, uint32_t length);
+// 1.30: until LineCount reaches `count` or the index is complete.
+void IndexLinesTo(uint16_t count);
+inline void FinishLineIndex() {
+  if constexpr (kVersion == 130) IndexLinesTo(0xFFFF);
+}
 // 1.30: rings the bell, says "Not enough memory !!" and ends; a request of 0
 // bytes does nothing.
 void HeapFailureHook(uint32_t bytes);

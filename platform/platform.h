@@ -12,13 +12,25 @@
 // Backend primitives
 // ---------------------------------------------------------------------------
 
-// Registers of a software interrupt. Used for the BIOS services (10h, 16h, 1Ah).
+// Registers of a software interrupt, for a caller that needs them all.
 struct Regs {
   uint16_t ax, bx, cx, dx, si, di, es;
   bool carry;  // carry flag after the call
   bool zero;   // zero flag after the call
 };
 void CallInterrupt(uint8_t vector, Regs& r);  // [backend]
+
+// Video BIOS (INT 10h), keyboard (INT 16h) and clock (INT 1Ah) services.
+void SetVideoMode(uint8_t mode);                  // [backend]
+uint8_t GetVideoMode();                           // [backend]
+void SetPaletteRegister(uint8_t reg, uint8_t value);  // [backend]
+uint16_t QueryEgaInfo();      // [backend] BX after AH=12h BL=10h: BL still 10h means no EGA
+uint8_t QueryVideoState();    // [backend] AL after AX=1B00h: 1Bh means VGA
+uint16_t QueryDisplayCombination();  // [backend] BX after AX=1A00h when AL came back 1Ah, else 0
+uint8_t CallVideoExtension(uint16_t ax_in);  // [backend] AH after the call (91h: only AH is set)
+uint16_t WaitForKey();        // [backend]
+bool IsKeyWaiting();          // [backend]
+uint32_t ReadTickCount();     // [backend]
 
 uint8_t InByte(uint16_t port);              // [backend]
 void OutByte(uint16_t port, uint8_t v);     // [backend]
@@ -53,8 +65,8 @@ FarPtr DivideErrorHandler();    // [backend] INT 00h: run-time error 200
 
 // Facts of the executable image, computed by the link from where things lie.
 uint32_t PayloadFileOffset();      // [backend] file size as the MZ header states it
-uint32_t SyncSettingFileOffset();  // [backend] value byte of Hercules register 2 (1.30)
-uint32_t ColourSettingFileOffset();// [backend] BackgroundColour, then TextColour (1.30)
+uint32_t SyncSettingFileOffset();  // [backend] value byte of Hercules register 2 (1.30 saves it)
+uint32_t ColourSettingFileOffset();// [backend] BackgroundColour, then TextColour (1.30 saves them)
 
 // ---------------------------------------------------------------------------
 // Start and end of the run-time support   [facade]
@@ -78,18 +90,8 @@ void ProgramMain();
 void SwapRuntimeVectors();
 
 // ---------------------------------------------------------------------------
-// BIOS, keyboard, clock, memory block and video port services   [facade]
+// Memory block and video port services   [facade]
 // ---------------------------------------------------------------------------
-void SetVideoMode(uint8_t mode);
-uint8_t GetVideoMode();
-void SetPaletteRegister(uint8_t reg, uint8_t value);
-uint16_t QueryEgaInfo();         // BX after AH=12h BL=10h: BL still 10h means no EGA
-uint8_t QueryVideoState();       // AL after AX=1B00h: 1Bh means VGA
-uint16_t QueryDisplayCombination();  // BX after AX=1A00h when AL came back 1Ah, else 0
-uint8_t CallVideoExtension(uint16_t ax_in);  // AH after the call (91h: only AH is set)
-uint16_t WaitForKey();
-bool IsKeyWaiting();
-uint32_t ReadTickCount();
 uint16_t GetProgramSegment();
 uint16_t ReadProgramBlockSize();
 void ResizeProgramBlock(uint16_t paras);
@@ -140,7 +142,12 @@ void SetHeapFailureHook(HeapHook hook);  // 1.30; nullptr: run-time error 203
 
 const char* ProgramPath();     // empty when DOS gave none
 const char* FirstArgument();   // first word of the command tail
-const char* LookUpEnvironment(const char* name);  // static buffer, empty when absent
+// The value of the environment string NAME=value, NAME as DOS keeps it (in
+// capitals); a static buffer, empty when absent.
+const char* LookUpEnvironment(const char* name);
+// Writes the decimal digits of v backwards, the last in front of `end`, and
+// returns where the first lies.
+char* PutDecimal(char* end, uint16_t v);
 void WriteConsoleText(const char* text, bool line_end);
 extern uint16_t ChildRunError;
 void RunChildProgram(const char* path, const char* tail);

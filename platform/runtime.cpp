@@ -79,28 +79,10 @@ void InstallRuntimeHandlers() {
   DosSetVector(0x24, CriticalErrorHandler());
 }
 
-void RestoreRuntimeVectors() {
-  for (uint8_t i = 0; i < kRuntimeVectorCount; ++i)
-    DosSetVector(kRuntimeVectors[i], g_saved_vectors[i]);
-}
-
 uint16_t Length(const char* s) {
   uint16_t n = 0;
   while (s[n]) ++n;
   return n;
-}
-
-char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 32) : c; }
-
-void FormatDecimal(char* out, uint16_t v) {
-  char digits[6];
-  uint8_t n = 0;
-  do {
-    digits[n++] = (char)('0' + v % 10);
-    v /= 10;
-  } while (v);
-  while (n) *out++ = digits[--n];
-  *out = 0;
 }
 
 }  // namespace
@@ -130,15 +112,17 @@ void SwapRuntimeVectors() {
   }
 }
 
+// Swapping puts the saved vectors back; what it keeps of ours is not used.
 void EndProgram(uint8_t code) {
-  RestoreRuntimeVectors();
+  SwapRuntimeVectors();
   DosExit(code);
 }
 
 void RunError(uint8_t code) {
-  char text[24] = "Runtime error ";
-  FormatDecimal(text + 14, code);
-  WriteConsoleText(text, true);
+  char number[4];
+  number[3] = 0;
+  WriteConsoleText("Runtime error ", false);
+  WriteConsoleText(PutDecimal(number + 3, code), true);
   TakeIoStatus();
   EndProgram(code);
 }
@@ -149,25 +133,29 @@ const char* ProgramPath() { return g_program_path; }
 const char* FirstArgument() { return g_first_argument; }
 
 const char* LookUpEnvironment(const char* name) {
-  char key[33];
-  uint8_t n = 0;
-  while (n < 31 && name[n]) key[n] = UpperCase(name[n]), ++n;
-  key[n++] = '=';
   g_environment_value[0] = 0;
   uint16_t env = EnvironmentSegment();
   uint16_t end = EnvironmentEnd(env);
   for (uint16_t at = 0; at + 1 < end;) {
-    uint8_t i = 0;
-    while (i < n && FarPeek(MakeFar(env, (uint16_t)(at + i))) == (uint8_t)key[i]) ++i;
-    if (i == n) {
+    uint16_t i = 0;
+    while (name[i] && FarPeek(MakeFar(env, (uint16_t)(at + i))) == (uint8_t)name[i]) ++i;
+    if (!name[i] && FarPeek(MakeFar(env, (uint16_t)(at + i))) == '=') {
       CopyFarString(g_environment_value, sizeof g_environment_value,
-                    MakeFar(env, (uint16_t)(at + n)));
+                    MakeFar(env, (uint16_t)(at + i + 1)));
       return g_environment_value;
     }
     while (FarPeek(MakeFar(env, at)) != 0) ++at;  // next string
     ++at;
   }
   return g_environment_value;
+}
+
+char* PutDecimal(char* end, uint16_t v) {
+  do {
+    *--end = (char)('0' + v % 10);
+    v /= 10;
+  } while (v);
+  return end;
 }
 
 void WriteConsoleText(const char* text, bool line_end) {

@@ -3,7 +3,9 @@
 //
 // 1.10 answers every key on the screen at once. 1.30 only moves PageEnd for
 // a navigation key and redraws the page when no key waits, so keys typed
-// ahead cost one redraw.
+// ahead cost one redraw; it indexes the lines of the first page before it
+// shows it, and the rest of the text while no key waits, or at once as far
+// as a key needs it.
 #include "display/display.h"
 #include "payload/payload.h"
 #include "viewer/viewer.h"
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr uint8_t kSwitchChars = 10;  // of the first argument
+constexpr uint16_t kIdleIndexLines = 256;  // a step between two key polls
 
 struct AdapterSwitch {
   char letter;  // upper case
@@ -96,7 +99,7 @@ void StartUp130() {
   SetInterruptVector(0x1B, BreakIgnoreHandler());  // Ctrl-Break no longer reaches DOS
   AdapterKind = kAdapterNone;
   AdapterKind = SwitchedAdapter();
-  LoadPayload();
+  LoadPayload(false);
   if (AdapterKind == kAdapterNone) AdapterKind = ProbeAdapter();
   // A monochrome text adapter without the Hercules signature has no
   // graphics mode: the text screen stays as it is.
@@ -106,6 +109,7 @@ void StartUp130() {
   SetPaletteRegister(15, TextColour);
   PageRows = RowsPerPage();
   DrawStatusLine();
+  IndexLinesTo((uint16_t)PageRows);
   PageEnd = FirstPageEnd();
   RedrawPage();
   DrawnEnd = PageEnd;
@@ -154,11 +158,17 @@ void KeyLoop130() {
       if (DrawnEnd != PageEnd) {
         RedrawPage();
         DrawnEnd = PageEnd;
+      } else {
+        IndexLinesTo((uint16_t)(LineCount + kIdleIndexLines));
       }
     }
     uint16_t key = WaitForKey();
     if (key == kKeyEsc) return;
-    if (!RunOperation(key)) PageEnd = Navigate(key, PageRows, (int16_t)LineCount, PageEnd);
+    if (RunOperation(key)) continue;
+    // With the lines up to a page past the page indexed, every key but End
+    // moves as it would with the whole index.
+    IndexLinesTo(key == kKeyEnd ? 0xFFFF : (uint16_t)(PageEnd + PageRows));
+    PageEnd = Navigate(key, PageRows, (int16_t)LineCount, PageEnd);
   }
 }
 

@@ -18,22 +18,6 @@ constexpr uint8_t kFieldChars = 4;
 constexpr uint8_t kMaxStatusChars = 80;  // all that a row shows
 constexpr uint8_t kLabelColour = 12;     // EGA/VGA: planes 2 and 3 over plane 1
 constexpr uint8_t kNumberColour = 9;     // planes 0 and 3
-constexpr uint8_t kGroundPlane = 2;      // map mask of plane 1
-constexpr uint16_t kRowBytes = 80;
-
-// Every second pixel lit, from the second one of the row.
-constexpr uint8_t kDottedLine = 0x55;
-
-void DrawGround(int16_t top) {
-  FarPtr row = MakeFar(WindowSegment(), RowOffset(AdapterKind, top));
-  if (AdapterKind == kEga || AdapterKind == kVga) {
-    SetMapMask(kGroundPlane);  // sequencer map mask: plane 1
-    FarFill(row, 0xFF, 16 * kRowBytes);
-  } else if (AdapterKind == kCga || AdapterKind == kHercules) {
-    FarFill(row, kDottedLine, kRowBytes);
-  }
-}
-
 uint8_t Append(char* text, uint8_t n, const char* s) {
   while (*s && n < kMaxStatusChars) text[n++] = *s++;
   return n;
@@ -53,13 +37,11 @@ void DrawStatusLine() {
 // number covers every digit of a longer one. A number of more digits keeps
 // its last four rather than write over the closing bracket.
 void DrawStatusNumber(int16_t n) {
-  char field[kFieldChars + 1] = {' ', ' ', ' ', ' ', kLineEnd};
-  uint16_t v = (uint16_t)(n < 0 ? -n : n);
-  int8_t i = kFieldChars - 1;
-  do {
-    field[i--] = (char)('0' + v % 10);
-    v /= 10;
-  } while (v && i >= 0);
-  if (n < 0 && i >= 0) field[i] = '-';
+  char text[kFieldChars + 4];  // room for five digits and a sign in front of the field
+  char* field = text + 3;
+  field[kFieldChars] = kLineEnd;
+  char* first = PutDecimal(field + kFieldChars, (uint16_t)(n < 0 ? -n : n));
+  if (n < 0) *--first = '-';
+  while (first > field) *--first = ' ';
   DrawNearText(kNumberColumn, (int16_t)(Screen.bottom - 15), kNumberColour, field);
 }

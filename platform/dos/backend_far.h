@@ -190,18 +190,22 @@ static inline void FarDrawCellRun(const CellRunJob& job, const CellTables& table
 }
 #undef TAB
 
+// One string fill a glyph row: row r of every cell is the byte at font + r,
+// the rows stepped as in a cell, from the byte behind the filled ones.
 static inline void FarDrawBlankCells(const CellRunJob& job, uint16_t column, uint16_t n) {
-  uint16_t di = (uint16_t)(job.base + column), cx = n, ax = (uint16_t)(uintptr_t)job.steps;
+  uint16_t di = (uint16_t)(job.base + column), dx = n, ax = (uint16_t)(uintptr_t)job.steps;
   if (n == 0) return;
   asm volatile(
       "pushw %%bp\n\tpushw %%es\n\tmovw %%ax, %%bp\n\t"
-      "movw " JOB(0) ", %%es\n\tmovw " JOB(6) ", %%fs\n"
-      "1:\tmovw " JOB(4) ", %%si\n\t" CELL_ROWS(fs, b, 0)
-      "subw 56(%%bp), %%di\n\tdecw %%cx\n\tjnz 1b\n\t"
+      "movw " JOB(0) ", %%es\n\tmovw " JOB(6) ", %%fs\n\tmovw " JOB(4) ", %%si\n\t"
+      "movw $15, %%bx\n\tcld\n"
+      "1:\tmovb %%fs:(%%si), %%al\n\tincw %%si\n\tmovw %%dx, %%cx\n\trep stosb\n\t"
+      "subw %%dx, %%di\n\tincw %%di\n\taddw (%%bp), %%di\n\taddw $2, %%bp\n\t"
+      "decw %%bx\n\tjnz 1b\n\t"
       "popw %%es\n\tpopw %%bp"
-      : "+D"(di), "+c"(cx), "+a"(ax)
+      : "+D"(di), "+d"(dx), "+a"(ax)
       : [job] "i"(&job)
-      : "esi", "memory", "cc");
+      : "ebx", "ecx", "esi", "memory", "cc");
 }
 #undef JOB
 #undef CELL_ROWS

@@ -28,8 +28,10 @@ SECTIONS
     SHORT(__sync_setting_file_offset)               /* our record: settings */
     SHORT(__colour_setting_file_offset)
   }
-  .text 0 : AT(kHeaderBytes) { KEEP(*(.text.start)) *(.text .text.*) }
-  .data : { *(.rodata .rodata.*) *(.data .data.*) }
+  .text 0 : AT(kHeaderBytes) SUBALIGN(1) { KEEP(*(.text.start)) *(.text .text.*) }
+  /* Data at 2-byte alignment: real mode reads a misaligned double word as
+     well, and the 4-byte alignment of 32-bit types would only add padding. */
+  .data ALIGN(2) : SUBALIGN(2) { *(.rodata .rodata.*) *(.data .data.*) }
   __image_bytes = .;
   __file_bytes = __image_bytes + kHeaderBytes;
   .bss (NOLOAD) : { __bss_start = .; *(.bss .bss.*) *(COMMON) __bss_end = .; }

@@ -17,6 +17,17 @@ struct Regs {
 };
 void CallInterrupt(uint8_t vector, Regs& r);
 
+void SetVideoMode(uint8_t mode);
+uint8_t GetVideoMode();
+void SetPaletteRegister(uint8_t reg, uint8_t value);
+uint16_t QueryEgaInfo();
+uint8_t QueryVideoState();
+uint16_t QueryDisplayCombination();
+uint8_t CallVideoExtension(uint16_t ax_in);
+uint16_t WaitForKey();
+bool IsKeyWaiting();
+uint32_t ReadTickCount();
+
 uint8_t InByte(uint16_t port);
 void OutByte(uint16_t port, uint8_t v);
 void OutWord(uint16_t port, uint16_t v);

@@ -16,25 +16,25 @@ line index must scan at one REPNE SCASB step each; the bytes a load reads.
 """
 
 import re
-import struct
 import sys
 import threading
 
-import dosbox_harness as h
+import docformat as fmt
+from dosbox_session import run_dos
+from session import build_dir, dos_run
 
 CYCLES = 20000
 CORE = "normal"
 RUNS_ON = {"vgaonly": "VEC", "hercules": "H"}
 LOAD_MACHINE = "vgaonly"  # whose load and index figures are reported
 PIT_HZ = 1193182
-FONT_BYTES = 3840
 
 # The figures may not exceed these multiples of their floors: about a
 # quarter above what they are, so that a path that slows down badly fails
-# while a small change does not. The scroll on CGA and Hercules moves one
-# 80-byte row at a time; the index pays some 15 cycles a line besides its
-# byte scan.
-LIMITS = {"page": 3.5, "help": 4.0, "scroll": 6.0, "index": 1.8}
+# while a small change does not. A double-width cell costs about three
+# times its floor; the index pays some 15 cycles a line besides its byte
+# scan.
+LIMITS = {"page": 3.5, "prose": 3.5, "wide": 4.5, "help": 4.0, "scroll": 6.0, "index": 1.8}
 
 ADAPTERS = {".vga": ("VGA", 479), ".ega": ("EGA", 349), ".cga": ("CGA", 199),
             ".herc": ("Hercules", None)}
@@ -69,8 +69,8 @@ def full_line(k: int) -> bytes:
 
 
 def font() -> bytes:
-    cells = bytearray(FONT_BYTES)
-    for i in range(15, FONT_BYTES):  # cell 0 stays blank
+    cells = bytearray(fmt.FONT_BYTES)
+    for i in range(15, fmt.FONT_BYTES):  # cell 0 stays blank
         cells[i] = (i * 37 + 11) & 0xFF
     return bytes(cells)
 
@@ -79,15 +79,71 @@ def glyphs() -> bytes:
     return bytes((i * 53 + 7) & 0xFF for i in range(80 * 30))  # codes A1A1 to A1F0
 
 
-FULL_LINES = 100  # every page and scroll of the run shows only these
+FULL_LINES = 100  # the full-line page and every scroll of the run show only these
+# Behind them a page of wrapped prose and one of double-width glyphs only,
+# PAGE_LINES lines each, so that every page of the run shows lines of one
+# kind: lines 1 to 100 full, 101 to 200 prose, 201 to 300 double-width.
+PAGE_LINES = 100
+FIRST_LINE = {"page": 1, "prose": FULL_LINES + 1, "wide": FULL_LINES + PAGE_LINES + 1}
+
+
+def glyph(k: int) -> bytes:
+    return bytes((0xA1, 0xA1 + k % 80))
+
+
+def prose_lines() -> list:
+    """Paragraphs of double-width text with a few ASCII characters (a
+    number, a comma and a blank), wrapped at 80 cells as makedoc wraps them,
+    each followed by a blank line: full lines, short last lines, blank
+    lines."""
+    lengths = [95, 30, 150, 12, 61, 40, 7, 120, 33, 88]
+    lines, k = [], 0
+    while len(lines) < PAGE_LINES:
+        for n in lengths:
+            cells, line = 0, bytearray()
+            for i in range(n):
+                item = b"12, " if i % 23 == 11 else glyph(k + i)
+                width = len(item)
+                if cells + width > 80:
+                    lines.append(bytes(line))
+                    cells, line = 0, bytearray()
+                line += item
+                cells += width
+            lines.append(bytes(line))
+            lines.append(b"")
+            k += n
+    return lines[:PAGE_LINES]
+
+
+def wide_line(k: int) -> bytes:
+    return b"".join(glyph(k + i) for i in range(40))
+
+
+def page_lines() -> list:
+    """The lines 1 to 300: full, prose, double-width."""
+    return ([full_line(k) for k in range(FULL_LINES)] + prose_lines() +
+            [wide_line(k) for k in range(PAGE_LINES)])
+
+
+def cells(line: bytes):
+    """The single and double cells of a line as the stubs draw it."""
+    singles = doubles = i = 0
+    while i < len(line):
+        if line[i] >= 0xA1 and i + 1 < len(line) and line[i + 1] >= 0xA1:
+            doubles += 1
+            i += 2
+        else:
+            singles += 1
+            i += 1
+    return singles, doubles
 
 
 def text110() -> bytes:
     """2499 lines, 65535 bytes with the CR LF pairs and the final CR."""
     lines, total = 2499, 65535
-    short = total - (2 * (lines - 1) + 1) - 80 * FULL_LINES
-    rest = lines - FULL_LINES
-    body = [full_line(k) for k in range(FULL_LINES)]
+    body = page_lines()
+    short = total - (2 * (lines - 1) + 1) - sum(len(b) for b in body)
+    rest = lines - len(body)
     for k in range(rest):
         n = short // rest + (1 if k < short % rest else 0)
         body.append(bytes(0x61 + (k + i) % 26 for i in range(n)))
@@ -103,9 +159,9 @@ def text130() -> bytes:
     """7000 lines, each with its NUL: the index reaches its last entry at
     the last NUL, so every byte is scanned."""
     lines = 7000
-    short = TEXT130_BYTES - lines - 80 * FULL_LINES
-    rest = lines - FULL_LINES
-    body = [full_line(k) + b"\0" for k in range(FULL_LINES)]
+    body = [b + b"\0" for b in page_lines()]
+    short = TEXT130_BYTES - lines - sum(len(b) - 1 for b in body)
+    rest = lines - len(body)
     for k in range(rest):
         n = short // rest + (1 if k < short % rest else 0)
         body.append(bytes(0x61 + (k + i) % 26 for i in range(n)) + b"\0")
@@ -115,10 +171,10 @@ def text130() -> bytes:
 
 
 def document(version: int) -> bytes:
-    exe = (h.build_dir() / "dos" / ("bench%d.exe" % version)).read_bytes()
+    exe = (build_dir() / "dos" / ("bench%d.exe" % version)).read_bytes()
     g = glyphs()
     text = text110() if version == 110 else text130()
-    return exe + font() + struct.pack("<H", len(g) // 30) + g + text
+    return exe + fmt.payload(font(), [g[i:i + 30] for i in range(0, len(g), 30)], text)
 
 
 # ---- floors
@@ -132,6 +188,21 @@ def line_stores() -> int:
     return 15 * (SINGLES + DOUBLES)
 
 
+def page_floor(version: int, kind: str, rows: int):
+    """Stores and framebuffer bytes of the lines of one page: 15 a cell, a
+    byte for a single and a word for a double; 1.30 also blanks the rest of
+    every row (80 cells in all, a double taking two)."""
+    lines = page_lines()[FIRST_LINE[kind] - 1:][:rows]
+    stores = nbytes = 0
+    for line in lines:
+        singles, doubles = cells(line)
+        if version == 130:
+            singles = 80 - 2 * doubles
+        stores += 15 * (singles + doubles)
+        nbytes += 15 * (singles + 2 * doubles)
+    return stores, nbytes
+
+
 def floors(version: int, suffix: str, rows: int) -> dict:
     """Stores (about one cycle each) and framebuffer bytes of each figure."""
     b = bottom(version, suffix)
@@ -140,7 +211,9 @@ def floors(version: int, suffix: str, rows: int) -> dict:
     out = {}
     if version == 110:
         clear = (15 * rows + 1) * 80
-        out["page"] = (clear // 4 + page_stores, clear + page_bytes)
+        for kind in FIRST_LINE:
+            stores, nbytes = page_floor(version, kind, rows)
+            out[kind] = (clear // 4 + stores, clear + nbytes)
         moved = (rows - 1) * 15 * 80
         clear = 16 * 80
         out["scroll"] = (moved // 4 + clear // 4 + line_stores(), moved + clear + 15 * 80)
@@ -148,7 +221,8 @@ def floors(version: int, suffix: str, rows: int) -> dict:
         help_cells = sum(HELP_CELLS[110])
         out["help"] = (3 * area // 4 + 15 * help_cells, 3 * area + 15 * help_cells)
     else:
-        out["page"] = (page_stores, page_bytes)
+        for kind in FIRST_LINE:
+            out[kind] = page_floor(version, kind, rows)
         area = (b - 16) * 80
         cells = sum(HELP_CELLS[130]) + HELP_COLOUR15 * 80 - sum(
             HELP_COLUMN130 + n for n in HELP_CELLS[130][:HELP_COLOUR15])
@@ -184,9 +258,9 @@ def run_machine(machine: str, results: dict) -> None:
         files, commands = {}, []
         for v in (110, 130):
             files["BENCH%d.EXE" % v] = document(v)
-            commands += h.dos_run("BENCH%d.EXE %s" % (v, RUNS_ON[machine]), "b%d" % v,
+            commands += dos_run("BENCH%d.EXE %s" % (v, RUNS_ON[machine]), "b%d" % v,
                                   stdout="B%d.TXT" % v)
-        r = h.run_dos(files, commands, machine=machine, timeout=120, cycles=CYCLES, core=CORE)
+        r = run_dos(files, commands, machine=machine, timeout=120, cycles=CYCLES, core=CORE)
         version = re.search(r"DOSBox version (\S+)", r.log)
         results[machine] = (r, version.group(1) if version else "unknown")
     except Exception as e:  # reported by main, which fails
@@ -228,10 +302,13 @@ def main() -> int:
             failures.append("bench%d reported no load figure" % v)
             continue
         text = base_facts["text"]
-        read = FONT_BYTES + 2 + 80 * 30 + text
+        read = fmt.FONT_BYTES + 2 + 80 * 30 + text
         rows_out.append((v, "load", "-", base["load"], None, "%d bytes read" % read))
         rows_out.append((v, "index", "-", base["index"], (text, text),
                          "%d bytes scanned, %d lines" % (text, base_facts["lines"])))
+        if "first" in base:
+            rows_out.append((v, "first", "VGA", base["first"], None,
+                             "load, index, mode set, status line and page"))
         for suffix, (adapter, _) in ADAPTERS.items():
             machine = ADAPTER_MACHINE[suffix]
             f, x = figures[machine], facts[machine]
@@ -239,7 +316,7 @@ def main() -> int:
                 failures.append("bench%d: no figures for %s" % (v, adapter))
                 continue
             fl = floors(v, suffix, x["rows" + suffix])
-            for kind in ("page", "scroll", "help"):
+            for kind in ("page", "prose", "wide", "scroll", "help"):
                 if kind not in fl:
                     continue
                 if kind + suffix not in f:
@@ -264,13 +341,13 @@ def main() -> int:
         # Emulated time repeats exactly but for the timer interrupt (about
         # 4 counts when it falls into a run); the first load also opens the
         # file on the host.
-        if kind != "load" and worst - best > max(8, best // 100):
+        if kind not in ("load", "first") and worst - best > max(8, best // 100):
             failures.append("%d %s %s: runs differ (%d to %d counts)" % (v, kind, adapter, best, worst))
         if floor and limit and c > limit * floor[0]:
             failures.append("%d %s %s: %d cycles, over %.1f x its floor of %d" % (
                 v, kind, adapter, c, limit, floor[0]))
     report = "\n".join(lines) + "\n"
-    out = h.build_dir() / "bench" / "figures.txt"
+    out = build_dir() / "bench" / "figures.txt"
     out.parent.mkdir(parents=True, exist_ok=True)
     out.write_text(report)
     sys.stdout.write(report)

@@ -1,0 +1,67 @@
+// bios_calls.cpp (DOS) — the video BIOS, keyboard and clock services, each
+// one software interrupt with only the registers it uses. Real-mode side of
+// the platform boundary.
+//
+// Around INT 10h every register it does not return counts as changed and
+// BP is saved, since some video BIOSes do not preserve them; the keyboard
+// and clock services change only what they return.
+#include "platform/platform.h"
+
+namespace {
+
+// INT 10h with AX and BX in; AX low, BX high back.
+uint32_t Video(uint16_t ax, uint16_t bx = 0) {
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               : "+a"(ax), "+b"(bx)
+               :
+               : "ecx", "edx", "esi", "edi", "memory", "cc");
+  return ax | (uint32_t)bx << 16;
+}
+
+}  // namespace
+
+void SetVideoMode(uint8_t mode) { Video(mode); }
+uint8_t GetVideoMode() { return (uint8_t)Video(0x0F00); }
+void SetPaletteRegister(uint8_t reg, uint8_t value) {
+  Video(0x1000, (uint16_t)(reg | (value << 8)));
+}
+uint16_t QueryEgaInfo() { return (uint16_t)(Video(0x1200, 0x0010) >> 16); }
+
+// The state table goes to ES:DI, a buffer of our own (ES = DS here).
+uint8_t QueryVideoState() {
+  uint8_t buffer[64];
+  uint16_t ax = 0x1B00, bx = 0;
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               : "+a"(ax), "+b"(bx)
+               : "D"(buffer)
+               : "ecx", "edx", "esi", "memory", "cc");
+  return (uint8_t)ax;
+}
+
+uint16_t QueryDisplayCombination() {
+  uint32_t r = Video(0x1A00);
+  return (uint8_t)r == 0x1A ? (uint16_t)(r >> 16) : 0;
+}
+
+uint8_t CallVideoExtension(uint16_t ax_in) { return (uint8_t)(Video(ax_in) >> 8); }
+
+uint16_t WaitForKey() {
+  uint16_t ax = 0;
+  asm volatile("int $0x16" : "+a"(ax) : : "memory", "cc");
+  return ax;
+}
+
+// AH=01h leaves ZF set when the buffer is empty.
+bool IsKeyWaiting() {
+  uint16_t ax = 0x0100;
+  bool empty;
+  asm volatile("int $0x16" : "+a"(ax), "=@ccz"(empty) : : "memory");
+  return !empty;
+}
+
+// CX:DX, the ticks since midnight.
+uint32_t ReadTickCount() {
+  uint16_t ax = 0, cx, dx;
+  asm volatile("int $0x1A" : "+a"(ax), "=c"(cx), "=d"(dx) : : "memory", "cc");
+  return (uint32_t)cx << 16 | dx;
+}
