@@ -169,8 +169,10 @@ const std::string& Folder() {
     // would otherwise be written back to the disk every time.
     char folder[] = "/dev/shm/fuzzdoc-XXXXXX";
     char fallback[] = "/tmp/fuzzdoc-XXXXXX";
-    if (!mkdtemp(folder) && !mkdtemp(fallback)) Fail("no temporary folder");
-    g_folder = folder[17] == 'X' ? fallback : folder;
+    const char* made = mkdtemp(folder);
+    if (!made) made = mkdtemp(fallback);
+    if (!made) Fail("no temporary folder");
+    g_folder = made;
     atexit(RemoveFolder);
   }
   return g_folder;
