@@ -157,10 +157,11 @@ void ProgramMain() {
     LoadPayload();
     ReleasePayload();
   });
-  // The time to the first page on VGA, as a stub starts: the load with its
-  // index, the mode entry, the status line and the page.
+  // The time to the first page on VGA, as a stub starts: the load with the
+  // index of the first page (1.10 indexes all), the mode entry, the status
+  // line and the page.
   Time("first", "", [] {
-    LoadPayload();
+    LoadPayload(kFirstPageEntries);
     AdapterKind = kVga;
     EnterGraphicsMode();
     PageRows = RowsPerPage();

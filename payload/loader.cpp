@@ -74,7 +74,7 @@ void HeapFailureHook(uint32_t bytes) {
 }
 
 
-void LoadPayload() {
+void LoadPayload(uint16_t first_entries) {
   const uint32_t payload = PayloadFileOffset();
   FileOpenMode = 0;
   OpenOwnFile();
@@ -100,5 +100,5 @@ void LoadPayload() {
   FarPtr text = (kVersion == 110) ? ReadText110((uint32_t)length) : ReadText130((uint32_t)length);
   CloseFile();
   Guarded();
-  BuildLineIndex(text, (uint32_t)length);
+  StartLineIndex(text, (uint32_t)length, first_entries);
 }

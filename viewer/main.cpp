@@ -96,7 +96,7 @@ void StartUp130() {
   SetInterruptVector(0x1B, BreakIgnoreHandler());  // Ctrl-Break no longer reaches DOS
   AdapterKind = kAdapterNone;
   AdapterKind = SwitchedAdapter();
-  LoadPayload();
+  LoadPayload(kFirstPageEntries);  // the key loop indexes the rest
   if (AdapterKind == kAdapterNone) AdapterKind = ProbeAdapter();
   // A monochrome text adapter without the Hercules signature has no
   // graphics mode: the text screen stays as it is.
@@ -146,7 +146,10 @@ void KeyLoop110() {
   }
 }
 
-// The number is drawn for every key; the page only once no key waits.
+// The number is drawn for every key; the page only once no key waits. The
+// line index goes on while no key waits and is finished before a key moves
+// the view, which needs the line count: until then only the first page,
+// which the start-up index holds, is shown.
 void KeyLoop130() {
   for (;;) {
     DrawStatusNumber(StatusNumber());
@@ -154,11 +157,16 @@ void KeyLoop130() {
       if (DrawnEnd != PageEnd) {
         RedrawPage();
         DrawnEnd = PageEnd;
+      } else {
+        IndexMoreLines();
       }
     }
     uint16_t key = WaitForKey();
     if (key == kKeyEsc) return;
-    if (!RunOperation(key)) PageEnd = Navigate(key, PageRows, (int16_t)LineCount, PageEnd);
+    if (!RunOperation(key)) {
+      FinishLineIndex();
+      PageEnd = Navigate(key, PageRows, (int16_t)LineCount, PageEnd);
+    }
   }
 }
 
