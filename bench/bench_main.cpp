@@ -157,15 +157,16 @@ void ProgramMain() {
     LoadPayload();
     ReleasePayload();
   });
-  // The time to the first page on VGA, as a stub starts: the load with the
-  // index of the first page (1.10 indexes all), the mode entry, the status
-  // line and the page.
+  // The time to the first page on VGA, as a stub starts: the load, the mode
+  // entry, the status line, the index as far as the page needs it (1.10: all
+  // of it at the load) and the page.
   Time("first", "", [] {
-    LoadPayload(kFirstPageEntries);
+    LoadPayload(false);
     AdapterKind = kVga;
     EnterGraphicsMode();
     PageRows = RowsPerPage();
     DrawStatusLine();
+    if constexpr (kVersion == 130) IndexLinesTo((uint16_t)PageRows);
     PageEnd = (int16_t)(PageRows + 1);
     RedrawPage();
     ReleasePayload();

@@ -1,6 +1,6 @@
 // line_index.cpp — the index of line starts, built in one pass over the text
-// (1.30 may build it in steps), and the far-address helpers for the text.
-// Core (both targets).
+// (1.30: in steps, as far as the viewer needs it), and the far-address
+// helpers for the text. Core (both targets).
 //
 // Each step finds the next line end with one string scan, so the cost is one
 // comparison per text byte.
@@ -25,59 +25,44 @@ void IndexCrLfLines(FarPtr text, uint16_t length) {
 }
 
 // 1.30: every NUL opens a further entry, up to entry 7000; the entry opened
-// by the last NUL points past the last line and is not counted.
-// The text is scanned in windows of up to kMaxScan bytes from a normalised
-// address, each with one call that stores the line starts it finds. The
-// scan can stop at any entry and go on from there later: where it stands
-// is kept here.
-FarPtr g_window;   // the next byte to scan
-uint32_t g_left;   // bytes not yet scanned
-uint16_t g_last;   // the last entry stored
-
-void StartNulLines(FarPtr start, uint32_t length) {
-  g_last = 1;
-  LineIndex[1] = start;
-  g_window = TextAddress(start, 0);
-  g_left = length;
-  LineCount = 0;
-}
-
-// One window more, storing entries up to `entries` at most; false when
-// nothing was left to do.
-bool ScanWindow(uint16_t entries) {
-  if (!g_left || g_last >= entries) return false;
-  uint16_t n = g_left > kMaxScan ? kMaxScan : (uint16_t)g_left, scanned;
-  g_last = (uint16_t)(g_last + FarFindEvery(g_window, n, 0, &LineIndex[g_last + 1],
-                                            (uint16_t)(entries - g_last), scanned));
-  g_window = FarAdvance(g_window, scanned);
-  g_left -= scanned;
-  LineCount = (uint16_t)(g_last - 1);
-  return true;
-}
-
-void IndexNulLinesUpTo(uint16_t entries) {
-  while (ScanWindow(entries)) {
-  }
-}
+// by the last NUL points past the last line and is not counted. The index
+// grows in steps from where the last one stopped, so the first page can be
+// shown before the whole text is scanned: LineCount counts the lines whose
+// end has been found. IndexLeft bytes from IndexWindow, a normalised address,
+// are still to be scanned.
+FarPtr IndexWindow;
+uint32_t IndexLeft;
 
 }  // namespace
 
-void BuildLineIndex(FarPtr text, uint32_t length) {
-  StartLineIndex(text, length, kLineIndexEntries);
-}
-
-void StartLineIndex(FarPtr text, uint32_t length, uint16_t entries) {
-  if constexpr (kVersion == 110) {
-    IndexCrLfLines(text, (uint16_t)length);
-  } else {
-    StartNulLines(text, length);
-    IndexNulLinesUpTo(entries);
+// Scans of up to kMaxScan bytes, each storing at most the line starts still
+// wanted.
+void IndexLinesTo(uint16_t count) {
+  if (count > kLineIndexEntries - 1) count = kLineIndexEntries - 1;
+  while (LineCount < count && IndexLeft) {
+    uint16_t n = IndexLeft > kMaxScan ? kMaxScan : (uint16_t)IndexLeft, scanned;
+    LineCount = (uint16_t)(LineCount + FarFindEvery(IndexWindow, n, 0, &LineIndex[LineCount + 2],
+                                                    (uint16_t)(count - LineCount), scanned));
+    IndexWindow = FarAdvance(IndexWindow, scanned);
+    IndexLeft -= scanned;
   }
 }
 
-bool IndexMoreLines() { return ScanWindow(kLineIndexEntries); }
+void StartLineIndex(FarPtr text, uint32_t length) {
+  if constexpr (kVersion == 110) {
+    IndexCrLfLines(text, (uint16_t)length);
+  } else {
+    LineIndex[1] = text;
+    LineCount = 0;
+    IndexWindow = TextAddress(text, 0);
+    IndexLeft = length;
+  }
+}
 
-void FinishLineIndex() { IndexNulLinesUpTo(kLineIndexEntries); }
+void BuildLineIndex(FarPtr text, uint32_t length) {
+  StartLineIndex(text, length);
+  FinishLineIndex();
+}
 
 FarPtr TextAddress(FarPtr start, uint32_t offset) { return FarAdvance(start, offset); }
 

@@ -74,7 +74,7 @@ void HeapFailureHook(uint32_t bytes) {
 }
 
 
-void LoadPayload(uint16_t first_entries) {
+void LoadPayload(bool whole_index) {
   const uint32_t payload = PayloadFileOffset();
   FileOpenMode = 0;
   OpenOwnFile();
@@ -100,5 +100,6 @@ void LoadPayload(uint16_t first_entries) {
   FarPtr text = (kVersion == 110) ? ReadText110((uint32_t)length) : ReadText130((uint32_t)length);
   CloseFile();
   Guarded();
-  StartLineIndex(text, (uint32_t)length, first_entries);
+  StartLineIndex(text, (uint32_t)length);
+  if (whole_index) FinishLineIndex();
 }

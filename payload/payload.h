@@ -24,21 +24,17 @@ extern FarPtr LineIndex[kLineIndexEntries + 1];
 extern uint16_t LineCount;
 extern FarPtr TextBlocks[kMaxTextBlocks + 1];  // 1.30, numbered from 1
 
-// 1.30 indexes this many entries before the first page: more than the
-// first page of any adapter shows (30 lines), so FirstPageEnd comes out as
-// with the whole index.
-constexpr uint16_t kFirstPageEntries = 64;
-
-// With `first_entries` below the index size (1.30), the line index holds
-// only that many entries when the load returns (or all the text has, if
-// fewer), and IndexMoreLines or FinishLineIndex go on with it.
-void LoadPayload(uint16_t first_entries = kLineIndexEntries);
+// 1.30 without `whole_index` indexes no line yet: IndexLinesTo then extends
+// the index as the viewer needs it.
+void LoadPayload(bool whole_index = true);
 void BuildLineIndex(FarPtr text, uint32_t length);
-void StartLineIndex(FarPtr text, uint32_t length, uint16_t entries);
-// 1.30: one scan window more of an index not yet complete, false when it
-// is; and the rest of it at once. LineCount follows what is indexed.
-bool IndexMoreLines();
-void FinishLineIndex();
+// 1.10 indexes the whole text here, 1.30 only sets out.
+void StartLineIndex(FarPtr text, uint32_t length);
+// 1.30: until LineCount reaches `count` or the index is complete.
+void IndexLinesTo(uint16_t count);
+inline void FinishLineIndex() {
+  if constexpr (kVersion == 130) IndexLinesTo(0xFFFF);
+}
 // 1.30: rings the bell, says "Not enough memory !!" and ends; a request of 0
 // bytes does nothing.
 void HeapFailureHook(uint32_t bytes);

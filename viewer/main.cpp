@@ -3,7 +3,9 @@
 //
 // 1.10 answers every key on the screen at once. 1.30 only moves PageEnd for
 // a navigation key and redraws the page when no key waits, so keys typed
-// ahead cost one redraw.
+// ahead cost one redraw; it indexes the lines of the first page before it
+// shows it, and the rest of the text while no key waits, or at once as far
+// as a key needs it.
 #include "display/display.h"
 #include "payload/payload.h"
 #include "viewer/viewer.h"
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr uint8_t kSwitchChars = 10;  // of the first argument
+constexpr uint16_t kIdleIndexLines = 256;  // a step between two key polls
 
 struct AdapterSwitch {
   char letter;  // upper case
@@ -96,7 +99,7 @@ void StartUp130() {
   SetInterruptVector(0x1B, BreakIgnoreHandler());  // Ctrl-Break no longer reaches DOS
   AdapterKind = kAdapterNone;
   AdapterKind = SwitchedAdapter();
-  LoadPayload(kFirstPageEntries);  // the key loop indexes the rest
+  LoadPayload(false);
   if (AdapterKind == kAdapterNone) AdapterKind = ProbeAdapter();
   // A monochrome text adapter without the Hercules signature has no
   // graphics mode: the text screen stays as it is.
@@ -106,6 +109,7 @@ void StartUp130() {
   SetPaletteRegister(15, TextColour);
   PageRows = RowsPerPage();
   DrawStatusLine();
+  IndexLinesTo((uint16_t)PageRows);
   PageEnd = FirstPageEnd();
   RedrawPage();
   DrawnEnd = PageEnd;
@@ -146,10 +150,7 @@ void KeyLoop110() {
   }
 }
 
-// The number is drawn for every key; the page only once no key waits. The
-// line index goes on while no key waits and is finished before a key moves
-// the view, which needs the line count: until then only the first page,
-// which the start-up index holds, is shown.
+// The number is drawn for every key; the page only once no key waits.
 void KeyLoop130() {
   for (;;) {
     DrawStatusNumber(StatusNumber());
@@ -158,15 +159,16 @@ void KeyLoop130() {
         RedrawPage();
         DrawnEnd = PageEnd;
       } else {
-        IndexMoreLines();
+        IndexLinesTo((uint16_t)(LineCount + kIdleIndexLines));
       }
     }
     uint16_t key = WaitForKey();
     if (key == kKeyEsc) return;
-    if (!RunOperation(key)) {
-      FinishLineIndex();
-      PageEnd = Navigate(key, PageRows, (int16_t)LineCount, PageEnd);
-    }
+    if (RunOperation(key)) continue;
+    // With the lines up to a page past the page indexed, every key but End
+    // moves as it would with the whole index.
+    IndexLinesTo(key == kKeyEnd ? 0xFFFF : (uint16_t)(PageEnd + PageRows));
+    PageEnd = Navigate(key, PageRows, (int16_t)LineCount, PageEnd);
   }
 }
 

@@ -76,33 +76,6 @@ TEST_F(LoaderVersionTest, Version130Lines) {
   }
 }
 
-// The index built in steps, as the 1.30 viewer builds it (the first page's
-// entries at the load, then a scan window at a time), ends exactly as the
-// whole index: 150000 bytes take three windows, 1501 lines.
-TEST_F(LoaderVersionTest, IndexInStepsEqualsTheWholeIndex) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 indexes in steps";
-  WriteText(TextAround64000(150000));
-  Load();
-  const uint16_t whole_count = LineCount;
-  std::vector<uint32_t> whole;
-  for (uint16_t k = 1; k <= whole_count + 1; ++k) whole.push_back(Linear(LineIndex[k]));
-  ASSERT_EQ(whole_count, 1501);
-  std::vector<uint16_t> counts;
-  sim::Outcome out = sim::Run([&] {
-    StartRuntime();
-    LoadPayload(kFirstPageEntries);
-    counts.push_back(LineCount);
-    while (IndexMoreLines()) counts.push_back(LineCount);
-    FinishLineIndex();
-  });
-  ASSERT_EQ(out.ending, sim::Ending::kReturned) << out.stdout_text;
-  EXPECT_EQ(counts.front(), kFirstPageEntries - 1);
-  EXPECT_GT(counts.size(), 2u);  // more than one step after the load
-  EXPECT_EQ(LineCount, whole_count);
-  for (uint16_t k = 1; k <= whole_count + 1; ++k)
-    ASSERT_EQ(Linear(LineIndex[k]), whole[k - 1]) << "entry " << k;
-}
-
 TEST_F(LoaderVersionTest, Version110Lines) {
   if constexpr (kVersion != 110) GTEST_SKIP();
   struct Case {

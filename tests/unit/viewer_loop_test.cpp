@@ -100,6 +100,53 @@ TEST_F(ViewerTest, KeysTypedAheadCostOneRedraw) {
   EXPECT_EQ(RunViewer().ending, sim::Ending::kExited);
 }
 
+// 1.30 draws the first page with only part of the text indexed and goes on
+// indexing while no key waits; keys typed ahead before the index is complete
+// move exactly as with the whole index.
+TEST_F(ViewerTest, FirstPageBeforeTheWholeIndex) {
+  if constexpr (kVersion != 130) GTEST_SKIP() << "1.10 indexes at start-up";
+  static constexpr int kLines = 3000;
+  const int r = viewtest::Rows();
+  struct Case {
+    std::vector<uint16_t> keys;
+    int end;
+  } cases[] = {
+      {{kKeyPgDn}, 2 * r + 1},
+      {{kKeyPgDn, kKeyPgDn, kKeyDown}, 3 * r + 2},
+      {{kKeyEnd}, kLines + 1},
+      {{kKeyEnd, kKeyDown, kKeyPgDn}, kLines + 1},
+      {{kKeyEnd, kKeyPgUp, kKeyUp}, kLines - r},
+      {{kKeyHome, kKeyEnd, kKeyHome}, r + 1},
+  };
+  WriteNumbered(kLines);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    Then([&c, r] {
+      EXPECT_GE(LineCount, r);
+      EXPECT_LT(LineCount, kLines);
+      EXPECT_EQ(viewtest::ShownPage(), viewtest::PageFor(r + 1, kLines));
+      for (uint16_t key : c.keys) sim::PushKey(key);
+    });
+    Then([&c] {
+      EXPECT_EQ(PageEnd, c.end);
+      std::string number = std::to_string(c.end - 1);
+      EXPECT_EQ(viewtest::StatusField(), std::string(4 - number.size(), ' ') + number);
+      EXPECT_EQ(viewtest::ShownPage(), viewtest::PageFor(c.end, kLines));
+      sim::PushKey(kKeyEsc);
+    });
+    EXPECT_EQ(RunViewer().ending, sim::Ending::kExited);
+  }
+  // Left alone long enough, the viewer has indexed every line.
+  sim::SetIdlePollLimit(100);
+  Then([] {
+    EXPECT_EQ(LineCount, kLines);
+    EXPECT_EQ(PageEnd, viewtest::Rows() + 1);
+    sim::PushKey(kKeyEsc);
+  });
+  EXPECT_EQ(RunViewer().ending, sim::Ending::kExited);
+  sim::SetIdlePollLimit(3);
+}
+
 // 1.30 with a text without any NUL has no line: the number shows 0.
 TEST_F(ViewerTest, TextWithoutLineEndShowsNoLine) {
   if constexpr (kVersion != 130) GTEST_SKIP() << "1.10 always has line 1";
