@@ -93,7 +93,7 @@ void LoadPayload(bool whole_index) {
     Guarded();
     GlyphCount = glyph_bytes / kGlyphBytes;
   }
-  int32_t length = (int32_t)(GetFileLength() - payload - kFontBytes - glyph_bytes - 2);
+  int32_t length = (int32_t)(GetFileLength() - payload - kFontBytes - glyph_bytes - kCountBytes);
   Guarded();
   if (length <= 0) EndWithNoData();
   if (kVersion == 110 && (uint32_t)length > kMaxText110) length = kMaxText110;

@@ -3,19 +3,14 @@
 #pragma once
 #include <stdint.h>
 
+#include "payload/format.h"
 #include "platform/platform.h"
 
-constexpr uint16_t kFontBytes = 3840;      // 256 cells of 15 rows
-constexpr uint8_t kCellRows = 15;
-constexpr uint8_t kGlyphBytes = 30;        // 15 rows of two bytes
-constexpr uint8_t kFirstLeadByte = 0xA1;
-constexpr uint8_t kLastLeadByte = 0xF0;
-constexpr uint8_t kCodesPerLead = 80;      // trail bytes 0xA1 to 0xF0
 constexpr uint16_t kTextBlockBytes = 64000;  // 1.30 reads its text in blocks of this size
 constexpr uint8_t kMaxTextBlocks = 20;
 
 // Entries of the line index, numbered from 1; the last entry is never counted.
-constexpr uint16_t kLineIndexEntries = (kVersion == 110) ? 2500 : 7000;
+constexpr uint16_t kLineIndexEntries = ((kVersion == 110) ? kMaxLines110 : kMaxLines130) + 1;
 
 extern FarPtr FontBlock;      // 3840 bytes, the cell of byte c at 15 * c
 extern FarPtr GlyphTable;     // glyph i at 30 * i

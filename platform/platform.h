@@ -65,8 +65,8 @@ FarPtr DivideErrorHandler();    // [backend] INT 00h: run-time error 200
 
 // Facts of the executable image, computed by the link from where things lie.
 uint32_t PayloadFileOffset();      // [backend] file size as the MZ header states it
-uint32_t SyncSettingFileOffset();  // [backend] value byte of Hercules register 2 (1.30)
-uint32_t ColourSettingFileOffset();// [backend] BackgroundColour, then TextColour (1.30)
+uint32_t SyncSettingFileOffset();  // [backend] value byte of Hercules register 2 (1.30 saves it)
+uint32_t ColourSettingFileOffset();// [backend] BackgroundColour, then TextColour (1.30 saves them)
 
 // ---------------------------------------------------------------------------
 // Start and end of the run-time support   [facade]

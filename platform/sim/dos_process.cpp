@@ -5,9 +5,9 @@
 // child program (4B00h) as a test plans it, and the end (4Ch). Host side of
 // the platform boundary.
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 
+#include "docfile/docfile.h"
 #include "pc.h"
 
 namespace sim {
@@ -23,12 +23,6 @@ constexpr uint16_t kLowestMcbSeg = 0x0160;  // above the vectors, BIOS data and 
 constexpr uint8_t kMcbMiddle = 'M';
 constexpr uint8_t kMcbLast = 'Z';
 constexpr int kMaxTailChars = 126;
-
-constexpr size_t kMzHeaderBytes = 32;
-
-uint16_t HeaderWord(const std::vector<uint8_t>& b, size_t at) {
-  return (uint16_t)(b[at] | (b[at + 1] << 8));
-}
 
 uint32_t At(uint16_t seg, uint16_t off = 0) { return ((uint32_t)seg << 4) + off; }
 uint16_t Psp() { return pc.process.setup.psp_seg; }
@@ -164,33 +158,33 @@ void LoadProgram() {
 
 uint16_t ProgramBlockParas() { return RamWord(At((uint16_t)(Psp() - 1), 3)); }
 
-// The file size the MZ header states is where the payload begins; our
-// linker's header holds the settings' file positions at 1Ch and 1Eh (0 in
-// 1.10 stubs); the image is the load module plus the minimum allocation.
+// The file size the MZ header states is where the payload begins; the
+// settings' file positions come from our header's record at 1Ch/1Eh (both
+// versions' stubs carry it) or, behind another stub, from where that stub
+// keeps them; the image is the load module plus the minimum allocation.
 bool LoadImageFacts(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() < kMzHeaderBytes) return false;
-  bool mz = (bytes[0] == 'M' && bytes[1] == 'Z') || (bytes[0] == 'Z' && bytes[1] == 'M');
-  uint16_t last_page = HeaderWord(bytes, 0x02), pages = HeaderWord(bytes, 0x04);
-  uint16_t header_paras = HeaderWord(bytes, 0x08), min_alloc = HeaderWord(bytes, 0x0A);
-  if (!mz || pages == 0 || last_page >= 512) return false;
-  uint32_t file_bytes = last_page ? (pages - 1) * 512u + last_page : pages * 512u;
-  uint32_t header_bytes = header_paras * 16u;
-  if (header_bytes > file_bytes) return false;
-  uint32_t image_paras = (file_bytes - header_bytes + 15) / 16 + min_alloc;
+  docfile::Image image;
+  try {
+    image = docfile::ReadImage(bytes);
+  } catch (const docfile::DocumentError&) {
+    return false;
+  }
+  uint32_t image_paras = (image.bytes - image.header_paras * 16u + 15) / 16 + image.min_alloc_paras;
   if (image_paras > 0xFFFF) return false;
   ImageFacts& facts = pc.process.setup.image;
-  facts.payload_offset = file_bytes;
-  facts.sync_setting_offset = HeaderWord(bytes, 0x1C);
-  facts.colour_setting_offset = HeaderWord(bytes, 0x1E);
+  facts.payload_offset = image.bytes;
+  facts.sync_setting_offset = image.sync_setting_at;
+  facts.colour_setting_offset = image.colour_setting_at;
   facts.image_paras = (uint16_t)image_paras;
   return true;
 }
 
 bool LoadImageFacts(const std::string& host_path) {
-  std::ifstream in(host_path, std::ios::binary);
-  std::vector<uint8_t> header(kMzHeaderBytes);
-  if (!in.read((char*)header.data(), (std::streamsize)header.size())) return false;
-  return LoadImageFacts(header);
+  try {
+    return LoadImageFacts(docfile::ReadFileBytes(host_path));
+  } catch (const docfile::DocumentError&) {
+    return false;
+  }
 }
 
 void PlanExec(ExecPlan plan) { pc.process.plan = std::move(plan); }

@@ -81,8 +81,8 @@ struct ProgramSetup {
 };
 ProgramSetup& Program();
 
-// Image facts from a document executable's MZ header (the file size it
-// states, our two setting offsets at 1Ch and 1Eh, the image paragraphs).
+// Image facts from a document executable's MZ header, read by docfile (the
+// file size it states, the settings' file positions, the image paragraphs).
 // False, and nothing changed, when the bytes hold no MZ header.
 bool LoadImageFacts(const std::string& host_path);
 bool LoadImageFacts(const std::vector<uint8_t>& bytes);

@@ -16,10 +16,10 @@ line index must scan at one REPNE SCASB step each; the bytes a load reads.
 """
 
 import re
-import struct
 import sys
 import threading
 
+import docformat as fmt
 from dosbox_session import run_dos
 from session import build_dir, dos_run
 
@@ -28,7 +28,6 @@ CORE = "normal"
 RUNS_ON = {"vgaonly": "VEC", "hercules": "H"}
 LOAD_MACHINE = "vgaonly"  # whose load and index figures are reported
 PIT_HZ = 1193182
-FONT_BYTES = 3840
 
 # The figures may not exceed these multiples of their floors: about a
 # quarter above what they are, so that a path that slows down badly fails
@@ -70,8 +69,8 @@ def full_line(k: int) -> bytes:
 
 
 def font() -> bytes:
-    cells = bytearray(FONT_BYTES)
-    for i in range(15, FONT_BYTES):  # cell 0 stays blank
+    cells = bytearray(fmt.FONT_BYTES)
+    for i in range(15, fmt.FONT_BYTES):  # cell 0 stays blank
         cells[i] = (i * 37 + 11) & 0xFF
     return bytes(cells)
 
@@ -175,7 +174,7 @@ def document(version: int) -> bytes:
     exe = (build_dir() / "dos" / ("bench%d.exe" % version)).read_bytes()
     g = glyphs()
     text = text110() if version == 110 else text130()
-    return exe + font() + struct.pack("<H", len(g) // 30) + g + text
+    return exe + fmt.payload(font(), [g[i:i + 30] for i in range(0, len(g), 30)], text)
 
 
 # ---- floors
@@ -303,7 +302,7 @@ def main() -> int:
             failures.append("bench%d reported no load figure" % v)
             continue
         text = base_facts["text"]
-        read = FONT_BYTES + 2 + 80 * 30 + text
+        read = fmt.FONT_BYTES + 2 + 80 * 30 + text
         rows_out.append((v, "load", "-", base["load"], None, "%d bytes read" % read))
         rows_out.append((v, "index", "-", base["index"], (text, text),
                          "%d bytes scanned, %d lines" % (text, base_facts["lines"])))

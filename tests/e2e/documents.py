@@ -117,12 +117,6 @@ class DocumentsTestCase(unittest.TestCase):
         shutil.rmtree(cls.folder, ignore_errors=True)
 
 
-def setting_offsets(data: bytes):
-    """(sync, colour) file offsets of the settings, from our MZ header record."""
-    return (int.from_bytes(data[0x1C:0x1E], "little"),
-            int.from_bytes(data[0x1E:0x20], "little"))
-
-
 def differing_offsets(a: bytes, b: bytes) -> List[int]:
     if len(a) != len(b):
         raise AssertionError("file length changed from %d to %d" % (len(a), len(b)))

@@ -12,11 +12,12 @@ then the font and the text blocks, each rounded to paragraphs).
 import struct
 import sys
 
+import docformat as fmt
 import dosbox_harness as h
 import stubs
 
 CYCLES = 10000
-FONT_PARAS = 3840 // 16
+FONT_PARAS = fmt.FONT_BYTES // 16
 TEXT_BLOCK = 64000
 
 

@@ -1,12 +1,14 @@
 """The real DOS stubs of the build and small document executables made from
 them in Python, for the DOSBox tests."""
 
-import struct
 from pathlib import Path
 
+import docformat as fmt
 import dosbox_harness as h
 
-FONT_BYTES = 3840
+
+# The text forms live with the rest of the layout in docformat.
+text_of, line_end = fmt.text_of, fmt.line_end
 
 
 def stub_path(version: int) -> Path:
@@ -17,19 +19,6 @@ def stub(version: int) -> bytes:
     return stub_path(version).read_bytes()
 
 
-def line_end(version: int) -> bytes:
-    return b"\r" if version == 110 else b"\0"
-
-
-def text_of(version: int, lines) -> bytes:
-    """The text in the version's form: CR LF between lines and a final CR in
-    1.10, a NUL after every line in 1.30."""
-    if version == 110:
-        return b"\r\n".join(lines) + b"\r"
-    return b"".join(line + b"\0" for line in lines)
-
-
-def document(version: int, text: bytes, font: bytes = bytes(FONT_BYTES), glyphs=()) -> bytes:
+def document(version: int, text: bytes, font: bytes = bytes(fmt.FONT_BYTES), glyphs=()) -> bytes:
     """Stub, font, glyph count, glyphs, text."""
-    body = b"".join(glyphs)
-    return stub(version) + font + struct.pack("<H", len(glyphs)) + body + text
+    return stub(version) + fmt.payload(font, glyphs, text)

@@ -22,18 +22,13 @@ import time
 import unittest
 from pathlib import Path
 
+import docformat as fmt
 import dosbox_harness as h
 import documents as d
 import stubs
 
 VERSIONS = d.VERSIONS
 NO_DATA = "There are no data(s) in C:\\%s.EXE\r\n"
-
-
-def payload_offset(exe: bytes) -> int:
-    """The file size the MZ header states: where the stub's payload starts."""
-    last, pages = struct.unpack("<HH", exe[2:6])
-    return (pages - 1) * 512 + last if last else pages * 512
 
 
 def font_and_glyphs():
@@ -43,26 +38,18 @@ def font_and_glyphs():
         src, exe = Path(tmp) / "t.txt", Path(tmp) / "T.EXE"
         src.write_text("中文字 Aa0|=!\n", encoding="utf-8")
         d.run_tool(d.tool("makedoc"), "--stub", "130", str(src), "-o", str(exe))
-        data = exe.read_bytes()
-    at = payload_offset(data)
-    count = struct.unpack("<H", data[at + 3840:at + 3842])[0]
-    assert count == 3, count
-    body = data[at + 3842:at + 3842 + 30 * count]
-    return data[at:at + 3840], [body[30 * i:30 * i + 30] for i in range(count)]
+        parts = fmt.split(exe.read_bytes())
+    assert len(parts.glyphs) == 3, len(parts.glyphs)
+    return parts.font, parts.glyphs
 
 
 FONT, GLYPHS = font_and_glyphs()
-
-
-def code(index: int) -> bytes:
-    """The GlyphCode of glyph ``index``."""
-    return bytes((0xA1 + index // 80, 0xA1 + index % 80))
+code = fmt.code
 
 
 def document(version: int, text: bytes, count=None, glyphs=GLYPHS) -> bytes:
     """Stub, font, glyph count (the true one unless given), glyphs, text."""
-    count = len(glyphs) if count is None else count
-    return stubs.stub(version) + FONT + struct.pack("<H", count) + b"".join(glyphs) + text
+    return stubs.stub(version) + fmt.payload(FONT, glyphs, text, count)
 
 
 def edge_lines():
@@ -90,7 +77,7 @@ def big_text_110() -> bytes:
     """More than 65535 bytes: the stub keeps the first 65535."""
     lines = [b"Line %04d of a text longer than 64 KiB " % n + code(n % 3) + b" " + b"." * 24
              for n in range(1, 1000)]
-    text = stubs.text_of(110, lines)
+    text = fmt.text_of(110, lines)
     assert len(text) > 65535
     return text
 
@@ -106,7 +93,7 @@ def big_text_130() -> bytes:
 def claiming_text(version: int) -> bytes:
     """Lines enough that a count of 10 glyphs with 3 in the file still leaves
     a text: the 210 bytes taken as glyphs are the text's first ones."""
-    return stubs.text_of(version, [b"Text line %02d after a count that lies" % n for n in range(40)])
+    return fmt.text_of(version, [b"Text line %02d after a count that lies" % n for n in range(40)])
 
 
 class CutFilesTest(unittest.TestCase):
@@ -153,7 +140,7 @@ class DrawnTest(unittest.TestCase):
     def setUpClass(cls):
         cls.docs = {}
         for v in VERSIONS:
-            cls.docs["EDGES%d" % v] = (v, document(v, stubs.text_of(v, edge_lines())), ())
+            cls.docs["EDGES%d" % v] = (v, document(v, fmt.text_of(v, edge_lines())), ())
             cls.docs["LIES%d" % v] = (v, document(v, claiming_text(v), count=10), ())
         cls.docs["BIG110"] = (110, document(110, big_text_110()), ("End",))
         cls.docs["BIG130"] = (130, document(130, big_text_130()), ("End",))
@@ -209,7 +196,7 @@ class SaveTest(unittest.TestCase):
     are compared without the status line, which shows the path."""
 
     def setUp(self):
-        self.data = document(130, stubs.text_of(130, [b"Page line %02d" % n for n in range(1, 41)]))
+        self.data = document(130, fmt.text_of(130, [b"Page line %02d" % n for n in range(1, 41)]))
 
     def expected(self, s, name, keys, data=None):
         """docshot's picture of ``data`` (default: the test document) as
@@ -249,7 +236,7 @@ class SaveTest(unittest.TestCase):
             # reads "Save failed !": the same text drawn as a document line.
             self.wait_text_area(s, "RO", self.expected(s, "RO", []), "first page")
             s.send_keys("F8", "F9", "shift+y")
-            failed = document(130, stubs.text_of(
+            failed = document(130, fmt.text_of(
                 130, [b""] * 14 + [b" " * 27 + b"|    Save failed !    |"]))
             box = with_box_middle(self.expected(s, "RO", keys),
                                   self.expected(s, "FAILED", ["F8"], failed))
@@ -267,7 +254,7 @@ class SaveTest(unittest.TestCase):
             s.send_keys("shift+n", "Escape")
             s.wait_exit(30)
             self.assertEqual(s.exit_codes(), [("RO", 0), ("FULL", 0)])
-            _, colour_at = d.setting_offsets(self.data)
+            _, colour_at = fmt.setting_offsets(self.data)
             saved = (full / "FULL.EXE").read_bytes()
             self.assertEqual(d.differing_offsets(self.data, saved), [colour_at])
             self.assertEqual(saved[colour_at:colour_at + 2], bytes([1, 0x3F]))

@@ -4,6 +4,7 @@ its saved area, and a switch naming an adapter the machine lacks."""
 
 import unittest
 
+import docformat as fmt
 import dosbox_harness as h
 import stubs
 
@@ -36,13 +37,13 @@ class MemoryTest(unittest.TestCase):
         return h.run_dos({"DOC.EXE": doc}, commands, timeout=60)
 
     def test_130_rings_and_says_not_enough_memory(self):
-        text = stubs.text_of(130, [b"x" * 99] * 3000)  # 300000 bytes
+        text = fmt.text_of(130, [b"x" * 99] * 3000)  # 300000 bytes
         result = self.run_without_memory(130, text, 500)
         # LOADFIX reports its own allocation around the program's output.
         self.assertIn("\r\n\aNot enough memory !!\r\n", result.text("OUT.TXT"))
 
     def test_110_ends_with_run_time_error_203(self):
-        text = stubs.text_of(110, [b"y" * 97] * 600)  # 59399 bytes
+        text = fmt.text_of(110, [b"y" * 97] * 600)  # 59399 bytes
         result = self.run_without_memory(110, text, 600)
         self.assertIn("\r\nRuntime error 203\r\n", result.text("OUT.TXT"))
 
@@ -51,7 +52,7 @@ class MemoryTest(unittest.TestCase):
         """About 60 KB left: the document loads, F1's 37 KB saved area does
         not fit, and the report stands on the text screen (a capture of mode
         12h would be 480 rows high)."""
-        doc = stubs.document(110, stubs.text_of(110, [b"Line %d" % n for n in range(40)]))
+        doc = stubs.document(110, fmt.text_of(110, [b"Line %d" % n for n in range(40)]))
         with h.DosboxSession("vgaonly", name="lowmem", timeout=150) as s:
             s.write_file("DOC.EXE", doc)
             s.start(["LOADFIX -570 DOC.EXE > OUT.TXT", "ECHO ended> END.TXT", "PAUSE"])
@@ -72,7 +73,7 @@ class AbsentAdapterTest(unittest.TestCase):
 
     def test_switch_to_an_adapter_the_machine_lacks(self):
         cases = {"vgaonly": ("/H",), "cga": ("/V", "/E", "/H"), "hercules": ("/C", "/V")}
-        files = {"DOC%d.EXE" % v: stubs.document(v, stubs.text_of(v, [b"one", b"two"]))
+        files = {"DOC%d.EXE" % v: stubs.document(v, fmt.text_of(v, [b"one", b"two"]))
                  for v in VERSIONS}
         for machine, switches in cases.items():
             commands = []

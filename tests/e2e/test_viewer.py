@@ -22,6 +22,7 @@ stick on a mounted folder, and Ctrl-Break never reaches the program.
 import contextlib
 import unittest
 
+import docformat as fmt
 import dosbox_harness as h
 import documents as d
 
@@ -69,7 +70,7 @@ class ViewerKeysTest(d.DocumentsTestCase):
     def check_save(self, view):
         """1.30 F9: N writes nothing; Y writes the settings' bytes, as docshot's save does."""
         s, name = view.s, view.dos_path[3:]
-        sync_at, colour_at = d.setting_offsets(view.start_bytes)
+        sync_at, colour_at = fmt.setting_offsets(view.start_bytes)
         self.walk(view, [("F9",), ("n",)], "F9, then N")
         self.assertEqual(s.read_file(name), view.start_bytes, "F9 N changed the file")
         self.walk(view, [("F9", "Y")], "F9, then Y")  # the box says Save OK: written

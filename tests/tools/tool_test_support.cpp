@@ -68,6 +68,7 @@ std::vector<uint8_t> FakeStub(size_t size) {
   stub[3] = static_cast<uint8_t>(last >> 8);
   stub[4] = static_cast<uint8_t>(pages);
   stub[5] = static_cast<uint8_t>(pages >> 8);
+  stub[6] = stub[7] = 0;  // no relocations
   stub[8] = 2;  // header of 2 paragraphs
   stub[9] = 0;
   stub[10] = stub[11] = 0;                                // no memory beyond the image

@@ -62,7 +62,7 @@ TEST(DocshotOptionsTest, CommandLines) {
 // An MZ header stating `size` bytes (whole pages plus the last page's bytes).
 std::vector<uint8_t> Header(uint32_t size, size_t file_bytes) {
   std::vector<uint8_t> b(file_bytes, 0);
-  b[0] = 'M', b[1] = 'Z';
+  b[0] = 'M', b[1] = 'Z', b[8] = 2;  // a header of 2 paragraphs
   b[2] = (uint8_t)(size % 512), b[3] = (uint8_t)((size % 512) >> 8);
   b[4] = (uint8_t)((size + 511) / 512), b[5] = (uint8_t)(((size + 511) / 512) >> 8);
   return b;

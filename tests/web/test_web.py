@@ -21,6 +21,7 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 
 import dosbox_harness as h  # noqa: E402  (PNG reading and picture comparison)
+import docformat  # noqa: E402  (the layout of document files)
 import documents  # noqa: E402  (the test document)
 from browser import Browser, Server  # noqa: E402
 
@@ -174,7 +175,7 @@ class PageControlsTest(PageCase):
                      return btoa(s);
                    })()""", what="the download link"))
             self.assertEqual(saved, self.saved_by_docshot(doc, keys))
-            colour_at = documents.setting_offsets(saved)[1]
+            colour_at = docformat.setting_offsets(saved)[1]
             self.assertEqual(documents.differing_offsets(doc.read_bytes(), saved),
                              [colour_at, colour_at + 1])
             self.assertEqual(browser.evaluate("document.getElementById('download').download"),

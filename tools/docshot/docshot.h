@@ -46,6 +46,10 @@ struct Options {
   std::string input;           // the document executable
   std::string output;          // the PNG
   std::string saved_copy;      // where the copy the viewer ran on goes; empty: nowhere
+  bool pages = false;          // every page to OUT-NNN.png
+  bool sheet = false;          // a contact sheet of the pages to OUT.png
+  bool aspect = false;         // rows stretched to the screen's proportions
+  int scale = 1;               // pixels as scale x scale blocks
   bool help = false;
   bool show_version = false;  // --version: the tool's own
 };
@@ -89,7 +93,11 @@ struct Shot {
 // The document itself is never written; with saved_copy set, the copy as
 // the run left it (a save changes it) is written there. Throws
 // ShotError when the run ends any other way than waiting or exiting.
-Shot TakeShot(const Options& options, const std::function<void()>& program);
+// With `on_page`, once the keys are pressed, it is given each page in turn
+// (in the colours shown) and PgDn is pressed, until the page stays as it
+// was: the last page.
+Shot TakeShot(const Options& options, const std::function<void()>& program,
+              const std::function<void(const sim::Picture&)>& on_page = nullptr);
 
 // Two-level pictures (CGA, Hercules) become black and white; EGA and VGA
 // keep the colours of their palette registers.

@@ -51,6 +51,11 @@ int VersionOf(const std::string& text) {
   throw UsageError("unknown viewer version '" + text + "' (110 or 130)");
 }
 
+int ScaleOf(const std::string& text) {
+  if (text.size() == 1 && text[0] >= '1' && text[0] <= '8') return text[0] - '0';
+  throw UsageError("--scale takes a whole number from 1 to 8, not '" + text + "'");
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -66,6 +71,14 @@ std::string Usage() {
          "version whatever the stub says. DOC.EXE - reads standard input, -o -\n"
          "writes standard output. A document that shows no graphics page (no data,\n"
          "not enough memory, no adapter) gives a picture of DOS's text screen.\n"
+         "\n"
+         "Whole documents, after the keys:\n"
+         "  --pages      every page as its own picture, OUT-001.PNG, OUT-002.PNG, ...:\n"
+         "               the page shown, then what each PgDn shows until the last page\n"
+         "  --sheet      all pages at half size in one contact sheet OUT.PNG, numbered\n"
+         "  --aspect     at the screen's proportions: CGA rows doubled, EGA and Hercules\n"
+         "               stretched to 640x480\n"
+         "  --scale N    every pixel N x N (1 to 8)\n"
          "  --help, --version\n";
 }
 
@@ -108,6 +121,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
     } else if (arg == "--path") {
       o.dos_path = take();
       if (o.dos_path.empty()) throw UsageError("--path needs a DOS path");
+    } else if (arg == "--pages") {
+      o.pages = true;
+    } else if (arg == "--sheet") {
+      o.sheet = true;
+    } else if (arg == "--aspect") {
+      o.aspect = true;
+    } else if (arg == "--scale") {
+      o.scale = ScaleOf(take());
     } else if (arg == "--saved-copy") {
       o.saved_copy = take();
     } else if (arg == "--viewer") {
@@ -128,6 +149,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (o.input.empty()) throw UsageError("no document executable given (- reads standard input)");
   if (o.output.empty())
     throw UsageError("no output file given (-o OUT.PNG, -o - for standard output)");
+  if ((o.pages || o.sheet) && o.output == "-")
+    throw UsageError("--pages and --sheet write files named after -o; they need a name, not '-'");
   return o;
 }
 

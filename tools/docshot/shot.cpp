@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kBlack = 0x000000;
+constexpr uint16_t kPgDnKey = 0x5100;
+constexpr int kMaxPages = 7000;  // more than the longest document has
 
 // The mode the viewer enters on each adapter.
 bool ShowsAdapterMode(const sim::Picture& picture, Adapter adapter) {
@@ -119,7 +121,8 @@ sim::Picture ShownColours(const sim::Picture& picture, Adapter adapter) {
   return shown;
 }
 
-Shot TakeShot(const Options& options, const std::function<void()>& program) {
+Shot TakeShot(const Options& options, const std::function<void()>& program,
+              const std::function<void(const sim::Picture&)>& on_page) {
   fs::path file = fs::absolute(options.input);
   std::string dos_path =
       options.dos_path.empty() ? DefaultDosPath(options.input) : options.dos_path;
@@ -132,8 +135,17 @@ Shot TakeShot(const Options& options, const std::function<void()>& program) {
     throw ShotError(options.input + ": not a document executable (no MZ header)");
 
   size_t next = 0;
+  sim::Picture last;
+  int pages = 0;
   sim::SetIdleHook([&] {
-    if (next < options.keys.size()) sim::PushKey(options.keys[next++]);
+    if (next < options.keys.size()) return sim::PushKey(options.keys[next++]);
+    if (!on_page || pages >= kMaxPages) return;
+    sim::Picture seen = sim::RenderScreen();
+    if (pages && seen.rgb == last.rgb) return;  // PgDn went nowhere: the last page
+    on_page(ShownColours(seen, options.adapter));
+    last = std::move(seen);
+    ++pages;
+    sim::PushKey(kPgDnKey);
   });
   sim::Outcome out = sim::Run(program);
   sim::SetIdleHook(nullptr);

@@ -13,7 +13,9 @@
 #include <iostream>
 #include <iterator>
 
+#include "docfile/docfile.h"
 #include "docshot/docshot.h"
+#include "docshot/pages.h"
 
 extern char** environ;
 
@@ -88,26 +90,59 @@ int RunSibling(char** argv, int version, const StdinCopy* copy) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
-int Shoot(const Options& options, const std::function<void()>& program) {
-  Shot shot = TakeShot(options, program);
+// A damaged file is still shot as the PC shows it (the viewer's own
+// message); the reader says first what is wrong with it.
+void WarnIfDamaged(const Options& options, int version) {
+  try {
+    docfile::OpenDocument(options.input, version);
+  } catch (const docfile::DocumentError& e) {
+    std::cerr << "docshot: warning: " << e.what() << "\n";
+  }
+}
+
+// The document's own digit cells, for the sheet's page numbers.
+std::array<std::array<uint8_t, 15>, 10> Digits(const Options& options, int version) {
+  std::array<std::array<uint8_t, 15>, 10> digits{};
+  try {
+    docfile::Document doc = docfile::OpenDocument(options.input, version);
+    for (int d = 0; d < 10; ++d) digits[(size_t)d] = doc.CellOf((uint8_t)('0' + d));
+  } catch (const docfile::DocumentError&) {
+  }  // told by WarnIfDamaged; the sheet has no pages then
+  return digits;
+}
+
+int Shoot(const Options& options, int version, const std::function<void()>& program) {
+  WarnIfDamaged(options, version);
+  bool whole = options.pages || options.sheet;
+  PageWriter writer(options, Digits(options, version));
+  Shot shot = whole ? TakeShot(options, program, [&](const sim::Picture& p) { writer.Add(p); })
+                    : TakeShot(options, program);
   if (!shot.graphics_shown) {
     std::string dos_path =
         options.dos_path.empty() ? DefaultDosPath(options.input) : options.dos_path;
     std::string said = shot.console;
     while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+    if (whole)
+      throw ShotError(options.input + ": no page to picture: the viewer showed no graphics page" +
+                      (said.empty() ? std::string() : "; it said: " + said));
     std::cerr << "docshot: " << options.input << ": the viewer "
               << (shot.ending == sim::Ending::kExited ? "ended" : "waits")
               << " without showing a graphics page"
               << (said.empty() ? std::string() : ("; it said: " + said))
               << " (the picture shows the text screen)\n";
-    WritePng(options.output, TextScreenPicture(TextScreenAfter(
-                                 dos_path, shot.console, shot.ending == sim::Ending::kExited)));
+    WritePng(options.output, AsAsked(options, TextScreenPicture(TextScreenAfter(
+                                 dos_path, shot.console, shot.ending == sim::Ending::kExited))));
     return 0;
   }
   if (shot.ending == sim::Ending::kWaitingForKey && !shot.in_adapter_mode)
     std::cerr << "docshot: warning: " << options.input << ": the viewer did not detect the "
               << NameOf(options.adapter) << " adapter; the picture shows what it chose\n";
-  WritePng(options.output, shot.picture);
+  if (!whole) {
+    WritePng(options.output, AsAsked(options, shot.picture));
+  } else if (writer.Finish() == 0) {
+    throw ShotError(options.input + ": no page to picture (the viewer ended before it waited "
+                    "for a key)");
+  }
   return 0;
 }
 
@@ -136,7 +171,7 @@ int RunTool(int argc, char** argv, int version, const std::function<void()>& pro
       throw ShotError(options.input + ": a " + std::to_string(wanted) +
                       " document; this program runs the " + std::to_string(version) +
                       " viewer (use docshot)");
-    return Shoot(options, program);
+    return Shoot(options, version, program);
   } catch (const UsageError& e) {
     std::cerr << "docshot: " << e.what() << "\n(docshot --help shows the options)\n";
     return kExitUsage;

@@ -108,6 +108,15 @@ void CellFont::PlaceBand(const std::u32string& reference) {
   cut_rows_ = spare < 0 ? -spare : 0;
 }
 
+std::vector<char32_t> CellFont::Characters() const {
+  std::vector<char32_t> chars;
+  FT_UInt index = 0;
+  for (FT_ULong c = FT_Get_First_Char(face_->face, &index); index != 0;
+       c = FT_Get_Next_Char(face_->face, c, &index))
+    chars.push_back(static_cast<char32_t>(c));
+  return chars;
+}
+
 RenderStatus CellFont::Render(char32_t c, std::vector<uint8_t>* rows) const {
   int row_bytes = cell_width_px_ / 8;
   rows->assign(static_cast<size_t>(kRows * row_bytes), 0);

@@ -38,6 +38,9 @@ class CellFont {
   // 15 rows of cell_width_px / 8 bytes each, top row first, bit 7 leftmost.
   RenderStatus Render(char32_t c, std::vector<uint8_t>* rows) const;
 
+  // Every character the font's Unicode map holds, in code point order.
+  std::vector<char32_t> Characters() const;
+
   // Pixel rows above the baseline that the cell shows.
   int BandTop() const { return band_top_; }
   // Rows of the reference ink that do not fit into the cell.

@@ -13,6 +13,7 @@
 #include "makedoc/char_coding.h"
 #include "makedoc/controls.h"
 #include "makedoc/diagnostics.h"
+#include "makedoc/document_fonts.h"
 #include "makedoc/file_access.h"
 #include "makedoc/line_layout.h"
 #include "makedoc/settings_preset.h"
@@ -25,22 +26,12 @@ namespace {
 
 constexpr int kMaxWideLineWarnings = 10;
 
-// Characters whose ink sets each font's place in the cell: a full-square
-// ideograph, and punctuation that reaches highest and lowest.
-const std::u32string kWideReference = U"\u56D7\u4E2D\uFF0C\u3002\uFF08\uFF09\u300C\u300D\u3001";
-
-std::u32string NarrowReference() {
-  std::u32string ascii;
-  for (char32_t c = 0x21; c <= 0x7E; ++c) ascii.push_back(c);
-  return ascii;
-}
-
 bool IsStream(const std::string& path) { return path == kStandardStream; }
 
 // Whatever makedoc reads must survive it: the output may be none of them.
 void CheckOutputIsNoInput(const Options& o, const std::string& stub) {
   if (IsStream(o.output)) return;
-  for (const std::string* in : {&o.input, &stub, &o.cjk_font, &o.narrow_font}) {
+  for (const std::string* in : {&o.input, &o.from, &stub, &o.cjk_font, &o.narrow_font}) {
     if (!IsStream(*in) && IsSameFile(o.output, *in)) {
       throw ToolError(o.output,
                       "is the same file as the input " + *in + "; refusing to overwrite it");
@@ -99,6 +90,8 @@ void WarnCutRows(const CellFont& font, Report* report) {
 
 std::string VersionName(int version) { return version == payload::kVersion110 ? "1.10" : "1.30"; }
 
+}  // namespace
+
 // The two versions end lines differently: a text coded for one version
 // behind the other's stub shows wrongly, and a 1.30 text behind the 1.10
 // stub has no line end the viewer would stop at.
@@ -119,6 +112,8 @@ std::vector<uint8_t> ReadStub(const std::string& path, int version) {
   return stub;
 }
 
+namespace {
+
 // The fonts, opened once for every volume.
 struct Fonts {
   std::unique_ptr<CellFont> narrow;
@@ -131,15 +126,14 @@ std::vector<uint8_t> BuildPayloadBytes(const Options& o, const CodedDocument& co
                                        const std::vector<uint8_t>& text, Fonts* fonts,
                                        Report* report) {
   if (!fonts->narrow) {
-    fonts->narrow_path = o.narrow_font.empty() ? DefaultNarrowFont(o.narrow_size) : o.narrow_font;
-    fonts->narrow =
-        std::make_unique<CellFont>(fonts->narrow_path, o.narrow_size, 8, NarrowReference());
+    fonts->narrow_path = NarrowFontPath(o);
+    fonts->narrow = OpenNarrowFont(fonts->narrow_path, o);
     WarnCutRows(*fonts->narrow, report);
   }
   // A text without double-width characters needs no CJK font at all.
   if (!coded.glyph_chars.empty() && !fonts->wide) {
-    fonts->wide_path = o.cjk_font.empty() ? DefaultCjkFont(o.cjk_size) : o.cjk_font;
-    fonts->wide = std::make_unique<CellFont>(fonts->wide_path, o.cjk_size, 16, kWideReference);
+    fonts->wide_path = WideFontPath(o);
+    fonts->wide = OpenWideFont(fonts->wide_path, o);
     WarnCutRows(*fonts->wide, report);
   }
   BitmapSources sources{fonts->narrow.get(), fonts->wide.get(),  o.missing,        InputName(o),
@@ -147,6 +141,8 @@ std::vector<uint8_t> BuildPayloadBytes(const Options& o, const CodedDocument& co
   Bitmaps bitmaps = BuildBitmaps(coded, sources, report);
   return payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text);
 }
+
+}  // namespace
 
 // What is wrong with the output path is told before any work is done.
 void CheckOutput(const Options& o, const std::string& stub, Report* report) {
@@ -182,9 +178,9 @@ void WriteAll(const Options& o, const std::vector<std::string>& names,
   }
 }
 
-}  // namespace
 
 void ConvertDocument(const Options& o, const Streams& io, Report* report) {
+  if (!o.from.empty()) return ConvertFromDocument(o, io, report);
   std::string stub_path = FindStub(o.version, o.stub_file);
   CheckOutput(o, stub_path, report);
   std::vector<uint8_t> stub = ReadStub(stub_path, o.version);

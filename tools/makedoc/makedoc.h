@@ -1,6 +1,7 @@
 // makedoc.h — the converter from a text file to a document executable, as
 // a library so that its stages can be tested without a process.
 #pragma once
+#include <cstdint>
 #include <iostream>
 #include <ostream>
 #include <string>
@@ -37,5 +38,20 @@ int RunMakedoc(const std::vector<std::string>& args, std::ostream& out, std::ost
 void ConvertDocument(const Options& options, const Streams& streams, Report* report);
 // The same with files only: warnings to `err`.
 void ConvertDocument(const Options& options, std::ostream& err);
+
+// --from: the font, glyphs and text of an existing document behind the
+// chosen stub, the lines' ends in the target version's form, checked against
+// that version's limits; the saved settings kept where both versions have
+// them, presets applied over them.
+void ConvertFromDocument(const Options& options, const Streams& streams, Report* report);
+
+// Shared by both conversions. The stub at `path`, refused unless it is an
+// exact image for `version`; the output, refused when it is an input or
+// cannot be written; the files written whole or not at all (or the first
+// to standard output). All throw ToolError.
+std::vector<uint8_t> ReadStub(const std::string& path, int version);
+void CheckOutput(const Options& o, const std::string& stub, Report* report);
+void WriteAll(const Options& o, const std::vector<std::string>& names,
+              const std::vector<std::vector<uint8_t>>& files, std::ostream& out);
 
 }  // namespace makedoc

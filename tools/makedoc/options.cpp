@@ -71,6 +71,7 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--output", [](Options& o, const std::string& v) { o.output = v; }},
       {"--stub", [](Options& o, const std::string& v) { o.version = ParseVersion(v); }},
       {"--stub-file", [](Options& o, const std::string& v) { o.stub_file = v; }},
+      {"--from", [](Options& o, const std::string& v) { o.from = v; }},
       {"--encoding", [](Options& o, const std::string& v) { o.encoding = v; }},
       {"--ambiguous", [](Options& o, const std::string& v) { o.ambiguous = ParseAmbiguous(v); }},
       {"--memory",
@@ -141,6 +142,9 @@ void CheckCombination(const Options& o) {
   if (o.has_hercules_shift && o.version != 130) {
     throw UsageError("--hercules-shift is for the 1.30 viewer (--stub 130); 1.10 keeps no shift");
   }
+  if (!o.from.empty() && o.split) {
+    throw UsageError("--split cuts a text into volumes; --from converts one document whole");
+  }
   if (o.split && o.output == kStandardStream) {
     throw UsageError("--split writes several files; it needs an output name, not '-'");
   }
@@ -170,7 +174,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
     o.input = args[i];
   }
   if (o.show_help || o.show_version) return o;
-  if (o.input.empty()) throw UsageError("no input file (- reads standard input)");
+  if (!o.from.empty() && !o.input.empty())
+    throw UsageError("--from takes the place of an input file; '" + o.input + "' is one too many");
+  if (o.input.empty() && o.from.empty())
+    throw UsageError("no input file (- reads standard input)");
   if (o.output.empty())
     throw UsageError("no output file (-o OUTPUT.EXE, or -o - for standard output)");
   CheckCombination(o);
@@ -179,6 +186,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   return "usage: makedoc [options] INPUT.TXT -o OUTPUT.EXE\n"
+         "       makedoc [--stub 110|130] [--stub-file FILE] --from DOC.EXE -o OUTPUT.EXE\n"
          "Builds a DOS document executable: a viewer stub followed by the text\n"
          "and the bitmaps of its characters. INPUT - reads standard input, -o -\n"
          "writes standard output.\n"
@@ -186,6 +194,9 @@ std::string UsageText() {
          "  -o, --output FILE       the executable to write\n"
          "  --stub 110|130          viewer version (default 130)\n"
          "  --stub-file FILE        the stub to use instead of the build's viewstubNNN.exe\n"
+         "  --from DOC.EXE          the font, glyphs and text of an existing document (either\n"
+         "                          version, any stub) behind the stub; its saved colours\n"
+         "                          are kept when both are 1.30\n"
          "  --encoding NAME         encoding of the input, any iconv knows (default UTF-8);\n"
          "                          in a double-byte one (GBK, BIG5, ...) a character takes\n"
          "                          as many columns as it takes bytes\n"

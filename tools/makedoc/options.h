@@ -16,6 +16,7 @@ constexpr const char* kStandardStream = "-";
 
 struct Options {
   std::string input;
+  std::string from;  // --from: an existing document instead of a text
   std::string output;
   int version = 130;
   std::string stub_file;  // empty: the build's stub of that version

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "docfile/docfile.h"
 #include "makedoc/char_coding.h"
 #include "makedoc/diagnostics.h"
 #include "payload_writer/payload_writer.h"
@@ -20,10 +21,6 @@ constexpr uint32_t kLargestSavedArea110 = 37124;  // the page 1.10 saves on VGA 
 constexpr char32_t kCodePoints = 0x110000;
 
 uint32_t Paras(uint32_t bytes) { return (bytes + kParaBytes - 1) / kParaBytes; }
-
-uint16_t Word(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
 
 bool HasOwnCell(char32_t c) {
   return (c >= 0x20 && c <= 0x7E) || c == '\t' || c == kUpArrow || c == kDownArrow;
@@ -146,9 +143,9 @@ Limits LimitsFor(int version, const std::vector<uint8_t>& stub, uint32_t memory_
                                                      : kMaxTextBlocks * kTextBlockBytes;
   l.max_glyphs = payload::kMaxGlyphs;
   l.free_cells = FreeCellBytes(version).size();
-  uint32_t image =
-      static_cast<uint32_t>(payload::StatedImageSize(stub)) - Word(stub, 8) * kParaBytes;
-  l.stub_paras = kPrefixParas + Paras(image) + Word(stub, 10);
+  docfile::Image header = docfile::ReadImage(stub);
+  uint32_t image = header.bytes - header.header_paras * kParaBytes;
+  l.stub_paras = kPrefixParas + Paras(image) + header.min_alloc_paras;
   l.budget_bytes = memory_kb * 1024;
   return l;
 }

@@ -46,15 +46,15 @@ GlyphCode GlyphCodeOf(int index) {
   if (index < 0 || index >= kMaxGlyphCodes) {
     throw PayloadError("glyph index " + std::to_string(index) + " has no glyph code");
   }
-  return GlyphCode{static_cast<uint8_t>(kLeadFirst + index / kLeadValues),
-                   static_cast<uint8_t>(kLeadFirst + index % kLeadValues)};
+  return GlyphCode{static_cast<uint8_t>(kFirstLeadByte + index / kCodesPerLead),
+                   static_cast<uint8_t>(kFirstLeadByte + index % kCodesPerLead)};
 }
 
 int GlyphIndexOf(GlyphCode code) {
   if (!IsLeadByte(code.lead) || !IsLeadByte(code.trail)) {
     throw PayloadError("bytes outside A1-F0 are no glyph code");
   }
-  return (code.lead - kLeadFirst) * kLeadValues + (code.trail - kLeadFirst);
+  return (code.lead - kFirstLeadByte) * kCodesPerLead + (code.trail - kFirstLeadByte);
 }
 
 int MaxLines(int version) {

@@ -10,28 +10,28 @@
 #include <string>
 #include <vector>
 
+#include "payload/format.h"
+
 namespace payload {
 
-constexpr int kCellRows = 15;                        // pixel rows of every character cell
-constexpr int kFontCells = 256;                      // one single-width cell per byte value
-constexpr int kCellBytes = kCellRows;                // 8 pixels a row: one byte per row
-constexpr int kFontBytes = kFontCells * kCellBytes;  // 3840
-constexpr int kGlyphBytes = 2 * kCellRows;           // 16 pixels a row: two bytes
-constexpr int kCountBytes = 2;
-// The stubs take 30 × N in 16 bits, so the glyph table must stay below 64 KB.
-constexpr int kMaxGlyphs = 2184;
-constexpr uint8_t kLeadFirst = 0xA1;
-constexpr uint8_t kLeadLast = 0xF0;
-constexpr int kLeadValues = kLeadLast - kLeadFirst + 1;  // 80
-constexpr int kMaxGlyphCodes = kLeadValues * kLeadValues;
+// The layout constants are format.h's, the same the stubs are built with.
+using ::kCellRows;
+using ::kCountBytes;
+using ::kFirstLeadByte;
+using ::kFontBytes;
+using ::kFontCells;
+using ::kGlyphBytes;
+using ::kLastLeadByte;
+using ::kMaxGlyphCodes;
+using ::kMaxGlyphs;
+using ::kMaxLines110;
+using ::kMaxLines130;
+using ::kMaxText110Bytes;
+using ::IsLeadByte;
+constexpr int kCellBytes = kCellRows;  // 8 pixels a row: one byte per row
 
 constexpr int kVersion110 = 110;
 constexpr int kVersion130 = 130;
-// 1.10 holds its text in one block of a 16-bit size.
-constexpr size_t kMaxText110Bytes = 65535;
-// How many lines each viewer indexes; further lines are loaded but never shown.
-constexpr int kMaxLines110 = 2499;
-constexpr int kMaxLines130 = 6999;
 
 // Any input the stubs could not read: a bad version, a line holding its own
 // line end, a stub without a proper MZ header, a glyph table too large.
@@ -60,7 +60,6 @@ struct GlyphCode {
 };
 GlyphCode GlyphCodeOf(int index);  // index 0 to 6399
 int GlyphIndexOf(GlyphCode code);
-constexpr bool IsLeadByte(uint8_t b) { return b >= kLeadFirst && b <= kLeadLast; }
 
 int MaxLines(int version);
 
@@ -94,8 +93,8 @@ size_t StatedImageSize(const std::vector<uint8_t>& stub);
 // states: anything behind it would shift the payload.
 void CheckStubImage(const std::vector<uint8_t>& stub);
 
-// The viewer version whose help title the stub holds ("Ver 1.10" or
-// "Ver 1.30"): 110 or 130, or 0 when it holds neither or both.
+// The viewer version of the stub as docfile::ReadImage tells it (its help
+// title, else the other stubs' image size): 110 or 130, or 0.
 int NamedStubVersion(const std::vector<uint8_t>& stub);
 
 // The stub, checked as above, followed at once by the payload.
