@@ -35,16 +35,16 @@ uint16_t RowsInBank(uint16_t rows, uint16_t b) {
 }
 
 // Zeroes cell columns first to end - 1 of `rows` pixel rows from y. The
-// rows are counted in 32 bits, so a band of 65536 rows ends too.
+// rows are counted in 32 bits, so a band of 65536 rows ends too. Whole rows
+// on the screen are one fill a bank, any other band one fill a row.
 void ClearBand(int16_t first, int16_t end, int16_t y, uint32_t rows) {
   if (end <= first) return;  // an empty or reversed band clears nothing
-  if (first == 0 && end == kRowBytes && OnScreen(y, rows)) {
-    for (uint16_t b = 0; b <= Display.bank_mask && b < rows; ++b)
-      FarFill(ScreenAt((int16_t)(y + b), 0), 0, (uint16_t)(RowsInBank((uint16_t)rows, b) * kRowBytes));
-    return;
-  }
-  for (uint32_t i = 0; i < rows; ++i)
-    FarFill(ScreenAt((int16_t)(y + i), (uint16_t)first), 0, (uint16_t)(end - first));
+  const bool whole = first == 0 && end == kRowBytes && OnScreen(y, rows);
+  const uint32_t fills = whole ? Display.bank_mask + 1u : rows;
+  for (uint32_t i = 0; i < fills && i < rows; ++i)
+    FarFill(ScreenAt((int16_t)(y + i), (uint16_t)first), 0,
+            whole ? (uint16_t)(RowsInBank((uint16_t)rows, (uint16_t)i) * kRowBytes)
+                  : (uint16_t)(end - first));
 }
 
 // Moves the 15 pixel rows of the text row at pixel row `from` to pixel row
