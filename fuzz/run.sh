@@ -120,7 +120,7 @@ elapsed=$(($(date +%s) - start))
       execs=$((execs + ${n:-0}))
       cpu=$((cpu + ${c:-0}))
     done
-    cov=$("$build/fuzz_$t" -detect_leaks=0 -runs=0 "$out/corpus-$t" 2>&1 |
+    cov=$("$build/fuzz_$t" -detect_leaks=0 -runs=0 -artifact_prefix="$out/" "$out/corpus-$t" 2>&1 |
           grep -oE "INITED cov: [0-9]+ ft: [0-9]+" | tail -1)
     found=("$build"/crash-"$t"-*)  # nullglob: none when nothing was found
     echo "fuzz_$t: $execs executions, $((execs / (cpu > 0 ? cpu : 1))) a CPU second, $cov," \
