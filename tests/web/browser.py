@@ -85,7 +85,11 @@ class Browser:
     """One headless Chromium with one page, driven over its DevTools socket."""
 
     def __init__(self):
-        self._profile = tempfile.mkdtemp(prefix="docweb-chromium-")
+        # The profile and Chromium's own temporary files in one folder, so
+        # that nothing of a run stays behind in the system's /tmp.
+        self._root = tempfile.mkdtemp(prefix="docweb-chromium-")
+        self._profile = os.path.join(self._root, "profile")
+        self._tmp = os.path.join(self._root, "tmp")
         self._proc = None
         self._ws = None
         self._next_id = 0
@@ -103,11 +107,12 @@ class Browser:
 
     def __exit__(self, *exc):
         self._stop()
-        shutil.rmtree(self._profile, ignore_errors=True)
+        shutil.rmtree(self._root, ignore_errors=True)
 
     def _launch(self):
         shutil.rmtree(self._profile, ignore_errors=True)
         os.makedirs(self._profile)
+        os.makedirs(self._tmp, exist_ok=True)
         args = [chromium(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update",
                 "--disable-sync", "--user-data-dir=" + self._profile,
@@ -115,8 +120,9 @@ class Browser:
                 "--window-size=1024,768", "about:blank"]
         if os.geteuid() == 0:
             args.insert(1, "--no-sandbox")  # Chromium refuses to run as root with its sandbox
+        env = dict(os.environ, TMPDIR=self._tmp)
         self._proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
+                                      stderr=subprocess.DEVNULL, env=env)
         port_file = os.path.join(self._profile, "DevToolsActivePort")
         deadline = time.monotonic() + LAUNCH_TIMEOUT
         port = None
