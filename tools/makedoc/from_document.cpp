@@ -17,8 +17,6 @@
 namespace makedoc {
 namespace {
 
-std::string VersionText(int version) { return version == 110 ? "1.10" : "1.30"; }
-
 docfile::Document ReadSource(const std::string& path, Report* report) {
   std::vector<uint8_t> bytes;
   try {
@@ -51,7 +49,7 @@ std::vector<std::string> SourceLines(const docfile::Document& doc, int target,
     if (at == std::string::npos) continue;
     throw ToolError(Where(file, {(int)i + 1, (int)at + 1}),
                     "the line holds byte " + std::to_string((uint8_t)lines[i][at]) +
-                        ", which the " + VersionText(target) +
+                        ", which the " + VersionName(target) +
                         " viewer takes as a line end; the line cannot be converted");
   }
   return lines;
@@ -60,7 +58,7 @@ std::vector<std::string> SourceLines(const docfile::Document& doc, int target,
 // The limits a text conversion keeps to, for the lines as they are.
 void CheckLimits(const Limits& l, const std::vector<std::string>& lines, size_t glyphs,
                  size_t text_bytes, const std::string& file) {
-  std::string viewer = "the " + VersionText(l.version) + " viewer";
+  std::string viewer = "the " + VersionName(l.version) + " viewer";
   if (lines.size() > l.max_lines)
     throw ToolError(Where(file, {(int)l.max_lines + 1, 0}),
                     viewer + " shows at most " + std::to_string(l.max_lines) +

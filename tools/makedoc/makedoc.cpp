@@ -88,8 +88,6 @@ void WarnCutRows(const CellFont& font, Report* report) {
                    std::to_string(cut) + (cut == 1 ? " row is" : " rows are") + " cut");
 }
 
-std::string VersionName(int version) { return version == payload::kVersion110 ? "1.10" : "1.30"; }
-
 }  // namespace
 
 // The two versions end lines differently: a text coded for one version

@@ -87,8 +87,6 @@ class Tally {
   size_t lines_ = 0, text_bytes_ = 0, glyphs_ = 0, cells_ = 0;
 };
 
-std::string VersionName(int version) { return version == 110 ? "1.10" : "1.30"; }
-
 std::string Describe(Limit limit, const Limits& l) {
   std::string v = "the " + VersionName(l.version) + " viewer";
   switch (limit) {
@@ -212,5 +210,7 @@ bool IsDosName(const std::string& path) {
   }
   return true;
 }
+
+std::string VersionName(int version) { return version == 110 ? "1.10" : "1.30"; }
 
 }  // namespace makedoc

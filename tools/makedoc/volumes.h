@@ -57,4 +57,7 @@ std::vector<std::string> VolumeNames(const std::string& output, size_t count);
 // characters, a dot and three, of those DOS allows.
 bool IsDosName(const std::string& path);
 
+// "1.10" or "1.30", as the messages name a viewer version.
+std::string VersionName(int version);
+
 }  // namespace makedoc
