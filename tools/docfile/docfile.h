@@ -95,4 +95,8 @@ Lines SplitLines(const Document& doc);
 // Per-version limits: the lines a viewer indexes.
 int MaxLinesOf(int version);
 
+// A version as the tools' options name it, "110" or "1.10", "130" or
+// "1.30"; 0 for anything else.
+int VersionNamed(const std::string& text);
+
 }  // namespace docfile

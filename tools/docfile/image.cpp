@@ -75,4 +75,10 @@ Image ReadImage(const std::vector<uint8_t>& b) {
 
 int MaxLinesOf(int version) { return version == 110 ? kMaxLines110 : kMaxLines130; }
 
+int VersionNamed(const std::string& text) {
+  if (text == "110" || text == "1.10") return 110;
+  if (text == "130" || text == "1.30") return 130;
+  return 0;
+}
+
 }  // namespace docfile

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "docfile/docfile.h"
 #include "docshot/docshot.h"
 
 namespace docshot {
@@ -46,8 +47,7 @@ Adapter AdapterOf(const std::string& name) {
 }
 
 int VersionOf(const std::string& text) {
-  if (text == "110" || text == "1.10") return 110;
-  if (text == "130" || text == "1.30") return 130;
+  if (int version = docfile::VersionNamed(text)) return version;
   throw UsageError("unknown viewer version '" + text + "' (110 or 130)");
 }
 

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "docfile/docfile.h"
 #include "docshot/docshot.h"
 #include "docweb/docweb.h"
 #include "payload_writer/payload_writer.h"
@@ -85,7 +86,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.single_file = true;
     } else if (arg == "--viewer") {
       std::string v = take();
-      o.viewer = v == "110" || v == "1.10" ? 110 : v == "130" || v == "1.30" ? 130 : 0;
+      o.viewer = docfile::VersionNamed(v);
       if (!o.viewer) throw UsageError("unknown viewer version '" + v + "' (110 or 130)");
     } else if (arg == "-o") {
       o.output = take();

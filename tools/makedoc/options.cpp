@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "docfile/docfile.h"
 #include "makedoc/diagnostics.h"
 #include "makedoc/font_finder.h"
 
@@ -12,8 +13,7 @@ namespace makedoc {
 namespace {
 
 int ParseVersion(const std::string& v) {
-  if (v == "110" || v == "1.10") return 110;
-  if (v == "130" || v == "1.30") return 130;
+  if (int version = docfile::VersionNamed(v)) return version;
   throw UsageError("--stub takes 110 or 130, not '" + v + "'");
 }
 
