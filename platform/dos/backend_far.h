@@ -29,70 +29,12 @@ static inline uint8_t ReadGs8(uint16_t off) {
   return v;
 }
 
-// n bytes of v from dst: double words first, then the odd bytes.
-static inline void FarFill(FarPtr dst, uint8_t v, uint16_t n) {
-  uint32_t di = dst.off, dwords = n >> 2, rest = n & 3;
-  uint32_t fill = 0x01010101u * v;
-  asm volatile(
-      "pushw %%es\n\t"
-      "movw %w[seg], %%es\n\t"
-      "cld\n\t"
-      "rep stosl\n\t"
-      "movl %[rest], %%ecx\n\t"
-      "rep stosb\n\t"
-      "popw %%es"
-      : "+D"(di), "+c"(dwords)
-      : "a"(fill), [seg] "r"(dst.seg), [rest] "r"(rest)
-      : "memory");
-}
-
-// n bytes from src to dst in ascending order (correct for dst below src).
-static inline void FarMove(FarPtr dst, FarPtr src, uint16_t n) {
-  uint32_t si = src.off, di = dst.off, dwords = n >> 2, rest = n & 3;
-  asm volatile(
-      "pushw %%ds\n\t"
-      "pushw %%es\n\t"
-      "movw %w[dseg], %%es\n\t"
-      "movw %w[sseg], %%ds\n\t"
-      "cld\n\t"
-      "rep movsl\n\t"
-      "movl %[rest], %%ecx\n\t"
-      "rep movsb\n\t"
-      "popw %%es\n\t"
-      "popw %%ds"
-      : "+S"(si), "+D"(di), "+c"(dwords)
-      : [dseg] "a"(dst.seg), [sseg] "b"(src.seg), [rest] "d"(rest)
-      : "memory");
-}
-
-// Double words first, then the odd bytes.
-static inline void FarToNear(void* dst, FarPtr src, uint16_t n) {
-  uint32_t si = src.off, di = (uint32_t)(uintptr_t)dst, cx = n >> 2;
-  asm volatile(
-      "pushw %%ds\n\t"
-      "movw %w[sseg], %%ds\n\t"
-      "cld\n\t"
-      "rep movsl\n\t"
-      "movl %[rest], %%ecx\n\t"
-      "rep movsb\n\t"
-      "popw %%ds"
-      : "+S"(si), "+D"(di), "+c"(cx)
-      : [sseg] "a"(src.seg), [rest] "d"((uint32_t)(n & 3))
-      : "memory");
-}
-
-static inline void NearToFar(FarPtr dst, const void* src, uint16_t n) {
-  uint32_t si = (uint32_t)(uintptr_t)src, di = dst.off, cx = n;
-  asm volatile(
-      "pushw %%es\n\t"
-      "movw %w[dseg], %%es\n\t"
-      "cld\n\t"
-      "rep movsb\n\t"
-      "popw %%es"
-      : "+S"(si), "+D"(di), "+c"(cx)
-      : [dseg] "a"(dst.seg)
-      : "memory");
-}
+// Block fills and moves, in far_blocks.S: one copy for all call sites, where
+// each inlined string loop cost more than a call.
+void FarFill(FarPtr dst, uint8_t v, uint16_t n);
+void FarMove(FarPtr dst, FarPtr src, uint16_t n);
+void FarToNear(void* dst, FarPtr src, uint16_t n);
+void NearToFar(FarPtr dst, const void* src, uint16_t n);
 
 // One REPNE SCASB a found byte; its address is normalised from DI and ES.
 // BP serves as a register (no memory operand is used while it is changed).
