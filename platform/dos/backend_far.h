@@ -28,6 +28,11 @@ static inline uint8_t ReadGs8(uint16_t off) {
   asm volatile("movb %%gs:%1, %0" : "=q"(v) : "m"(*(const uint8_t*)(uintptr_t)off));
   return v;
 }
+static inline uint16_t ReadGs16(uint16_t off) {
+  uint16_t v;
+  asm volatile("movw %%gs:%1, %0" : "=r"(v) : "m"(*(const uint16_t*)(uintptr_t)off));
+  return v;
+}
 
 // Block fills and moves, in far_blocks.S: one copy for all call sites, where
 // each inlined string loop cost more than a call.

@@ -150,22 +150,24 @@ uint16_t DosSetStamp(uint16_t handle, uint16_t time, uint16_t date) {
 
 uint16_t DosResizeBlock(uint16_t seg, uint16_t paras) {
   bool carry;
-  uint16_t ax = 0x4A00, bx = paras;
+  uint16_t ax;
   asm volatile(
       "pushw %%es\n\t"
       "movw %w[seg], %%es\n\t"
+      "movb $0x4A, %%ah\n\t"
       "int $0x21\n\t"
       "popw %%es"
-      : "+a"(ax), "+b"(bx), "=@ccc"(carry)
+      : "=a"(ax), "+b"(paras), "=@ccc"(carry)
       : [seg] "d"(seg)
       : "memory");
   return carry ? ax : 0;
 }
 
 FarPtr DosGetVector(uint8_t n) {
-  uint16_t ax = (uint16_t)(0x3500 | n), bx, es;
+  uint16_t ax = n, bx, es;
   asm volatile(
       "pushw %%es\n\t"
+      "movb $0x35, %%ah\n\t"
       "int $0x21\n\t"
       "movw %%es, %w1\n\t"
       "popw %%es"
@@ -176,14 +178,15 @@ FarPtr DosGetVector(uint8_t n) {
 }
 
 void DosSetVector(uint8_t n, FarPtr handler) {
-  uint16_t ax = (uint16_t)(0x2500 | n), dx = handler.off;
+  uint16_t ax = n;
   asm volatile(
       "pushw %%ds\n\t"
       "movw %w[seg], %%ds\n\t"
+      "movb $0x25, %%ah\n\t"
       "int $0x21\n\t"
       "popw %%ds"
-      : "+a"(ax), "+d"(dx)
-      : [seg] "b"(handler.seg)
+      : "+a"(ax)
+      : "d"(handler.off), [seg] "b"(handler.seg)
       : "memory");
 }
 
@@ -193,8 +196,8 @@ void DosExit(uint8_t code) {
 }
 
 uint16_t DosProgramSegment() {
-  uint16_t ax = 0x5100, bx;
-  asm volatile("int $0x21" : "+a"(ax), "=b"(bx) : : "memory");
+  uint16_t bx;
+  asm volatile("movb $0x51, %%ah\n\tint $0x21" : "=b"(bx) : : "eax", "memory");
   return bx;
 }
 
