@@ -34,12 +34,39 @@ static inline uint16_t ReadGs16(uint16_t off) {
   return v;
 }
 
-// Block fills and moves, in far_blocks.S: one copy for all call sites, where
-// each inlined string loop cost more than a call.
-void FarFill(FarPtr dst, uint8_t v, uint16_t n);
+// Block moves, in far_blocks.S: one copy for all call sites, where each
+// inlined string loop cost more than a call. The copy to a near buffer, on
+// every text line drawn, takes its operands in the registers the string
+// moves use. The fill stays inline: it clears row by row, on every page.
 void FarMove(FarPtr dst, FarPtr src, uint16_t n);
-void FarToNear(void* dst, FarPtr src, uint16_t n);
 void NearToFar(FarPtr dst, const void* src, uint16_t n);
+
+// n bytes of v from dst: double words first, then the odd bytes.
+static inline void FarFill(FarPtr dst, uint8_t v, uint16_t n) {
+  uint32_t di = dst.off, dwords = n >> 2, rest = n & 3;
+  uint32_t fill = 0x01010101u * v;
+  asm volatile(
+      "pushw %%es\n\t"
+      "movw %w[seg], %%es\n\t"
+      "cld\n\t"
+      "rep stosl\n\t"
+      "movl %[rest], %%ecx\n\t"
+      "rep stosb\n\t"
+      "popw %%es"
+      : "+D"(di), "+c"(dwords)
+      : "a"(fill), [seg] "r"(dst.seg), [rest] "r"(rest)
+      : "memory");
+}
+
+static inline void FarToNear(void* dst, FarPtr src, uint16_t n) {
+  uint16_t ds;
+  asm("movw %%ds, %0" : "=a"(ds));
+  uint16_t si = src.off, di = (uint16_t)(uintptr_t)dst, cx = n;
+  asm volatile("calll FarMoveBlock"
+               : "+S"(si), "+D"(di), "+c"(cx)
+               : "a"(ds), "b"(src.seg)
+               : "edx", "memory");
+}
 
 // One REPNE SCASB a found byte; its address is normalised from DI and ES.
 // BP serves as a register (no memory operand is used while it is changed).
@@ -163,7 +190,7 @@ static inline void FarDrawBlankCells(const CellRunJob& job, uint16_t column, uin
 // none is: one REPNE SCASB, which reads no byte past the one it finds.
 static inline uint16_t FarFindByte(FarPtr p, uint8_t v, uint16_t n) {
   if (n == 0) return 0;
-  uint32_t di = p.off, cx = n;
+  uint16_t di = p.off, cx = n;
   bool found;
   asm volatile(
       "pushw %%es\n\t"

@@ -20,11 +20,18 @@ uint16_t DataSegment() {
   return ds;
 }
 
+// The error code of a call: AX when the carry flag is set, which DOS never
+// sets with a code of 0 (callers test the code alone).
+uint16_t ErrorOf(bool carry, uint16_t ax) {
+  if (carry && ax == 0) __builtin_unreachable();
+  return carry ? ax : 0;
+}
+
 // What a call returns: the error, and on success `value` in *out (else
 // `none`).
 uint16_t Result(bool carry, uint16_t ax, uint16_t value, uint16_t* out, uint16_t none = 0) {
   *out = carry ? none : value;
-  return carry ? ax : 0;
+  return ErrorOf(carry, ax);
 }
 
 // A read or write of CX bytes at DS:DX through handle BX, DS given.
@@ -71,7 +78,7 @@ uint16_t DosClose(uint16_t handle) {
   uint16_t ax;
   bool carry;
   asm volatile("movb $0x3E, %%ah\n\tint $0x21" : "=a"(ax), "=@ccc"(carry) : "b"(handle) : "memory");
-  return carry ? ax : 0;
+  return ErrorOf(carry, ax);
 }
 
 uint16_t DosRead(uint16_t handle, FarPtr buf, uint16_t n, uint16_t* got) {
@@ -104,7 +111,7 @@ uint16_t DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t* pos
       : "b"(handle), "c"((uint16_t)(offset >> 16)), "d"((uint16_t)offset)
       : "memory");
   *pos = carry ? 0 : eax;
-  return carry ? (uint16_t)eax : 0;
+  return ErrorOf(carry, (uint16_t)eax);
 }
 
 uint16_t DosGetAttributes(const char* path, uint16_t* attr) {
@@ -124,7 +131,7 @@ uint16_t DosSetAttributes(const char* path, uint16_t attr) {
                : "=a"(ax), "=@ccc"(carry)
                : "c"(attr), "d"(Near(path))
                : "memory");
-  return carry ? ax : 0;
+  return ErrorOf(carry, ax);
 }
 
 uint16_t DosGetStamp(uint16_t handle, uint16_t* time, uint16_t* date) {
@@ -145,7 +152,7 @@ uint16_t DosSetStamp(uint16_t handle, uint16_t time, uint16_t date) {
                : "=a"(ax), "=@ccc"(carry)
                : "b"(handle), "c"(time), "d"(date)
                : "memory");
-  return carry ? ax : 0;
+  return ErrorOf(carry, ax);
 }
 
 uint16_t DosResizeBlock(uint16_t seg, uint16_t paras) {
@@ -160,7 +167,7 @@ uint16_t DosResizeBlock(uint16_t seg, uint16_t paras) {
       : "=a"(ax), "+b"(paras), "=@ccc"(carry)
       : [seg] "d"(seg)
       : "memory");
-  return carry ? ax : 0;
+  return ErrorOf(carry, ax);
 }
 
 FarPtr DosGetVector(uint8_t n) {
