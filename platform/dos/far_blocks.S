@@ -21,6 +21,7 @@ FarMoveBlock:
 	pushw	%es
 	movw	%ax, %es
 	movw	%bx, %ds
+MoveAndPop:			/* DS and ES of the caller pushed, then set */
 	movw	%cx, %dx
 	shrw	$2, %cx
 	cld
@@ -44,7 +45,11 @@ _Z9NearToFar6FarPtrPKvt:
 _Z7FarMove6FarPtrS_t:
 	pushw	%si
 	pushw	%di
-	pushw	%ds
+	calll	1f
+	popw	%di
+	popw	%si
+	retl
+1:	pushw	%ds
 	pushw	%es
 	pushl	%eax
 	popw	%di
@@ -52,17 +57,6 @@ _Z7FarMove6FarPtrS_t:
 	pushl	%edx
 	popw	%si
 	popw	%ds			/* DS:SI = src */
-	movw	%cx, %dx
-	shrw	$2, %cx
-	cld
-	rep movsl
-	movw	%dx, %cx
-	andw	$3, %cx
-	rep movsb
-	popw	%es
-	popw	%ds
-	popw	%di
-	popw	%si
-	retl
+	jmp	MoveAndPop
 
 	.section .note.GNU-stack,"",@progbits
