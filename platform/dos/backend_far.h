@@ -165,17 +165,22 @@ static inline void FarDrawCellRun(const CellRunJob& job, const CellTables& table
 #undef TAB
 
 // One string fill a glyph row: row r of every cell is the byte at font + r,
-// the rows stepped as in a cell, from the byte behind the filled ones.
+// stored four at a time (a blank cell costs a quarter of a store a row), the
+// rows stepped as in a cell, from the byte behind the filled ones. DL and DH
+// hold the double words and the odd bytes of a row, BX the bytes less one,
+// the upper half of EBX the rows left after this one (14 of the 15 at first).
 static inline void FarDrawBlankCells(const CellRunJob& job, uint16_t column, uint16_t n) {
   uint16_t di = (uint16_t)(job.base + column), dx = n, ax = (uint16_t)(uintptr_t)job.steps;
   if (n == 0) return;
   asm volatile(
       "pushw %%bp\n\tpushw %%es\n\tmovw %%ax, %%bp\n\t"
       "movw " JOB(0) ", %%es\n\tmovw " JOB(6) ", %%fs\n\tmovw " JOB(4) ", %%si\n\t"
-      "movw $15, %%bx\n\tcld\n"
-      "1:\tmovb %%fs:(%%si), %%al\n\tincw %%si\n\tmovw %%dx, %%cx\n\trep stosb\n\t"
-      "subw %%dx, %%di\n\tincw %%di\n\taddw (%%bp), %%di\n\taddw $2, %%bp\n\t"
-      "decw %%bx\n\tjnz 1b\n\t"
+      "movl $0xE0000, %%ebx\n\tleaw -1(%%edx), %%bx\n\tmovb %%dl, %%dh\n\t"
+      "shrb $2, %%dl\n\tandb $3, %%dh\n\tcld\n"
+      "1:\tmovzbl %%fs:(%%si), %%eax\n\timull $0x01010101, %%eax\n\tincw %%si\n\t"
+      "movzbw %%dl, %%cx\n\trep stosl\n\tmovzbw %%dh, %%cx\n\trep stosb\n\t"
+      "subw %%bx, %%di\n\taddw (%%bp), %%di\n\taddw $2, %%bp\n\t"
+      "subl $0x10000, %%ebx\n\tjnc 1b\n\t"
       "popw %%es\n\tpopw %%bp"
       : "+D"(di), "+d"(dx), "+a"(ax)
       : [job] "i"(&job)
