@@ -52,11 +52,10 @@ uint16_t WaitForKey() {
   return ax;
 }
 
-// AH=01h leaves ZF set when the buffer is empty.
+// AH=01h (set alone: AL is not read) leaves ZF set when the buffer is empty.
 bool IsKeyWaiting() {
-  uint16_t ax = 0x0100;
   bool empty;
-  asm volatile("int $0x16" : "+a"(ax), "=@ccz"(empty) : : "memory");
+  asm volatile("movb $1, %%ah\n\tint $0x16" : "=@ccz"(empty) : : "eax", "memory");
   return !empty;
 }
 
