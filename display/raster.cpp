@@ -113,24 +113,34 @@ void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block) {
   if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
 }
 
-// Ascending, so that every text row has moved on before it is overwritten;
-// on EGA/VGA the move reads plane 0 and, with the mask at 15, writes every
-// plane. Then the last text row and the pixel row below it are cleared.
-void ScrollTextUp() {
-  if (!HasGraphicsMode()) return;
-  const int16_t end = (int16_t)(kTextRowPixels * RowsPerPage());
-  for (int16_t y = kTextRowPixels; y < end; y = (int16_t)(y + kTextRowPixels))
-    MoveTextRow(y, (int16_t)(y - kTextRowPixels));
-  ClearBand(0, kColumns, (int16_t)(end - kTextRowPixels), 16);
+// Moves text rows 1 to n - 1 of the page up to rows 0 to n - 2, or rows 0
+// to n - 2 down to rows 1 to n - 1, n the rows per page: ascending up and
+// descending down, so that every text row has moved on before it is
+// overwritten. The row left behind keeps its old bytes. On EGA/VGA the move
+// reads plane 0 and, with the mask at 15, writes every plane. Returns the top
+// pixel row of the row left behind.
+int16_t MoveTextArea(bool up) {
+  if (kVersion == 130 && Display.planar) SetMapMask(kAllPlanes);  // 1.10 keeps it at 15
+  const int16_t last = (int16_t)(kTextRowPixels * (RowsPerPage() - 1));
+  const int16_t step = up ? (int16_t)-kTextRowPixels : kTextRowPixels;  // where a row goes
+  int16_t from = up ? kTextRowPixels : (int16_t)(last - kTextRowPixels);
+  for (int16_t n = last; n > 0; n = (int16_t)(n - kTextRowPixels), from = (int16_t)(from - step)) {
+    uint16_t src = RowAt(from), dst = RowAt((int16_t)(from + step));
+    for (uint16_t b = 0; b <= Display.bank_mask; ++b, src = NextRow(src), dst = NextRow(dst))
+      FarMove(MakeFar(Display.window, dst), MakeFar(Display.window, src),
+              (uint16_t)(RowsInBank(kTextRowPixels, b) * kRowBytes));
+  }
+  return up ? last : 0;
 }
 
-// Descending, for the same reason; then the top text row is cleared.
+// Then the last text row and the pixel row below it are cleared.
+void ScrollTextUp() {
+  if (HasGraphicsMode()) ClearBand(0, kColumns, MoveTextArea(true), kTextRowPixels + 1);
+}
+
+// Then the top text row is cleared.
 void ScrollTextDown() {
-  if (!HasGraphicsMode()) return;
-  for (int16_t y = (int16_t)(kTextRowPixels * (RowsPerPage() - 2)); y >= 0;
-       y = (int16_t)(y - kTextRowPixels))
-    MoveTextRow(y, (int16_t)(y + kTextRowPixels));
-  ClearBand(0, kColumns, 0, kTextRowPixels);
+  if (HasGraphicsMode()) ClearBand(0, kColumns, MoveTextArea(false), kTextRowPixels);
 }
 
 // EGA/VGA: rows top to top + 15 in plane 1; CGA and Hercules: row top

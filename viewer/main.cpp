@@ -51,7 +51,7 @@ int16_t FirstPageEnd() { return (int16_t)(LineCount >= PageRows ? PageRows + 1 :
 // file as DOS would, and resets what an earlier run in the same process
 // left in the viewer's globals.
 void LoadInitialValues() {
-  PageRows = PageEnd = DrawnEnd = 0;
+  PageRows = PageEnd = DrawnEnd = ShownEnd = 0;
   Screen = ScreenGeometry{0, 0};
   BackgroundColour = 0x00;
   TextColour = 0x3F;
@@ -155,20 +155,15 @@ void KeyLoop130() {
   for (;;) {
     DrawStatusNumber(StatusNumber());
     while (!IsKeyWaiting()) {
-      if (DrawnEnd != PageEnd) {
-        RedrawPage();
-        DrawnEnd = PageEnd;
-      } else {
+      if (DrawnEnd != PageEnd)
+        ShowPage();
+      else
         IndexLinesTo((uint16_t)(LineCount + kIdleIndexLines));
-      }
     }
     uint16_t key = WaitForKey();
     if (key == kKeyEsc) return;
     if (RunOperation(key)) continue;
-    // With the lines up to a page past the page indexed, every key but End
-    // moves as it would with the whole index.
-    IndexLinesTo(key == kKeyEnd ? 0xFFFF : (uint16_t)(PageEnd + PageRows));
-    PageEnd = Navigate(key, PageRows, (int16_t)LineCount, PageEnd);
+    MoveView(key);
   }
 }
 
