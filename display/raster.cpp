@@ -113,14 +113,15 @@ void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block) {
   if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
 }
 
-// Moves text rows 1 to n - 1 of the page up to rows 0 to n - 2, or rows 0
-// to n - 2 down to rows 1 to n - 1, n the rows per page: ascending up and
-// descending down, so that every text row has moved on before it is
-// overwritten. The row left behind keeps its old bytes. On EGA/VGA the move
-// reads plane 0 and, with the mask at 15, writes every plane. Returns the top
-// pixel row of the row left behind.
-int16_t MoveTextArea(bool up) {
-  if (kVersion == 130 && Display.planar) SetMapMask(kAllPlanes);  // 1.10 keeps it at 15
+// Up: text rows 1 to n - 1 of the page to rows 0 to n - 2, ascending; down:
+// rows 0 to n - 2 to rows 1 to n - 1, descending, n the rows per page; so
+// every text row has moved on before it is overwritten. The exposed text
+// row is left as it was. On EGA/VGA the moves read plane 0 and write the
+// planes of the map mask (1.30 sets all of them).
+void MoveTextRows(bool up) {
+  if (!HasGraphicsMode()) return;
+  if constexpr (kVersion != 110)
+    if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
   const int16_t last = (int16_t)(kTextRowPixels * (RowsPerPage() - 1));
   const int16_t step = up ? (int16_t)-kTextRowPixels : kTextRowPixels;  // where a row goes
   int16_t from = up ? kTextRowPixels : (int16_t)(last - kTextRowPixels);
@@ -130,17 +131,19 @@ int16_t MoveTextArea(bool up) {
       FarMove(MakeFar(Display.window, dst), MakeFar(Display.window, src),
               (uint16_t)(RowsInBank(kTextRowPixels, b) * kRowBytes));
   }
-  return up ? last : 0;
 }
 
 // Then the last text row and the pixel row below it are cleared.
 void ScrollTextUp() {
-  if (HasGraphicsMode()) ClearBand(0, kColumns, MoveTextArea(true), kTextRowPixels + 1);
+  MoveTextRows(true);
+  const int16_t end = (int16_t)(kTextRowPixels * RowsPerPage());
+  ClearPixelRows(0, (int16_t)(end - kTextRowPixels), 640, end);
 }
 
 // Then the top text row is cleared.
 void ScrollTextDown() {
-  if (HasGraphicsMode()) ClearBand(0, kColumns, MoveTextArea(false), kTextRowPixels);
+  MoveTextRows(false);
+  ClearPixelRows(0, 0, 640, kTextRowPixels - 1);
 }
 
 // EGA/VGA: rows top to top + 15 in plane 1; CGA and Hercules: row top

@@ -46,14 +46,23 @@ void RedrawPage() {
   if constexpr (kVersion == 130) ShownEnd = PageEnd;
 }
 
+void ClearOverlay(int16_t last) { ClearPixelRows(0, 0, Screen.right, last); }
+
+void CloseOverlay(int16_t last) {
+  ClearOverlay(last);
+  RedrawPage();
+}
+
 // When the text area shows the page one line away, the page for PageEnd is
 // that page moved by one text row and the line that comes in, so only that
 // line is drawn.
 void ShowPage() {
   const int16_t step = (int16_t)(PageEnd - ShownEnd);
   if (step == 1 || step == -1) {
-    const int k = step == 1 ? PageEnd - 1 : PageEnd - PageRows;
-    DrawLines(k, k + 1, MoveTextArea(step == 1));
+    const bool up = step == 1;
+    const int k = up ? PageEnd - 1 : PageEnd - PageRows;
+    MoveTextRows(up);
+    DrawLines(k, k + 1, up ? (int16_t)(kRowPixels * (PageRows - 1)) : 0);
   } else {
     DrawPageLines();
   }

@@ -46,6 +46,10 @@ void DrawStatusNumber(int16_t n);
 
 // Page and keys (page.cpp, navigation.cpp, main.cpp)
 void RedrawPage();
+// 1.30's overlays: pixel rows 0 to `last` cleared across the screen, and
+// on closing cleared again and the page redrawn over them.
+void ClearOverlay(int16_t last);
+void CloseOverlay(int16_t last);
 // 1.30: the page for PageEnd onto the screen, by a scroll and one line when
 // the screen shows the page one line away, else by RedrawPage; DrawnEnd and
 // ShownEnd become PageEnd.
