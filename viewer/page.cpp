@@ -20,11 +20,12 @@ namespace {
 constexpr int16_t kRowPixels = 15;  // pixel rows of a text row
 constexpr uint8_t kPageColour = 15;
 
-// Lines k to end - 1 at the first column of consecutive text rows, the
-// first from pixel row y; a number the document has no line for is skipped.
+// Lines k (1 or more) to end - 1 at the first column of consecutive text
+// rows, the first from pixel row y; a number past the document's last line
+// is skipped.
 void DrawLines(int k, int end, int16_t y) {
   for (; k < end; ++k, y = (int16_t)(y + kRowPixels))
-    if (k >= 1 && k <= LineCount) DrawTextLine(0, y, kPageColour, LineIndex[k]);
+    if (k <= LineCount) DrawTextLine(0, y, kPageColour, LineIndex[k]);
 }
 
 // The lines of the page for PageEnd over whatever the text area holds. A
