@@ -31,7 +31,7 @@ inline FarPtr FarAdvance(FarPtr p, uint32_t bytes) {
 // Backend accessors, all static inline:
 //   void SetFs(uint16_t seg);  uint8_t ReadFs8(uint16_t off);
 //   void WriteFs8(uint16_t off, uint8_t v);  void WriteFs16(uint16_t off, uint16_t v);
-//   void SetGs(uint16_t seg);  uint8_t ReadGs8(uint16_t off);
+//   void SetGs(uint16_t seg);  uint8_t ReadGs8(uint16_t off);  uint16_t ReadGs16(uint16_t off);
 //   void FarFill(FarPtr dst, uint8_t v, uint16_t n);      whole bytes, string stores
 //   void FarMove(FarPtr dst, FarPtr src, uint16_t n);     ascending, string moves
 //   void FarToNear(void* dst, FarPtr src, uint16_t n);
@@ -101,7 +101,7 @@ inline uint8_t FarPeek(FarPtr p) {
 }
 inline uint16_t FarPeekWord(FarPtr p) {
   SetGs(p.seg);
-  return (uint16_t)(ReadGs8(p.off) | (ReadGs8((uint16_t)(p.off + 1)) << 8));
+  return ReadGs16(p.off);
 }
 inline void FarPoke(FarPtr p, uint8_t v) {
   SetFs(p.seg);

@@ -28,6 +28,18 @@ static inline uint8_t ReadGs8(uint16_t off) {
   asm volatile("movb %%gs:%1, %0" : "=q"(v) : "m"(*(const uint8_t*)(uintptr_t)off));
   return v;
 }
+static inline uint16_t ReadGs16(uint16_t off) {
+  uint16_t v;
+  asm volatile("movw %%gs:%1, %0" : "=r"(v) : "m"(*(const uint16_t*)(uintptr_t)off));
+  return v;
+}
+
+// Block moves, in far_blocks.S: one copy for all call sites, where each
+// inlined string loop cost more than a call. The copy to a near buffer, on
+// every text line drawn, takes its operands in the registers the string
+// moves use. The fill stays inline: it clears row by row, on every page.
+void FarMove(FarPtr dst, FarPtr src, uint16_t n);
+void NearToFar(FarPtr dst, const void* src, uint16_t n);
 
 // n bytes of v from dst: double words first, then the odd bytes.
 static inline void FarFill(FarPtr dst, uint8_t v, uint16_t n) {
@@ -46,52 +58,14 @@ static inline void FarFill(FarPtr dst, uint8_t v, uint16_t n) {
       : "memory");
 }
 
-// n bytes from src to dst in ascending order (correct for dst below src).
-static inline void FarMove(FarPtr dst, FarPtr src, uint16_t n) {
-  uint32_t si = src.off, di = dst.off, dwords = n >> 2, rest = n & 3;
-  asm volatile(
-      "pushw %%ds\n\t"
-      "pushw %%es\n\t"
-      "movw %w[dseg], %%es\n\t"
-      "movw %w[sseg], %%ds\n\t"
-      "cld\n\t"
-      "rep movsl\n\t"
-      "movl %[rest], %%ecx\n\t"
-      "rep movsb\n\t"
-      "popw %%es\n\t"
-      "popw %%ds"
-      : "+S"(si), "+D"(di), "+c"(dwords)
-      : [dseg] "a"(dst.seg), [sseg] "b"(src.seg), [rest] "d"(rest)
-      : "memory");
-}
-
-// Double words first, then the odd bytes.
 static inline void FarToNear(void* dst, FarPtr src, uint16_t n) {
-  uint32_t si = src.off, di = (uint32_t)(uintptr_t)dst, cx = n >> 2;
-  asm volatile(
-      "pushw %%ds\n\t"
-      "movw %w[sseg], %%ds\n\t"
-      "cld\n\t"
-      "rep movsl\n\t"
-      "movl %[rest], %%ecx\n\t"
-      "rep movsb\n\t"
-      "popw %%ds"
-      : "+S"(si), "+D"(di), "+c"(cx)
-      : [sseg] "a"(src.seg), [rest] "d"((uint32_t)(n & 3))
-      : "memory");
-}
-
-static inline void NearToFar(FarPtr dst, const void* src, uint16_t n) {
-  uint32_t si = (uint32_t)(uintptr_t)src, di = dst.off, cx = n;
-  asm volatile(
-      "pushw %%es\n\t"
-      "movw %w[dseg], %%es\n\t"
-      "cld\n\t"
-      "rep movsb\n\t"
-      "popw %%es"
-      : "+S"(si), "+D"(di), "+c"(cx)
-      : [dseg] "a"(dst.seg)
-      : "memory");
+  uint16_t ds;
+  asm("movw %%ds, %0" : "=a"(ds));
+  uint16_t si = src.off, di = (uint16_t)(uintptr_t)dst, cx = n;
+  asm volatile("calll FarMoveBlock"
+               : "+S"(si), "+D"(di), "+c"(cx)
+               : "a"(ds), "b"(src.seg)
+               : "edx", "memory");
 }
 
 // One REPNE SCASB a found byte; its address is normalised from DI and ES.
@@ -221,7 +195,7 @@ static inline void FarDrawBlankCells(const CellRunJob& job, uint16_t column, uin
 // none is: one REPNE SCASB, which reads no byte past the one it finds.
 static inline uint16_t FarFindByte(FarPtr p, uint8_t v, uint16_t n) {
   if (n == 0) return 0;
-  uint32_t di = p.off, cx = n;
+  uint16_t di = p.off, cx = n;
   bool found;
   asm volatile(
       "pushw %%es\n\t"
