@@ -113,24 +113,37 @@ void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block) {
   if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
 }
 
-// Ascending, so that every text row has moved on before it is overwritten;
-// on EGA/VGA the move reads plane 0 and, with the mask at 15, writes every
-// plane. Then the last text row and the pixel row below it are cleared.
-void ScrollTextUp() {
+// Up: text rows 1 to n - 1 of the page to rows 0 to n - 2, ascending; down:
+// rows 0 to n - 2 to rows 1 to n - 1, descending, n the rows per page; so
+// every text row has moved on before it is overwritten. The exposed text
+// row is left as it was. On EGA/VGA the moves read plane 0 and write the
+// planes of the map mask (1.30 sets all of them).
+void MoveTextRows(bool up) {
   if (!HasGraphicsMode()) return;
-  const int16_t end = (int16_t)(kTextRowPixels * RowsPerPage());
-  for (int16_t y = kTextRowPixels; y < end; y = (int16_t)(y + kTextRowPixels))
-    MoveTextRow(y, (int16_t)(y - kTextRowPixels));
-  ClearBand(0, kColumns, (int16_t)(end - kTextRowPixels), 16);
+  if constexpr (kVersion != 110)
+    if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
+  const int16_t last = (int16_t)(kTextRowPixels * (RowsPerPage() - 1));
+  const int16_t step = up ? (int16_t)-kTextRowPixels : kTextRowPixels;  // where a row goes
+  int16_t from = up ? kTextRowPixels : (int16_t)(last - kTextRowPixels);
+  for (int16_t n = last; n > 0; n = (int16_t)(n - kTextRowPixels), from = (int16_t)(from - step)) {
+    uint16_t src = RowAt(from), dst = RowAt((int16_t)(from + step));
+    for (uint16_t b = 0; b <= Display.bank_mask; ++b, src = NextRow(src), dst = NextRow(dst))
+      FarMove(MakeFar(Display.window, dst), MakeFar(Display.window, src),
+              (uint16_t)(RowsInBank(kTextRowPixels, b) * kRowBytes));
+  }
 }
 
-// Descending, for the same reason; then the top text row is cleared.
+// Then the last text row and the pixel row below it are cleared.
+void ScrollTextUp() {
+  MoveTextRows(true);
+  const int16_t end = (int16_t)(kTextRowPixels * RowsPerPage());
+  ClearPixelRows(0, (int16_t)(end - kTextRowPixels), 640, end);
+}
+
+// Then the top text row is cleared.
 void ScrollTextDown() {
-  if (!HasGraphicsMode()) return;
-  for (int16_t y = (int16_t)(kTextRowPixels * (RowsPerPage() - 2)); y >= 0;
-       y = (int16_t)(y - kTextRowPixels))
-    MoveTextRow(y, (int16_t)(y + kTextRowPixels));
-  ClearBand(0, kColumns, 0, kTextRowPixels);
+  MoveTextRows(false);
+  ClearPixelRows(0, 0, 640, kTextRowPixels - 1);
 }
 
 // EGA/VGA: rows top to top + 15 in plane 1; CGA and Hercules: row top

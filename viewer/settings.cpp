@@ -110,6 +110,11 @@ bool WriteSettings() {
 
 }  // namespace
 
+void SetUserPalette() {
+  SetPaletteRegister(0, BackgroundColour);
+  SetPaletteRegister(15, TextColour);
+}
+
 void CycleColour(uint8_t reg, uint8_t& setting) {
   setting = NextColour(setting);
   SetPaletteRegister(reg, setting);
@@ -129,7 +134,7 @@ void ShiftHerculesPicture(int16_t direction) {
 void SaveSettings() {
   const int16_t top = (int16_t)((PageRows - 3) / 2 * 15);
   const int16_t last = (int16_t)(Screen.bottom - 18);
-  ClearPixelRows(0, 0, Screen.right, last);
+  ClearOverlay(last);
   DrawNearText(kBoxColumn, top, kBoxColour, kBoxEdge);
   DrawNearText(kBoxColumn, (int16_t)(top + 15), kBoxColour, kBoxQuestion);
   DrawNearText(kBoxColumn, (int16_t)(top + 30), kBoxColour, kBoxEdge);
@@ -138,6 +143,5 @@ void SaveSettings() {
     DrawNearText(kBoxColumn, (int16_t)(top + 15), kBoxColour, saved ? kBoxSaved : kBoxFailed);
     WaitForKey();
   }
-  ClearPixelRows(0, 0, Screen.right, last);
-  RedrawPage();
+  CloseOverlay(last);
 }
