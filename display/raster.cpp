@@ -128,8 +128,7 @@ void MoveTextRows(bool up) {
   for (int16_t n = last; n > 0; n = (int16_t)(n - kTextRowPixels), from = (int16_t)(from - step)) {
     uint16_t src = RowAt(from), dst = RowAt((int16_t)(from + step));
     for (uint16_t b = 0; b <= Display.bank_mask; ++b, src = NextRow(src), dst = NextRow(dst))
-      FarMove(MakeFar(Display.window, dst), MakeFar(Display.window, src),
-              (uint16_t)(RowsInBank(kTextRowPixels, b) * kRowBytes));
+      FarMoveWithin(Display.window, dst, src, (uint16_t)(RowsInBank(kTextRowPixels, b) * kRowBytes));
   }
 }
 

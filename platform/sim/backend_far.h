@@ -66,6 +66,10 @@ static inline void FarMove(FarPtr dst, FarPtr src, uint16_t n) {
   sim::MoveBytes(dst.seg, dst.off, src.seg, src.off, n);
 }
 
+static inline void FarMoveWithin(uint16_t seg, uint16_t dst, uint16_t src, uint16_t n) {
+  sim::MoveBytes(seg, dst, seg, src, n);
+}
+
 static inline void FarToNear(void* dst, FarPtr src, uint16_t n) {
   sim::ReadBytes((uint8_t*)dst, src.seg, src.off, n);
 }
