@@ -24,20 +24,23 @@ FarPtr g_saved_vectors[sizeof(kRuntimeVectors)];
 
 uint16_t EnvironmentSegment() { return FarPeekWord(MakeFar(ProgramSegment(), 0x2C)); }
 
+// The scans below read the environment and the prefix through GS, set once
+// a scan: nothing they call loads another segment into it.
+
 // Offset of the byte after the environment's double NUL, or 0 if none is
 // found within the scan limit.
 uint16_t EnvironmentEnd(uint16_t env) {
+  SetGs(env);
   for (uint16_t i = 0; i + 1 < kEnvironmentScanLimit; ++i)
-    if (FarPeek(MakeFar(env, i)) == 0 && FarPeek(MakeFar(env, (uint16_t)(i + 1))) == 0)
-      return (uint16_t)(i + 2);
+    if (ReadGs16(i) == 0) return (uint16_t)(i + 2);  // both bytes 0 (i + 1 below 32 KiB)
   return 0;
 }
 
 // Copies a NUL-terminated far string into dst (at most cap - 1 characters).
 void CopyFarString(char* dst, uint16_t cap, FarPtr src) {
   uint16_t n = 0;
-  for (char c; n + 1 < cap && (c = (char)FarPeek(MakeFar(src.seg, (uint16_t)(src.off + n)))) != 0;)
-    dst[n++] = c;
+  SetGs(src.seg);
+  for (char c; n + 1 < cap && (c = (char)ReadGs8((uint16_t)(src.off + n))) != 0;) dst[n++] = c;
   dst[n] = 0;
 }
 
@@ -53,13 +56,13 @@ void ReadProgramPath() {
 
 // The first word of the command tail: characters up to 32 separate words.
 void ReadFirstArgument() {
-  uint16_t psp = ProgramSegment();
-  uint8_t count = FarPeek(MakeFar(psp, 0x80));
+  SetGs(ProgramSegment());
+  uint8_t count = ReadGs8(0x80);
   if (count > 127) count = 127;
   uint16_t i = 0, n = 0;
-  while (i < count && FarPeek(MakeFar(psp, (uint16_t)(0x81 + i))) <= 32) ++i;
+  while (i < count && ReadGs8((uint16_t)(0x81 + i)) <= 32) ++i;
   while (i < count && n + 1u < sizeof g_first_argument) {
-    uint8_t c = FarPeek(MakeFar(psp, (uint16_t)(0x81 + i++)));
+    uint8_t c = ReadGs8((uint16_t)(0x81 + i++));
     if (c <= 32) break;
     g_first_argument[n++] = (char)c;
   }
@@ -138,16 +141,16 @@ const char* FirstArgument() { return g_first_argument; }
 const char* LookUpEnvironment(const char* name) {
   g_environment_value[0] = 0;
   uint16_t env = EnvironmentSegment();
-  uint16_t end = EnvironmentEnd(env);
+  uint16_t end = EnvironmentEnd(env);  // GS is the environment's from here
   for (uint16_t at = 0; at + 1 < end;) {
     uint16_t i = 0;
-    while (name[i] && FarPeek(MakeFar(env, (uint16_t)(at + i))) == (uint8_t)name[i]) ++i;
-    if (!name[i] && FarPeek(MakeFar(env, (uint16_t)(at + i))) == '=') {
+    while (name[i] && ReadGs8((uint16_t)(at + i)) == (uint8_t)name[i]) ++i;
+    if (!name[i] && ReadGs8((uint16_t)(at + i)) == '=') {
       CopyFarString(g_environment_value, sizeof g_environment_value,
                     MakeFar(env, (uint16_t)(at + i + 1)));
       return g_environment_value;
     }
-    while (FarPeek(MakeFar(env, at)) != 0) ++at;  // next string
+    while (ReadGs8(at) != 0) ++at;  // next string
     ++at;
   }
   return g_environment_value;
