@@ -66,6 +66,9 @@ uint16_t WindowSegment();
 void ClearPixelRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void SaveArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, FarPtr block);  // 1.10
 void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block);         // 1.10
+// The text area one text row up or down, the exposed text row left as it
+// was; the scrolls then clear it (in 1.30 the map mask is left at 15).
+void MoveTextRows(bool up);
 void ScrollTextUp();                                                          // 1.10
 void ScrollTextDown();                                                        // 1.10
 int16_t RowsPerPage();  // (bottom - 15) div 15, signed

@@ -3,9 +3,10 @@
 // the text area by one text row, and the status line's ground. Core (both
 // targets); memory and ports only through platform/.
 //
-// Every operation writes whole bytes with block fills and block moves, never
-// pixel by pixel: whole rows of the screen one block a bank, any other
-// band row by row. None writes a window for a kind without a graphics mode.
+// Every operation writes whole bytes with string fills and moves, never
+// pixel by pixel, in one walk over its rows (FarCopyRows, FarFillRows)
+// that steps from row to row in the layout itself. None writes a window
+// for a kind without a graphics mode.
 #include "display/layout.h"
 
 namespace {
@@ -22,55 +23,69 @@ FarPtr ScreenAt(int16_t y, uint16_t column) {
   return MakeFar(Display.window, (uint16_t)(RowAt(y) + column));
 }
 
-// True when pixel rows y to y + rows - 1 all lie on the screen, where a
-// bank's rows follow one another without gaps.
-bool OnScreen(int16_t y, uint32_t rows) {
-  return y >= 0 && rows > 0 && (uint32_t)y + rows <= (uint32_t)Screen.bottom + 1;
+// The walk of FarCopyRows and FarFillRows: static storage, as the
+// assembly reaches it by its address. Counts of rows are 16 bits here as
+// there, 0 standing for 65536.
+RowWalk Walk;
+
+// True for 1 to 819 rows of 80 bytes: within 65535 bytes, so that the rows
+// of one bank, which follow one another (modulo 64 KiB), can be one run.
+bool OneRun(uint16_t n, uint16_t rows) { return n == kRowBytes && (uint16_t)(rows - 1) < 819; }
+
+// `rows` rows of Walk.n bytes between the sides set, the ones on the screen
+// `walking` it; on the linear EGA/VGA image whole rows are one run of bytes.
+void CopyRows(uint16_t rows, uint8_t walking) {
+  if (Display.planar && OneRun(Walk.n, rows)) {
+    Walk.n = (uint16_t)(rows * kRowBytes);
+    rows = 1;
+  }
+  Walk.rows = rows;
+  FarCopyRows(Walk, Display.last_bank, walking);
 }
 
-// The number of the rows from y to y + rows - 1 that lie in the bank of
-// row y + b, for b below the bank count.
-uint16_t RowsInBank(uint16_t rows, uint16_t b) {
-  return (uint16_t)((rows - b + Display.bank_mask) >> Display.bank_shift);
-}
-
-// Zeroes cell columns first to end - 1 of `rows` pixel rows from y. The
-// rows are counted in 32 bits, so a band of 65536 rows ends too. Whole rows
-// on the screen are one fill a bank, any other band one fill a row.
-void ClearBand(int16_t first, int16_t end, int16_t y, uint32_t rows) {
+// Zeroes cell columns first to end - 1 of `rows` pixel rows from y. Whole
+// rows are one walk of a run a bank (the bank's rows of the band), then
+// the rows left over.
+void ClearBand(int16_t first, int16_t end, int16_t y, uint16_t rows) {
   if (end <= first) return;  // an empty or reversed band clears nothing
-  const bool whole = first == 0 && end == kRowBytes && OnScreen(y, rows);
-  const uint32_t fills = whole ? Display.bank_mask + 1u : rows;
-  for (uint32_t i = 0; i < fills && i < rows; ++i)
-    FarFill(ScreenAt((int16_t)(y + i), (uint16_t)first), 0,
-            whole ? (uint16_t)(RowsInBank((uint16_t)rows, (uint16_t)i) * kRowBytes)
-                  : (uint16_t)(end - first));
+  const uint16_t n = (uint16_t)(end - first);
+  if (OneRun(n, rows)) {
+    const uint16_t each = (uint16_t)(rows >> Display.bank_shift);
+    if (each) FillRows(y, 0, (uint16_t)(each * kRowBytes), Display.bank_mask + 1u, 0);
+    rows &= Display.bank_mask;
+    if (!rows) return;
+    y = (int16_t)(y + (each << Display.bank_shift));
+  }
+  FillRows(y, (uint16_t)first, n, rows, 0);
 }
 
-// Moves the 15 pixel rows of the text row at pixel row `from` to pixel row
-// `to`, which does not overlap it: one block move for each bank, since the
-// rows of one bank land in one bank, one after the other.
-void MoveTextRow(int16_t from, int16_t to) {
-  for (uint16_t b = 0; b <= Display.bank_mask; ++b)
-    FarMove(ScreenAt((int16_t)(to + b), 0), ScreenAt((int16_t)(from + b), 0),
-            (uint16_t)(RowsInBank(kTextRowPixels, b) * kRowBytes));
+// Moves `rows` (at least 1) pixel rows from row `from` to row `to`, top
+// row first.
+void MoveRows(int16_t from, int16_t to, uint16_t rows) {
+  Walk.src = ScreenAt(from, 0);
+  Walk.dst = ScreenAt(to, 0);
+  Walk.n = kRowBytes;
+  CopyRows(rows, kWalkSrc | kWalkDst);
 }
 
 // Copies `rows` rows of w bytes between the screen from row y, cell column
-// `column`, and the block's rows at `data`: into the block, or back. Whole
-// rows of the linear EGA/VGA image are one block move.
-void CopyArea(int16_t y, uint32_t rows, uint16_t column, uint16_t w, FarPtr data, bool save) {
-  if (Display.planar && column == 0 && w == kRowBytes && OnScreen(y, rows)) {
-    w = (uint16_t)(rows * kRowBytes);
-    rows = 1;
-  }
-  for (uint32_t i = 0; i < rows; ++i, data.off = (uint16_t)(data.off + w)) {
-    FarPtr screen = ScreenAt((int16_t)(y + i), column);
-    FarMove(save ? data : screen, save ? screen : data, w);
-  }
+// `column`, and the block's rows at `data`: into the block, or back.
+void CopyArea(int16_t y, uint16_t rows, uint16_t column, uint16_t w, FarPtr data, bool save) {
+  const FarPtr screen = ScreenAt(y, column);
+  Walk.src = save ? screen : data;
+  Walk.dst = save ? data : screen;
+  Walk.n = w;
+  CopyRows(rows, save ? kWalkSrc : kWalkDst);
 }
 
 }  // namespace
+
+void FillRows(int16_t y, uint16_t column, uint16_t n, uint16_t rows, uint8_t v) {
+  Walk.dst = ScreenAt(y, column);
+  Walk.n = n;
+  Walk.rows = rows;
+  FarFillRows(Walk, Display.last_bank, v);
+}
 
 // 1.10 takes pixel columns with an exclusive right bound and compares the
 // rows as unsigned numbers; 1.30 takes inclusive cell columns and signed
@@ -79,11 +94,11 @@ void ClearPixelRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (!HasGraphicsMode()) return;
   if constexpr (kVersion == 110) {
     if ((uint16_t)y1 > (uint16_t)y2) return;
-    ClearBand(CellOf(x1), CellOf(x2), y1, (uint32_t)((uint16_t)y2 - (uint16_t)y1) + 1);
+    ClearBand(CellOf(x1), CellOf(x2), y1, (uint16_t)(y2 - y1 + 1));
   } else {
     if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
     if (y1 > y2) return;
-    ClearBand(x1, (int16_t)(x2 + 1), y1, (uint32_t)(y2 - y1) + 1);
+    ClearBand(x1, (int16_t)(x2 + 1), y1, (uint16_t)(y2 - y1 + 1));
   }
 }
 
@@ -95,7 +110,7 @@ void SaveArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, FarPtr block) {
   if (!HasGraphicsMode()) return;
   if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
   if (w <= 0 || y1 > y2) return;
-  CopyArea(y1, (uint32_t)(y2 - y1) + 1, (uint16_t)CellOf(x1), (uint16_t)w,
+  CopyArea(y1, (uint16_t)(y2 - y1 + 1), (uint16_t)CellOf(x1), (uint16_t)w,
            MakeFar(block.seg, (uint16_t)(block.off + sizeof head)), true);
 }
 
@@ -107,30 +122,41 @@ void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block) {
   if (!HasGraphicsMode()) return;
   if (Display.planar) SetMapMask(colour);  // sequencer map mask: the colour's planes
   if (head.width_code > 0 && head.height_code >= 0)
-    CopyArea(y, (uint32_t)head.height_code + 1, (uint16_t)CellOf(x),
+    CopyArea(y, (uint16_t)(head.height_code + 1), (uint16_t)CellOf(x),
              (uint16_t)(head.width_code / 8 + 1),
              MakeFar(block.seg, (uint16_t)(block.off + sizeof head)), false);
   if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
 }
 
-// Ascending, so that every text row has moved on before it is overwritten;
-// on EGA/VGA the move reads plane 0 and, with the mask at 15, writes every
-// plane. Then the last text row and the pixel row below it are cleared.
-void ScrollTextUp() {
+// Up: every pixel row below the top text row one text row up, in
+// ascending order, so that each has moved on before it is overwritten.
+// Down: one text row at a time from the bottom; a text row lands on the
+// one below it, which has moved on already. On EGA/VGA the moves read
+// plane 0 and write the planes of the map mask (1.30 sets all of them).
+void MoveTextRows(bool up) {
   if (!HasGraphicsMode()) return;
+  if constexpr (kVersion != 110)
+    if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
   const int16_t end = (int16_t)(kTextRowPixels * RowsPerPage());
-  for (int16_t y = kTextRowPixels; y < end; y = (int16_t)(y + kTextRowPixels))
-    MoveTextRow(y, (int16_t)(y - kTextRowPixels));
-  ClearBand(0, kColumns, (int16_t)(end - kTextRowPixels), 16);
+  if (up) {
+    if (end > kTextRowPixels) MoveRows(kTextRowPixels, 0, (uint16_t)(end - kTextRowPixels));
+    return;
+  }
+  for (int16_t y = (int16_t)(end - 2 * kTextRowPixels); y >= 0; y = (int16_t)(y - kTextRowPixels))
+    MoveRows(y, (int16_t)(y + kTextRowPixels), kTextRowPixels);
 }
 
-// Descending, for the same reason; then the top text row is cleared.
+// Then the last text row and the pixel row below it are cleared.
+void ScrollTextUp() {
+  MoveTextRows(true);
+  const int16_t end = (int16_t)(kTextRowPixels * RowsPerPage());
+  ClearPixelRows(0, (int16_t)(end - kTextRowPixels), 640, end);
+}
+
+// Then the top text row is cleared.
 void ScrollTextDown() {
-  if (!HasGraphicsMode()) return;
-  for (int16_t y = (int16_t)(kTextRowPixels * (RowsPerPage() - 2)); y >= 0;
-       y = (int16_t)(y - kTextRowPixels))
-    MoveTextRow(y, (int16_t)(y + kTextRowPixels));
-  ClearBand(0, kColumns, 0, kTextRowPixels);
+  MoveTextRows(false);
+  ClearPixelRows(0, 0, 640, kTextRowPixels - 1);
 }
 
 // EGA/VGA: rows top to top + 15 in plane 1; CGA and Hercules: row top
@@ -138,5 +164,5 @@ void ScrollTextDown() {
 void DrawGround(int16_t top) {
   if (!HasGraphicsMode()) return;
   if (Display.planar) SetMapMask(2);  // sequencer map mask: plane 1
-  FarFill(ScreenAt(top, 0), Display.ground, (uint16_t)(Display.ground_rows * kRowBytes));
+  FillRows(top, 0, (uint16_t)(Display.ground_rows * kRowBytes), 1, Display.ground);
 }

@@ -65,6 +65,65 @@ static inline void FarMove(FarPtr dst, FarPtr src, uint16_t n) {
       : "memory");
 }
 
+// The row walks of far.h. ES:DI is the destination and GS:SI the source
+// (by segment override, so that DS, and the job with it, stays reachable);
+// DX holds the double words of a row, BX its odd bytes, BP the rows left.
+// A walking side is stepped with three numbers worked out once into the
+// job: with o the offset behind a row, the next row begins at o + past
+// when o >= limit (last + n), else at o + below; a side that runs on is
+// not stepped at all, as its offset already lies behind its row. Kept out
+// of clang-format, which would scatter the loops.
+// clang-format off
+#define WALK(field) "%c[job]+" #field
+#define WALK_START                                                                  \
+  "pushw %%bp\n\tpushw %%es\n\tcld\n\t"                                            \
+  "movw " WALK(8) ", %%dx\n\taddw %%dx, %%si\n\tmovw %%si, " WALK(12) "\n\t"       \
+  "negw %%si\n\taddw $80, %%si\n\tmovw %%si, " WALK(14) "\n\t"                     \
+  "movw $8192, %%si\n\tsubw %%dx, %%si\n\tmovw %%si, " WALK(16) "\n\t"             \
+  "movw %%dx, %%bx\n\tshrw $2, %%dx\n\tandw $3, %%bx\n\t"                           \
+  "movw " WALK(0) ", %%di\n\tmovw " WALK(2) ", %%es\n\tmovw " WALK(10) ", %%bp\n\t"
+#define WALK_STEP(reg)                                                              \
+  "cmpw " WALK(12) ", %%" #reg "\n\tjb 7f\n\taddw " WALK(14) ", %%" #reg "\n\tjmp 8f\n" \
+  "7:\taddw " WALK(16) ", %%" #reg "\n8:\t"
+#define WALK_MOVE                                                                   \
+  "movw %%dx, %%cx\n\trep movsl %%gs:(%%si), %%es:(%%di)\n\t"                        \
+  "movw %%bx, %%cx\n\trep movsb %%gs:(%%si), %%es:(%%di)\n\t"
+#define WALK_NEXT(label) "decw %%bp\n\tjnz " #label "b\n\t"
+#define WALK_END "popw %%es\n\tpopw %%bp"
+
+// One loop for each way the sides walk, chosen once: a scroll walks both,
+// a save the source, a restore the destination.
+static inline void FarCopyRows(RowWalk& job, uint16_t last, uint8_t walking) {
+  asm volatile(
+      WALK_START "movw " WALK(4) ", %%si\n\tmovw " WALK(6) ", %%gs\n\t"
+      "testb $2, %%al\n\tjz 5f\n\ttestb $1, %%al\n\tjz 3f\n"
+      "1:\t" WALK_MOVE WALK_STEP(si) WALK_STEP(di) WALK_NEXT(1) "jmp 9f\n"
+      "3:\t" WALK_MOVE WALK_STEP(si) WALK_NEXT(3) "jmp 9f\n"
+      "5:\t" WALK_MOVE WALK_STEP(di) WALK_NEXT(5) "\n"
+      "9:\t" WALK_END
+      : "+S"(last)
+      : [job] "i"(&job), "a"(walking)
+      : "ebx", "ecx", "edx", "edi", "memory", "cc");
+}
+
+static inline void FarFillRows(RowWalk& job, uint16_t last, uint8_t v) {
+  asm volatile(
+      WALK_START "\n"
+      "1:\tmovw %%dx, %%cx\n\trep stosl %%eax, %%es:(%%di)\n\t"
+      "movw %%bx, %%cx\n\trep stosb %%al, %%es:(%%di)\n\t" WALK_STEP(di) WALK_NEXT(1)
+      WALK_END
+      : "+S"(last)
+      : [job] "i"(&job), "a"(0x01010101u * v)
+      : "ebx", "ecx", "edx", "edi", "memory", "cc");
+}
+#undef WALK_END
+#undef WALK_NEXT
+#undef WALK_MOVE
+#undef WALK_STEP
+#undef WALK_START
+#undef WALK
+// clang-format on
+
 // Double words first, then the odd bytes.
 static inline void FarToNear(void* dst, FarPtr src, uint16_t n) {
   uint32_t si = src.off, di = (uint32_t)(uintptr_t)dst, cx = n >> 2;

@@ -63,6 +63,33 @@ static inline void FarMove(FarPtr dst, FarPtr src, uint16_t n) {
   sim::MoveBytes(dst.seg, dst.off, src.seg, src.off, n);
 }
 
+// The row walks of far.h, row after row through the block operations.
+namespace sim {
+inline uint16_t NextRowOf(uint16_t off, uint16_t n, uint16_t last, bool walks) {
+  if (!walks) return (uint16_t)(off + n);
+  return off >= last ? (uint16_t)(off - last + 80) : (uint16_t)(off + 8192);
+}
+}  // namespace sim
+
+static inline void FarCopyRows(RowWalk& job, uint16_t last, uint8_t walking) {
+  FarPtr d = job.dst, s = job.src;
+  uint16_t rows = job.rows;
+  do {
+    sim::MoveBytes(d.seg, d.off, s.seg, s.off, job.n);
+    d.off = sim::NextRowOf(d.off, job.n, last, walking & kWalkDst);
+    s.off = sim::NextRowOf(s.off, job.n, last, walking & kWalkSrc);
+  } while (--rows);
+}
+
+static inline void FarFillRows(RowWalk& job, uint16_t last, uint8_t v) {
+  FarPtr d = job.dst;
+  uint16_t rows = job.rows;
+  do {
+    sim::FillBytes(d.seg, d.off, v, job.n);
+    d.off = sim::NextRowOf(d.off, job.n, last, true);
+  } while (--rows);
+}
+
 static inline void FarToNear(void* dst, FarPtr src, uint16_t n) {
   sim::ReadBytes((uint8_t*)dst, src.seg, src.off, n);
 }
