@@ -79,7 +79,7 @@ void ProgramHerculesCrtc(const uint16_t* table) {
 
 // The four banks whole, the 32 bytes behind each bank's last row too: one
 // walk of four rows of a bank each (the Hercules layout is entered).
-void ClearHerculesPage() { FillRows(0, 0, kBankBytes, 4, 0); }
+void ClearHerculesPage() { FillRows(0, 0, kBankBytes, 4); }
 
 void BlankHerculesTextPage() {
   SetFs(kMonoWindow);

@@ -32,15 +32,14 @@ RowWalk Walk;
 // of one bank, which follow one another (modulo 64 KiB), can be one run.
 bool OneRun(uint16_t n, uint16_t rows) { return n == kRowBytes && (uint16_t)(rows - 1) < 819; }
 
-// `rows` rows of Walk.n bytes between the sides set, the ones on the screen
+// `rows` rows of n bytes between the sides set, the ones on the screen
 // `walking` it; on the linear EGA/VGA image whole rows are one run of bytes.
-void CopyRows(uint16_t rows, uint8_t walking) {
-  if (Display.planar && OneRun(Walk.n, rows)) {
-    Walk.n = (uint16_t)(rows * kRowBytes);
+void CopyRows(uint16_t n, uint16_t rows, uint8_t walking) {
+  if (Display.planar && OneRun(n, rows)) {
+    n = (uint16_t)(rows * kRowBytes);
     rows = 1;
   }
-  Walk.rows = rows;
-  FarCopyRows(Walk, Display.last_bank, walking);
+  FarCopyRows(Walk, n, rows, Display.last_bank, walking);
 }
 
 // Zeroes cell columns first to end - 1 of `rows` pixel rows from y. Whole
@@ -49,14 +48,14 @@ void CopyRows(uint16_t rows, uint8_t walking) {
 void ClearBand(int16_t first, int16_t end, int16_t y, uint16_t rows) {
   if (end <= first) return;  // an empty or reversed band clears nothing
   const uint16_t n = (uint16_t)(end - first);
-  if (OneRun(n, rows)) {
+  if (first == 0 && OneRun(n, rows)) {
     const uint16_t each = (uint16_t)(rows >> Display.bank_shift);
-    if (each) FillRows(y, 0, (uint16_t)(each * kRowBytes), Display.bank_mask + 1u, 0);
+    if (each) FillRows(y, 0, (uint16_t)(each * kRowBytes), (uint16_t)(Display.bank_mask + 1u));
     rows &= Display.bank_mask;
     if (!rows) return;
     y = (int16_t)(y + (each << Display.bank_shift));
   }
-  FillRows(y, (uint16_t)first, n, rows, 0);
+  FillRows(y, (uint16_t)first, n, rows);
 }
 
 // Moves `rows` (at least 1) pixel rows from row `from` to row `to`, top
@@ -64,8 +63,7 @@ void ClearBand(int16_t first, int16_t end, int16_t y, uint16_t rows) {
 void MoveRows(int16_t from, int16_t to, uint16_t rows) {
   Walk.src = ScreenAt(from, 0);
   Walk.dst = ScreenAt(to, 0);
-  Walk.n = kRowBytes;
-  CopyRows(rows, kWalkSrc | kWalkDst);
+  CopyRows(kRowBytes, rows, kWalkSrc | kWalkDst);
 }
 
 // Copies `rows` rows of w bytes between the screen from row y, cell column
@@ -74,17 +72,14 @@ void CopyArea(int16_t y, uint16_t rows, uint16_t column, uint16_t w, FarPtr data
   const FarPtr screen = ScreenAt(y, column);
   Walk.src = save ? screen : data;
   Walk.dst = save ? data : screen;
-  Walk.n = w;
-  CopyRows(rows, save ? kWalkSrc : kWalkDst);
+  CopyRows(w, rows, save ? kWalkSrc : kWalkDst);
 }
 
 }  // namespace
 
 void FillRows(int16_t y, uint16_t column, uint16_t n, uint16_t rows, uint8_t v) {
   Walk.dst = ScreenAt(y, column);
-  Walk.n = n;
-  Walk.rows = rows;
-  FarFillRows(Walk, Display.last_bank, v);
+  FarFillRows(Walk, n, rows, Display.last_bank, v);
 }
 
 // 1.10 takes pixel columns with an exclusive right bound and compares the
@@ -146,14 +141,14 @@ void MoveTextRows(bool up) {
     MoveRows(y, (int16_t)(y + kTextRowPixels), kTextRowPixels);
 }
 
-// Then the last text row and the pixel row below it are cleared.
+// The move up, then the last text row and the pixel row below it cleared.
 void ScrollTextUp() {
   MoveTextRows(true);
   const int16_t end = (int16_t)(kTextRowPixels * RowsPerPage());
   ClearPixelRows(0, (int16_t)(end - kTextRowPixels), 640, end);
 }
 
-// Then the top text row is cleared.
+// The move down, then the top text row cleared.
 void ScrollTextDown() {
   MoveTextRows(false);
   ClearPixelRows(0, 0, 640, kTextRowPixels - 1);

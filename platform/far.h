@@ -52,8 +52,9 @@ inline FarPtr FarAdvance(FarPtr p, uint32_t bytes) {
 //   void FarDrawBlankCells(const CellRunJob& job, uint16_t column, uint16_t n);
 //     character cells into a framebuffer row, below; job and the tables must
 //     be objects of static storage, and FS and GS are left undefined
-//   void FarCopyRows(RowWalk& job, uint16_t last, uint8_t walking);
-//   void FarFillRows(RowWalk& job, uint16_t last, uint8_t v);
+//   void FarCopyRows(RowWalk& job, uint16_t n, uint16_t rows, uint16_t last,
+//                    uint8_t walking);
+//   void FarFillRows(RowWalk& job, uint16_t n, uint16_t rows, uint16_t last, uint8_t v);
 //     rows of bytes through a framebuffer, below; job must be an object of
 //     static storage, and GS is left undefined
 //   constexpr bool kDosLoadsImage: true where DOS loaded the program image,
@@ -97,20 +98,19 @@ constexpr uint8_t kCellTrail = 4;  // may follow a lead byte as its partner
 // offset singles[b] of the font's segment.
 // FarDrawBlankCells draws the single glyph at font into n cells from
 // `column`.
-// A walk over rows of bytes: FarCopyRows(job, last, walking) copies
-// job.rows rows of job.n bytes from src to dst (each row in ascending
-// order, the rows in turn), FarFillRows(job, last, v) fills the rows of dst
-// with v; a count of 0 is 65536 rows. A side named in `walking` walks a
-// framebuffer of 80-byte rows in banks 8192 bytes apart whose last bank
-// lies at offset `last` (0 for a single bank): the next row begins one
-// bank on, or from a row that begins at or past `last`, back at bank 0 one
-// 80-byte row on. Any other side runs on, row after row.
+// A walk over rows of bytes: FarCopyRows(job, n, rows, last, walking)
+// copies `rows` rows of n bytes from job.src to job.dst (each row in
+// ascending order, the rows in turn), FarFillRows(job, n, rows, last, v)
+// fills the rows of job.dst with v; a count of 0 is 65536 rows. A side
+// named in `walking` walks a framebuffer of 80-byte rows in banks 8192
+// bytes apart whose last bank lies at offset `last` (0 for a single bank):
+// the next row begins one bank on, or from a row that begins at or past
+// `last`, back at bank 0 one 80-byte row on. Any other side runs on, row
+// after row.
 struct RowWalk {
-  FarPtr dst;          // +0
-  FarPtr src;          // +4
-  uint16_t n;          // +8 bytes a row
-  uint16_t rows;       // +10
-  uint16_t steps[3];   // +12 the walk's own
+  FarPtr dst;         // +0
+  FarPtr src;         // +4
+  uint16_t steps[3];  // +8 the walk's own
 };
 constexpr uint8_t kWalkDst = 1;
 constexpr uint8_t kWalkSrc = 2;

@@ -75,16 +75,17 @@ static inline void FarMove(FarPtr dst, FarPtr src, uint16_t n) {
 // of clang-format, which would scatter the loops.
 // clang-format off
 #define WALK(field) "%c[job]+" #field
+// At the start DX holds n, CX the rows and SI `last`.
 #define WALK_START                                                                  \
-  "pushw %%bp\n\tpushw %%es\n\tcld\n\t"                                            \
-  "movw " WALK(8) ", %%dx\n\taddw %%dx, %%si\n\tmovw %%si, " WALK(12) "\n\t"       \
-  "negw %%si\n\taddw $80, %%si\n\tmovw %%si, " WALK(14) "\n\t"                     \
-  "movw $8192, %%si\n\tsubw %%dx, %%si\n\tmovw %%si, " WALK(16) "\n\t"             \
+  "pushw %%bp\n\tpushw %%es\n\tcld\n\tmovw %%cx, %%bp\n\t"                           \
+  "addw %%dx, %%si\n\tmovw %%si, " WALK(8) "\n\t"                                    \
+  "negw %%si\n\taddw $80, %%si\n\tmovw %%si, " WALK(10) "\n\t"                     \
+  "movw $8192, %%si\n\tsubw %%dx, %%si\n\tmovw %%si, " WALK(12) "\n\t"             \
   "movw %%dx, %%bx\n\tshrw $2, %%dx\n\tandw $3, %%bx\n\t"                           \
-  "movw " WALK(0) ", %%di\n\tmovw " WALK(2) ", %%es\n\tmovw " WALK(10) ", %%bp\n\t"
+  "movw " WALK(0) ", %%di\n\tmovw " WALK(2) ", %%es\n\t"
 #define WALK_STEP(reg)                                                              \
-  "cmpw " WALK(12) ", %%" #reg "\n\tjb 7f\n\taddw " WALK(14) ", %%" #reg "\n\tjmp 8f\n" \
-  "7:\taddw " WALK(16) ", %%" #reg "\n8:\t"
+  "cmpw " WALK(8) ", %%" #reg "\n\tjb 7f\n\taddw " WALK(10) ", %%" #reg "\n\tjmp 8f\n" \
+  "7:\taddw " WALK(12) ", %%" #reg "\n8:\t"
 #define WALK_MOVE                                                                   \
   "movw %%dx, %%cx\n\trep movsl %%gs:(%%si), %%es:(%%di)\n\t"                        \
   "movw %%bx, %%cx\n\trep movsb %%gs:(%%si), %%es:(%%di)\n\t"
@@ -93,7 +94,8 @@ static inline void FarMove(FarPtr dst, FarPtr src, uint16_t n) {
 
 // One loop for each way the sides walk, chosen once: a scroll walks both,
 // a save the source, a restore the destination.
-static inline void FarCopyRows(RowWalk& job, uint16_t last, uint8_t walking) {
+static inline void FarCopyRows(RowWalk& job, uint16_t n, uint16_t rows, uint16_t last,
+                               uint8_t walking) {
   asm volatile(
       WALK_START "movw " WALK(4) ", %%si\n\tmovw " WALK(6) ", %%gs\n\t"
       "testb $2, %%al\n\tjz 5f\n\ttestb $1, %%al\n\tjz 3f\n"
@@ -101,20 +103,20 @@ static inline void FarCopyRows(RowWalk& job, uint16_t last, uint8_t walking) {
       "3:\t" WALK_MOVE WALK_STEP(si) WALK_NEXT(3) "jmp 9f\n"
       "5:\t" WALK_MOVE WALK_STEP(di) WALK_NEXT(5) "\n"
       "9:\t" WALK_END
-      : "+S"(last)
+      : "+S"(last), "+d"(n), "+c"(rows)
       : [job] "i"(&job), "a"(walking)
-      : "ebx", "ecx", "edx", "edi", "memory", "cc");
+      : "ebx", "edi", "memory", "cc");
 }
 
-static inline void FarFillRows(RowWalk& job, uint16_t last, uint8_t v) {
+static inline void FarFillRows(RowWalk& job, uint16_t n, uint16_t rows, uint16_t last, uint8_t v) {
   asm volatile(
       WALK_START "\n"
       "1:\tmovw %%dx, %%cx\n\trep stosl %%eax, %%es:(%%di)\n\t"
       "movw %%bx, %%cx\n\trep stosb %%al, %%es:(%%di)\n\t" WALK_STEP(di) WALK_NEXT(1)
       WALK_END
-      : "+S"(last)
+      : "+S"(last), "+d"(n), "+c"(rows)
       : [job] "i"(&job), "a"(0x01010101u * v)
-      : "ebx", "ecx", "edx", "edi", "memory", "cc");
+      : "ebx", "edi", "memory", "cc");
 }
 #undef WALK_END
 #undef WALK_NEXT

@@ -71,22 +71,21 @@ inline uint16_t NextRowOf(uint16_t off, uint16_t n, uint16_t last, bool walks) {
 }
 }  // namespace sim
 
-static inline void FarCopyRows(RowWalk& job, uint16_t last, uint8_t walking) {
+static inline void FarCopyRows(RowWalk& job, uint16_t n, uint16_t rows, uint16_t last,
+                               uint8_t walking) {
   FarPtr d = job.dst, s = job.src;
-  uint16_t rows = job.rows;
   do {
-    sim::MoveBytes(d.seg, d.off, s.seg, s.off, job.n);
-    d.off = sim::NextRowOf(d.off, job.n, last, walking & kWalkDst);
-    s.off = sim::NextRowOf(s.off, job.n, last, walking & kWalkSrc);
+    sim::MoveBytes(d.seg, d.off, s.seg, s.off, n);
+    d.off = sim::NextRowOf(d.off, n, last, walking & kWalkDst);
+    s.off = sim::NextRowOf(s.off, n, last, walking & kWalkSrc);
   } while (--rows);
 }
 
-static inline void FarFillRows(RowWalk& job, uint16_t last, uint8_t v) {
+static inline void FarFillRows(RowWalk& job, uint16_t n, uint16_t rows, uint16_t last, uint8_t v) {
   FarPtr d = job.dst;
-  uint16_t rows = job.rows;
   do {
-    sim::FillBytes(d.seg, d.off, v, job.n);
-    d.off = sim::NextRowOf(d.off, job.n, last, true);
+    sim::FillBytes(d.seg, d.off, v, n);
+    d.off = sim::NextRowOf(d.off, n, last, true);
   } while (--rows);
 }
 
