@@ -31,7 +31,7 @@ inline FarPtr FarAdvance(FarPtr p, uint32_t bytes) {
 // Backend accessors, all static inline:
 //   void SetFs(uint16_t seg);  uint8_t ReadFs8(uint16_t off);
 //   void WriteFs8(uint16_t off, uint8_t v);  void WriteFs16(uint16_t off, uint16_t v);
-//   void SetGs(uint16_t seg);  uint8_t ReadGs8(uint16_t off);
+//   void SetGs(uint16_t seg);  uint8_t ReadGs8(uint16_t off);  uint16_t ReadGs16(uint16_t off);
 //   void FarFill(FarPtr dst, uint8_t v, uint16_t n);      whole bytes, string stores
 //   void FarMove(FarPtr dst, FarPtr src, uint16_t n);     ascending, string moves
 //   void FarToNear(void* dst, FarPtr src, uint16_t n);
@@ -98,6 +98,7 @@ constexpr uint8_t kCellTrail = 4;  // may follow a lead byte as its partner
 // offset singles[b] of the font's segment.
 // FarDrawBlankCells draws the single glyph at font into n cells from
 // `column`.
+
 // A walk over rows of bytes: FarCopyRows(job, n, rows, last, walking)
 // copies `rows` rows of n bytes from job.src to job.dst (each row in
 // ascending order, the rows in turn), FarFillRows(job, n, rows, last, v)
@@ -106,7 +107,7 @@ constexpr uint8_t kCellTrail = 4;  // may follow a lead byte as its partner
 // bytes apart whose last bank lies at offset `last` (0 for a single bank):
 // the next row begins one bank on, or from a row that begins at or past
 // `last`, back at bank 0 one 80-byte row on. Any other side runs on, row
-// after row.
+// after row; `walking` names one side of a copy or both.
 struct RowWalk {
   FarPtr dst;         // +0
   FarPtr src;         // +4
@@ -123,7 +124,7 @@ inline uint8_t FarPeek(FarPtr p) {
 }
 inline uint16_t FarPeekWord(FarPtr p) {
   SetGs(p.seg);
-  return (uint16_t)(ReadGs8(p.off) | (ReadGs8((uint16_t)(p.off + 1)) << 8));
+  return ReadGs16(p.off);
 }
 inline void FarPoke(FarPtr p, uint8_t v) {
   SetFs(p.seg);

@@ -26,6 +26,14 @@ void RecordTransfer(uint16_t error, uint16_t moved, uint16_t n, uint16_t short_c
   else if (moved < n) RecordIoStatus(short_code);
 }
 
+// One seek of the open file to offset from `whence` (0 start, 1 here, 2
+// end); false after a failure, which is recorded.
+bool SeekFrom(uint8_t whence, uint32_t offset, uint32_t* pos) {
+  uint16_t error = DosSeek(g_handle, whence, offset, pos);
+  if (error) RecordIoStatus(error);
+  return !error;
+}
+
 }  // namespace
 
 void StartFiles() {
@@ -56,9 +64,7 @@ void OpenOwnFile() {
 
 void SeekFile(uint32_t offset) {
   uint32_t pos;
-  if (!FileIsOpen()) return;
-  uint16_t error = DosSeek(g_handle, 0, offset, &pos);
-  if (error) RecordIoStatus(error);
+  if (FileIsOpen()) SeekFrom(0, offset, &pos);
 }
 
 void ReadBlock(FarPtr buf, uint16_t n) {
@@ -91,15 +97,10 @@ void WriteNear(const void* buf, uint16_t n) {
 
 // The length by seeking to the end; the file position is put back.
 uint32_t GetFileLength() {
-  uint32_t here, end = 0, ignored;
-  if (!FileIsOpen()) return 0;
-  uint16_t error = DosSeek(g_handle, 1, 0, &here);
-  if (!error) error = DosSeek(g_handle, 2, 0, &end);
-  if (!error) error = DosSeek(g_handle, 0, here, &ignored);
-  if (error) {
-    RecordIoStatus(error);
+  uint32_t here, end;
+  if (!FileIsOpen() || !SeekFrom(1, 0, &here) || !SeekFrom(2, 0, &end) ||
+      !SeekFrom(0, here, &here))
     return 0;
-  }
   return end;
 }
 

@@ -150,7 +150,8 @@ const char* LookUpEnvironment(const char* name) {
   return g_environment_value;
 }
 
-char* PutDecimal(char* end, uint16_t v) {
+// One copy for the run-time error and the status line.
+__attribute__((noinline)) char* PutDecimal(char* end, uint16_t v) {
   do {
     *--end = (char)('0' + v % 10);
     v /= 10;

@@ -28,6 +28,18 @@ static inline uint8_t ReadGs8(uint16_t off) {
   asm volatile("movb %%gs:%1, %0" : "=q"(v) : "m"(*(const uint8_t*)(uintptr_t)off));
   return v;
 }
+static inline uint16_t ReadGs16(uint16_t off) {
+  uint16_t v;
+  asm volatile("movw %%gs:%1, %0" : "=r"(v) : "m"(*(const uint16_t*)(uintptr_t)off));
+  return v;
+}
+
+// Block moves, in far_blocks.S: one copy for all call sites, where each
+// inlined string loop cost more than a call. The copy to a near buffer, on
+// every text line drawn, takes its operands in the registers the string
+// moves use. The fill stays inline; the stubs fill through the row walks.
+void FarMove(FarPtr dst, FarPtr src, uint16_t n);
+void NearToFar(FarPtr dst, const void* src, uint16_t n);
 
 // n bytes of v from dst: double words first, then the odd bytes.
 static inline void FarFill(FarPtr dst, uint8_t v, uint16_t n) {
@@ -43,25 +55,6 @@ static inline void FarFill(FarPtr dst, uint8_t v, uint16_t n) {
       "popw %%es"
       : "+D"(di), "+c"(dwords)
       : "a"(fill), [seg] "r"(dst.seg), [rest] "r"(rest)
-      : "memory");
-}
-
-// n bytes from src to dst in ascending order (correct for dst below src).
-static inline void FarMove(FarPtr dst, FarPtr src, uint16_t n) {
-  uint32_t si = src.off, di = dst.off, dwords = n >> 2, rest = n & 3;
-  asm volatile(
-      "pushw %%ds\n\t"
-      "pushw %%es\n\t"
-      "movw %w[dseg], %%es\n\t"
-      "movw %w[sseg], %%ds\n\t"
-      "cld\n\t"
-      "rep movsl\n\t"
-      "movl %[rest], %%ecx\n\t"
-      "rep movsb\n\t"
-      "popw %%es\n\t"
-      "popw %%ds"
-      : "+S"(si), "+D"(di), "+c"(dwords)
-      : [dseg] "a"(dst.seg), [sseg] "b"(src.seg), [rest] "d"(rest)
       : "memory");
 }
 
@@ -126,33 +119,14 @@ static inline void FarFillRows(RowWalk& job, uint16_t n, uint16_t rows, uint16_t
 #undef WALK
 // clang-format on
 
-// Double words first, then the odd bytes.
 static inline void FarToNear(void* dst, FarPtr src, uint16_t n) {
-  uint32_t si = src.off, di = (uint32_t)(uintptr_t)dst, cx = n >> 2;
-  asm volatile(
-      "pushw %%ds\n\t"
-      "movw %w[sseg], %%ds\n\t"
-      "cld\n\t"
-      "rep movsl\n\t"
-      "movl %[rest], %%ecx\n\t"
-      "rep movsb\n\t"
-      "popw %%ds"
-      : "+S"(si), "+D"(di), "+c"(cx)
-      : [sseg] "a"(src.seg), [rest] "d"((uint32_t)(n & 3))
-      : "memory");
-}
-
-static inline void NearToFar(FarPtr dst, const void* src, uint16_t n) {
-  uint32_t si = (uint32_t)(uintptr_t)src, di = dst.off, cx = n;
-  asm volatile(
-      "pushw %%es\n\t"
-      "movw %w[dseg], %%es\n\t"
-      "cld\n\t"
-      "rep movsb\n\t"
-      "popw %%es"
-      : "+S"(si), "+D"(di), "+c"(cx)
-      : [dseg] "a"(dst.seg)
-      : "memory");
+  uint16_t ds;
+  asm("movw %%ds, %0" : "=a"(ds));
+  uint16_t si = src.off, di = (uint16_t)(uintptr_t)dst, cx = n;
+  asm volatile("calll FarMoveBlock"
+               : "+S"(si), "+D"(di), "+c"(cx)
+               : "a"(ds), "b"(src.seg)
+               : "edx", "memory");
 }
 
 // One REPNE SCASB a found byte; its address is normalised from DI and ES.
@@ -252,17 +226,22 @@ static inline void FarDrawCellRun(const CellRunJob& job, const CellTables& table
 #undef TAB
 
 // One string fill a glyph row: row r of every cell is the byte at font + r,
-// the rows stepped as in a cell, from the byte behind the filled ones.
+// stored four at a time (a blank cell costs a quarter of a store a row), the
+// rows stepped as in a cell, from the byte behind the filled ones. DL and DH
+// hold the double words and the odd bytes of a row, BX the bytes less one,
+// the upper half of EBX the rows left after this one (14 of the 15 at first).
 static inline void FarDrawBlankCells(const CellRunJob& job, uint16_t column, uint16_t n) {
   uint16_t di = (uint16_t)(job.base + column), dx = n, ax = (uint16_t)(uintptr_t)job.steps;
   if (n == 0) return;
   asm volatile(
       "pushw %%bp\n\tpushw %%es\n\tmovw %%ax, %%bp\n\t"
       "movw " JOB(0) ", %%es\n\tmovw " JOB(6) ", %%fs\n\tmovw " JOB(4) ", %%si\n\t"
-      "movw $15, %%bx\n\tcld\n"
-      "1:\tmovb %%fs:(%%si), %%al\n\tincw %%si\n\tmovw %%dx, %%cx\n\trep stosb\n\t"
-      "subw %%dx, %%di\n\tincw %%di\n\taddw (%%bp), %%di\n\taddw $2, %%bp\n\t"
-      "decw %%bx\n\tjnz 1b\n\t"
+      "movl $0xE0000, %%ebx\n\tleaw -1(%%edx), %%bx\n\tmovb %%dl, %%dh\n\t"
+      "shrb $2, %%dl\n\tandb $3, %%dh\n\tcld\n"
+      "1:\tmovzbl %%fs:(%%si), %%eax\n\timull $0x01010101, %%eax\n\tincw %%si\n\t"
+      "movzbw %%dl, %%cx\n\trep stosl\n\tmovzbw %%dh, %%cx\n\trep stosb\n\t"
+      "subw %%bx, %%di\n\taddw (%%bp), %%di\n\taddw $2, %%bp\n\t"
+      "subl $0x10000, %%ebx\n\tjnc 1b\n\t"
       "popw %%es\n\tpopw %%bp"
       : "+D"(di), "+d"(dx), "+a"(ax)
       : [job] "i"(&job)
@@ -277,7 +256,7 @@ static inline void FarDrawBlankCells(const CellRunJob& job, uint16_t column, uin
 // none is: one REPNE SCASB, which reads no byte past the one it finds.
 static inline uint16_t FarFindByte(FarPtr p, uint8_t v, uint16_t n) {
   if (n == 0) return 0;
-  uint32_t di = p.off, cx = n;
+  uint16_t di = p.off, cx = n;
   bool found;
   asm volatile(
       "pushw %%es\n\t"

@@ -9,13 +9,14 @@
 
 namespace {
 
-// INT 10h with AX and BX in; AX low, BX high back.
+// INT 10h with AX and BX in; AX low, BX high back (joined by the stack).
 uint32_t Video(uint16_t ax, uint16_t bx = 0) {
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
-               : "+a"(ax), "+b"(bx)
+  uint32_t eax = ax;
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp\n\tpushw %%bx\n\tpushw %%ax\n\tpopl %%eax"
+               : "+a"(eax), "+b"(bx)
                :
                : "ecx", "edx", "esi", "edi", "memory", "cc");
-  return ax | (uint32_t)bx << 16;
+  return eax;
 }
 
 }  // namespace
@@ -59,9 +60,12 @@ bool IsKeyWaiting() {
   return !empty;
 }
 
-// CX:DX, the ticks since midnight.
+// CX:DX, the ticks since midnight, joined into EAX by the stack.
 uint32_t ReadTickCount() {
-  uint16_t ax = 0, cx, dx;
-  asm volatile("int $0x1A" : "+a"(ax), "=c"(cx), "=d"(dx) : : "memory", "cc");
-  return (uint32_t)cx << 16 | dx;
+  uint32_t eax;
+  asm volatile("movb $0, %%ah\n\tint $0x1A\n\tpushw %%cx\n\tpushw %%dx\n\tpopl %%eax"
+               : "=a"(eax)
+               :
+               : "ecx", "edx", "memory", "cc");
+  return eax;
 }

@@ -36,6 +36,7 @@ SECTIONS
   __file_bytes = __image_bytes + kHeaderBytes;
   .bss (NOLOAD) : { __bss_start = .; *(.bss .bss.*) *(COMMON) __bss_end = .; }
   __segment_bytes = ALIGN(__bss_end + kStackBytes, 16);
+  __segment_paragraphs = __segment_bytes / 16;    /* where the heap starts */
   ASSERT(__segment_bytes <= 0xFFF0, "code, data and stack exceed one segment")
 
   /* File positions of the initial values of the saved settings: where DOS

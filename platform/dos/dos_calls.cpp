@@ -8,33 +8,10 @@ extern "C" __attribute__((regparm(0))) uint16_t DosExecRaw(const char* path, voi
 
 namespace {
 
-// INT 21h with AX, BX, CX, DX in; AX, CX, DX and the carry flag out.
-struct DosResult {
-  uint16_t ax, cx, dx;
-  bool carry;
-};
-
-DosResult Int21(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
-  bool carry;
-  asm volatile("int $0x21" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(carry) : : "memory");
-  return DosResult{ax, cx, dx, carry};
-}
-
-// INT 21h with DS:DX pointing into another segment (reads and writes of far
-// buffers).
-DosResult Int21Far(uint16_t ax, uint16_t bx, uint16_t cx, FarPtr buf) {
-  bool carry;
-  uint16_t dx = buf.off;
-  asm volatile(
-      "pushw %%ds\n\t"
-      "movw %w[seg], %%ds\n\t"
-      "int $0x21\n\t"
-      "popw %%ds"
-      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(carry)
-      : [seg] "S"(buf.seg)
-      : "memory");
-  return DosResult{ax, cx, dx, carry};
-}
+// Each service is one INT 21h with only the registers it reads and
+// returns. The function number is loaded inside the asm as 16 bits (AH
+// alone where AL is not read): passed in, a constant would take a 32-bit
+// move. A set carry flag means failure, with the DOS error code in AX.
 
 uint16_t Near(const void* p) { return (uint16_t)(uintptr_t)p; }
 uint16_t DataSegment() {
@@ -43,86 +20,161 @@ uint16_t DataSegment() {
   return ds;
 }
 
-uint16_t ErrorOf(const DosResult& r) { return r.carry ? r.ax : 0; }
+// The error code of a call: AX when the carry flag is set, which DOS never
+// sets with a code of 0 (callers test the code alone).
+uint16_t ErrorOf(bool carry, uint16_t ax) {
+  if (carry && ax == 0) __builtin_unreachable();
+  return carry ? ax : 0;
+}
 
-// What a transfer returns: the error, and the byte count on success.
-uint16_t Transfer(const DosResult& r, uint16_t* count) {
-  *count = r.carry ? 0 : r.ax;
-  return ErrorOf(r);
+// What a call returns: the error, and on success `value` in *out (else
+// `none`).
+uint16_t Result(bool carry, uint16_t ax, uint16_t value, uint16_t* out, uint16_t none = 0) {
+  *out = carry ? none : value;
+  return ErrorOf(carry, ax);
+}
+
+// A read or write of CX bytes at DS:DX through handle BX, DS given.
+template <uint8_t kFunction>
+uint16_t TransferFar(uint16_t handle, FarPtr buf, uint16_t n, uint16_t* moved) {
+  uint16_t ax;
+  bool carry;
+  asm volatile(
+      "pushw %%ds\n\t"
+      "movw %w[seg], %%ds\n\t"
+      "movb %[fn], %%ah\n\t"
+      "int $0x21\n\t"
+      "popw %%ds"
+      : "=a"(ax), "=@ccc"(carry)
+      : [fn] "i"(kFunction), "b"(handle), "c"(n), "d"(buf.off), [seg] "S"(buf.seg)
+      : "memory");
+  return Result(carry, ax, ax, moved);
+}
+
+template <uint8_t kFunction>
+uint16_t TransferNear(uint16_t handle, const void* buf, uint16_t n, uint16_t* moved) {
+  uint16_t ax;
+  bool carry;
+  asm volatile("movb %[fn], %%ah\n\tint $0x21"
+               : "=a"(ax), "=@ccc"(carry)
+               : [fn] "i"(kFunction), "b"(handle), "c"(n), "d"(Near(buf))
+               : "memory");
+  return Result(carry, ax, ax, moved);
 }
 
 }  // namespace
 
 uint16_t DosOpen(const char* path, uint8_t mode, uint16_t* handle) {
-  DosResult r = Int21((uint16_t)(0x3D00 | mode), 0, 0, Near(path));
-  *handle = r.carry ? 0xFFFF : r.ax;
-  return ErrorOf(r);
+  uint16_t ax = mode;
+  bool carry;
+  asm volatile("movb $0x3D, %%ah\n\tint $0x21"
+               : "+a"(ax), "=@ccc"(carry)
+               : "d"(Near(path))
+               : "memory");
+  return Result(carry, ax, ax, handle, 0xFFFF);
 }
 
-uint16_t DosClose(uint16_t handle) { return ErrorOf(Int21(0x3E00, handle, 0, 0)); }
+uint16_t DosClose(uint16_t handle) {
+  uint16_t ax;
+  bool carry;
+  asm volatile("movb $0x3E, %%ah\n\tint $0x21" : "=a"(ax), "=@ccc"(carry) : "b"(handle) : "memory");
+  return ErrorOf(carry, ax);
+}
 
 uint16_t DosRead(uint16_t handle, FarPtr buf, uint16_t n, uint16_t* got) {
-  return Transfer(Int21Far(0x3F00, handle, n, buf), got);
+  return TransferFar<0x3F>(handle, buf, n, got);
 }
 
 uint16_t DosWrite(uint16_t handle, FarPtr buf, uint16_t n, uint16_t* put) {
-  return Transfer(Int21Far(0x4000, handle, n, buf), put);
+  return TransferFar<0x40>(handle, buf, n, put);
 }
 
 uint16_t DosReadNear(uint16_t handle, void* buf, uint16_t n, uint16_t* got) {
-  return Transfer(Int21(0x3F00, handle, n, Near(buf)), got);
+  return TransferNear<0x3F>(handle, buf, n, got);
 }
 
 uint16_t DosWriteNear(uint16_t handle, const void* buf, uint16_t n, uint16_t* put) {
-  return Transfer(Int21(0x4000, handle, n, Near(buf)), put);
+  return TransferNear<0x40>(handle, buf, n, put);
 }
 
+// The new position comes back in DX:AX, joined into EAX by the stack.
 uint16_t DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t* pos) {
-  DosResult r = Int21((uint16_t)(0x4200 | whence), handle, (uint16_t)(offset >> 16),
-                      (uint16_t)offset);
-  *pos = r.carry ? 0 : ((uint32_t)r.dx << 16) | r.ax;
-  return ErrorOf(r);
+  uint32_t eax = whence;
+  bool carry;
+  asm volatile(
+      "movb $0x42, %%ah\n\t"
+      "int $0x21\n\t"
+      "pushw %%dx\n\t"
+      "pushw %%ax\n\t"
+      "popl %%eax"
+      : "+a"(eax), "=@ccc"(carry)
+      : "b"(handle), "c"((uint16_t)(offset >> 16)), "d"((uint16_t)offset)
+      : "memory");
+  *pos = carry ? 0 : eax;
+  return ErrorOf(carry, (uint16_t)eax);
 }
 
 uint16_t DosGetAttributes(const char* path, uint16_t* attr) {
-  DosResult r = Int21(0x4300, 0, 0, Near(path));
-  *attr = r.carry ? 0 : r.cx;
-  return ErrorOf(r);
+  uint16_t ax, cx;
+  bool carry;
+  asm volatile("movw $0x4300, %%ax\n\tint $0x21"
+               : "=a"(ax), "=c"(cx), "=@ccc"(carry)
+               : "d"(Near(path))
+               : "memory");
+  return Result(carry, ax, cx, attr);
 }
 
 uint16_t DosSetAttributes(const char* path, uint16_t attr) {
-  return ErrorOf(Int21(0x4301, 0, attr, Near(path)));
+  uint16_t ax;
+  bool carry;
+  asm volatile("movw $0x4301, %%ax\n\tint $0x21"
+               : "=a"(ax), "=@ccc"(carry)
+               : "c"(attr), "d"(Near(path))
+               : "memory");
+  return ErrorOf(carry, ax);
 }
 
 uint16_t DosGetStamp(uint16_t handle, uint16_t* time, uint16_t* date) {
-  DosResult r = Int21(0x5700, handle, 0, 0);
-  *time = r.carry ? 0 : r.cx;
-  *date = r.carry ? 0 : r.dx;
-  return ErrorOf(r);
+  uint16_t ax, cx, dx;
+  bool carry;
+  asm volatile("movw $0x5700, %%ax\n\tint $0x21"
+               : "=a"(ax), "=c"(cx), "=d"(dx), "=@ccc"(carry)
+               : "b"(handle)
+               : "memory");
+  *date = carry ? 0 : dx;
+  return Result(carry, ax, cx, time);
 }
 
 uint16_t DosSetStamp(uint16_t handle, uint16_t time, uint16_t date) {
-  return ErrorOf(Int21(0x5701, handle, time, date));
+  uint16_t ax;
+  bool carry;
+  asm volatile("movw $0x5701, %%ax\n\tint $0x21"
+               : "=a"(ax), "=@ccc"(carry)
+               : "b"(handle), "c"(time), "d"(date)
+               : "memory");
+  return ErrorOf(carry, ax);
 }
 
 uint16_t DosResizeBlock(uint16_t seg, uint16_t paras) {
   bool carry;
-  uint16_t ax = 0x4A00, bx = paras;
+  uint16_t ax;
   asm volatile(
       "pushw %%es\n\t"
       "movw %w[seg], %%es\n\t"
+      "movb $0x4A, %%ah\n\t"
       "int $0x21\n\t"
       "popw %%es"
-      : "+a"(ax), "+b"(bx), "=@ccc"(carry)
+      : "=a"(ax), "+b"(paras), "=@ccc"(carry)
       : [seg] "d"(seg)
       : "memory");
-  return carry ? ax : 0;
+  return ErrorOf(carry, ax);
 }
 
 FarPtr DosGetVector(uint8_t n) {
-  uint16_t ax = (uint16_t)(0x3500 | n), bx, es;
+  uint16_t ax = n, bx, es;
   asm volatile(
       "pushw %%es\n\t"
+      "movb $0x35, %%ah\n\t"
       "int $0x21\n\t"
       "movw %%es, %w1\n\t"
       "popw %%es"
@@ -133,14 +185,15 @@ FarPtr DosGetVector(uint8_t n) {
 }
 
 void DosSetVector(uint8_t n, FarPtr handler) {
-  uint16_t ax = (uint16_t)(0x2500 | n), dx = handler.off;
+  uint16_t ax = n;
   asm volatile(
       "pushw %%ds\n\t"
       "movw %w[seg], %%ds\n\t"
+      "movb $0x25, %%ah\n\t"
       "int $0x21\n\t"
       "popw %%ds"
-      : "+a"(ax), "+d"(dx)
-      : [seg] "b"(handler.seg)
+      : "+a"(ax)
+      : "d"(handler.off), [seg] "b"(handler.seg)
       : "memory");
 }
 
@@ -150,8 +203,8 @@ void DosExit(uint8_t code) {
 }
 
 uint16_t DosProgramSegment() {
-  uint16_t ax = 0x5100, bx;
-  asm volatile("int $0x21" : "+a"(ax), "=b"(bx) : : "memory");
+  uint16_t bx;
+  asm volatile("movb $0x51, %%ah\n\tint $0x21" : "=b"(bx) : : "eax", "memory");
   return bx;
 }
 

@@ -37,9 +37,9 @@ _start:
 	movw	%ax, %es
 	movzwl	%sp, %esp		/* compiled code addresses through ESP */
 	cld
-	movl	$__bss_start, %edi
-	movl	$__bss_end, %ecx
-	subl	%edi, %ecx
+	movw	$__bss_start, %di	/* string moves take DI and CX here */
+	movw	$__bss_end, %cx
+	subw	%di, %cx
 	xorb	%al, %al
 	rep stosb
 	movw	%bx, g_prefix_segment

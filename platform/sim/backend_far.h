@@ -42,6 +42,9 @@ static inline void WriteFs16(uint16_t off, uint16_t v) {
 static inline uint8_t ReadGs8(uint16_t off) {
   return sim::MemRead(sim::WindowByte(sim::Windows().gs, off));
 }
+static inline uint16_t ReadGs16(uint16_t off) {
+  return (uint16_t)(ReadGs8(off) | (ReadGs8((uint16_t)(off + 1)) << 8));
+}
 
 // The block operations run inside the simulated PC, byte by byte through
 // its memory and checks; the offsets wrap within their segment.
