@@ -5,7 +5,7 @@
 // Usage: BENCHnnn.EXE LETTERS, the letters naming the adapters to time (V
 // VGA, E EGA, C CGA, H Hercules). It loads and indexes the document, then
 // for each adapter enters its graphics mode and times the redraw of three
-// pages (full lines, prose, double-width), in 1.10 a one-line scroll, and
+// pages (full lines, prose, double-width), a one-line scroll (Down), and
 // the help overlay opened and closed. The
 // results go to standard output after text mode is back, one line each:
 //   NAME MIN MAX RUNS   timer counts (1193182 a second) of the fastest and
@@ -141,7 +141,17 @@ void TimeAdapter(const Adapter& a) {
       Time(p.name, a.name, [] { RedrawPage(); });
   }
   PageEnd = (int16_t)(PageRows + 1);
-  if constexpr (kVersion == 110) Time("scroll", a.name, [] { FollowKey(kKeyDown); });
+  // Down as the key loop follows it: 1.10 at once, 1.30 once no key waits,
+  // from the page it drew for the key before.
+  if constexpr (kVersion == 110) {
+    Time("scroll", a.name, [] { FollowKey(kKeyDown); });
+  } else {
+    RedrawPage();
+    Time("scroll", a.name, [] {
+      MoveView(kKeyDown);
+      ShowPage();
+    });
+  }
   Time("help", a.name, [] {
     StuffKey(kKeyEsc);
     HelpOverlay();

@@ -232,6 +232,7 @@ void __real__Z14ClearPixelRowsssss(int16_t x1, int16_t y1, int16_t x2, int16_t y
 void __real__Z11RestoreAreassh6FarPtr(int16_t x, int16_t y, uint8_t colour, FarPtr block);
 void __real__Z12ScrollTextUpv();
 void __real__Z14ScrollTextDownv();
+void __real__Z12MoveTextRowsb(bool up);
 void __real__Z17ClearHerculesPagev();
 void __real__Z21BlankHerculesTextPagev();
 void __real__Z14DrawStatusLinev();
@@ -291,6 +292,13 @@ void __wrap__Z12ScrollTextUpv() {
 }
 void __wrap__Z14ScrollTextDownv() {
   Within(fuzz::TextArea(), [] { __real__Z14ScrollTextDownv(); });
+}
+
+// The text area alone: the row below it is the scroll's to clear.
+void __wrap__Z12MoveTextRowsb(bool up) {
+  sim::CellRect area = fuzz::TextArea();
+  --area.row1;
+  Within(area, [&] { __real__Z12MoveTextRowsb(up); });
 }
 
 // The whole graphics page: all four banks to their ends.

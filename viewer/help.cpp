@@ -67,11 +67,10 @@ void HelpOverlay110() {
 
 void HelpOverlay130() {
   const int16_t last = (int16_t)(Screen.bottom - 17);
-  ClearPixelRows(0, 0, Screen.right, last);
+  ClearOverlay(last);
   DrawHelpLines(kHelp130, kHelpColumn130);
   WaitForKey();
-  ClearPixelRows(0, 0, Screen.right, last);
-  RedrawPage();
+  CloseOverlay(last);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint8_t kSwitchChars = 10;  // of the first argument
 constexpr uint16_t kIdleIndexLines = 256;  // a step between two key polls
 
 struct AdapterSwitch {
@@ -21,26 +20,17 @@ struct AdapterSwitch {
 };
 constexpr AdapterSwitch kSwitches[] = {{'V', kVga}, {'E', kEga}, {'C', kCga}, {'H', kHercules}};
 
-// The whole text must be the switch: "/V" counts, "/VGA" and "-V" do not.
-bool IsSwitch(const char* text, char letter) {
-  return text[0] == '/' && text[1] == letter && text[2] == 0;
-}
-
-// 1.10 compares with both letter cases, 1.30 upper-cases the text first.
+// The whole argument must be the switch: "/V" counts, "/VGA" and "-V" do
+// not. 1.10 compares the letter with both cases, 1.30 upper-cases the first
+// ten characters first; either way a letter counts in both cases, and only
+// the first three characters decide.
 int16_t SwitchedAdapter() {
-  char text[kSwitchChars + 1];
   const char* arg = FirstArgument();
-  uint8_t n = 0;
-  for (; n < kSwitchChars && arg[n]; ++n) {
-    char c = arg[n];
-    if (kVersion == 130 && c >= 'a' && c <= 'z') c = (char)(c - 32);
-    text[n] = c;
-  }
-  text[n] = 0;
-  for (const AdapterSwitch& s : kSwitches) {
-    if (IsSwitch(text, s.letter)) return s.kind;
-    if (kVersion == 110 && IsSwitch(text, (char)(s.letter + 32))) return s.kind;
-  }
+  char letter = arg[1];
+  if (arg[0] != '/' || letter == 0 || arg[2] != 0) return kAdapterNone;
+  if (letter >= 'a' && letter <= 'z') letter = (char)(letter - 32);
+  for (const AdapterSwitch& s : kSwitches)
+    if (letter == s.letter) return s.kind;
   return kAdapterNone;
 }
 
@@ -51,7 +41,7 @@ int16_t FirstPageEnd() { return (int16_t)(LineCount >= PageRows ? PageRows + 1 :
 // file as DOS would, and resets what an earlier run in the same process
 // left in the viewer's globals.
 void LoadInitialValues() {
-  PageRows = PageEnd = DrawnEnd = 0;
+  PageRows = PageEnd = DrawnEnd = ShownEnd = 0;
   Screen = ScreenGeometry{0, 0};
   BackgroundColour = 0x00;
   TextColour = 0x3F;
@@ -155,20 +145,15 @@ void KeyLoop130() {
   for (;;) {
     DrawStatusNumber(StatusNumber());
     while (!IsKeyWaiting()) {
-      if (DrawnEnd != PageEnd) {
-        RedrawPage();
-        DrawnEnd = PageEnd;
-      } else {
+      if (DrawnEnd != PageEnd)
+        ShowPage();
+      else
         IndexLinesTo((uint16_t)(LineCount + kIdleIndexLines));
-      }
     }
     uint16_t key = WaitForKey();
     if (key == kKeyEsc) return;
     if (RunOperation(key)) continue;
-    // With the lines up to a page past the page indexed, every key but End
-    // moves as it would with the whole index.
-    IndexLinesTo(key == kKeyEnd ? 0xFFFF : (uint16_t)(PageEnd + PageRows));
-    PageEnd = Navigate(key, PageRows, (int16_t)LineCount, PageEnd);
+    MoveView(key);
   }
 }
 

@@ -129,7 +129,7 @@ void ShiftHerculesPicture(int16_t direction) {
 void SaveSettings() {
   const int16_t top = (int16_t)((PageRows - 3) / 2 * 15);
   const int16_t last = (int16_t)(Screen.bottom - 18);
-  ClearPixelRows(0, 0, Screen.right, last);
+  ClearOverlay(last);
   DrawNearText(kBoxColumn, top, kBoxColour, kBoxEdge);
   DrawNearText(kBoxColumn, (int16_t)(top + 15), kBoxColour, kBoxQuestion);
   DrawNearText(kBoxColumn, (int16_t)(top + 30), kBoxColour, kBoxEdge);
@@ -138,6 +138,5 @@ void SaveSettings() {
     DrawNearText(kBoxColumn, (int16_t)(top + 15), kBoxColour, saved ? kBoxSaved : kBoxFailed);
     WaitForKey();
   }
-  ClearPixelRows(0, 0, Screen.right, last);
-  RedrawPage();
+  CloseOverlay(last);
 }

@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kLabel = (kVersion == 110) ? "Line:[    ]   [F1]: Help   Filename: "
                                                  : "Rows:[    ]  [F1]: Help  Filename: ";
+constexpr int16_t Cells(const char* s) { return *s ? (int16_t)(1 + Cells(s + 1)) : 0; }
+constexpr int16_t kLabelCells = Cells(kLabel);  // 1.30: where the path begins
 // The blanks between the brackets: "Line:[" and "Rows:[" are six cells.
 constexpr int16_t kNumberColumn = (kVersion == 110) ? 6 * 8 : 6;
 constexpr uint8_t kFieldChars = 4;
@@ -25,12 +27,21 @@ uint8_t Append(char* text, uint8_t n, const char* s) {
 
 }  // namespace
 
+// The path follows the label in the label's colour. 1.30's texts end with
+// NUL as the path does, so the two are drawn one after the other; 1.10's
+// end with CR, so the path is copied behind the label first.
 void DrawStatusLine() {
-  char text[kMaxStatusChars + 1];
-  uint8_t n = Append(text, Append(text, 0, kLabel), ProgramPath());
-  text[n] = kLineEnd;
-  DrawGround((int16_t)(Screen.bottom - 16));
-  DrawNearText(0, (int16_t)(Screen.bottom - 15), kLabelColour, text);
+  const int16_t top = (int16_t)(Screen.bottom - 15);
+  DrawGround((int16_t)(top - 1));
+  if constexpr (kVersion == 130) {
+    DrawNearText(0, top, kLabelColour, kLabel);
+    DrawNearText(kLabelCells, top, kLabelColour, ProgramPath());
+  } else {
+    char text[kMaxStatusChars + 1];
+    uint8_t n = Append(text, Append(text, 0, kLabel), ProgramPath());
+    text[n] = kLineEnd;
+    DrawNearText(0, top, kLabelColour, text);
+  }
 }
 
 // Right-aligned in four characters with blanks in front, so that a shorter

@@ -27,7 +27,11 @@ constexpr uint16_t kKeyLowerN = 0x316E;
 
 extern int16_t PageRows;
 extern int16_t PageEnd;   // number of the line just below the page
-extern int16_t DrawnEnd;  // 1.30: the PageEnd the screen shows
+extern int16_t DrawnEnd;  // 1.30: the PageEnd the key loop last drew the page for
+// 1.30: the PageEnd whose page the text area shows exactly as RedrawPage
+// draws it. Every operation that draws over the text area ends with
+// RedrawPage, which sets it; so does ShowPage.
+extern int16_t ShownEnd;
 inline int16_t StatusNumber() { return (int16_t)(PageEnd - 1); }
 
 // Colours: two adjacent bytes, background first, as the executable holds
@@ -42,11 +46,22 @@ void DrawStatusNumber(int16_t n);
 
 // Page and keys (page.cpp, navigation.cpp, main.cpp)
 void RedrawPage();
+// 1.30's overlays: pixel rows 0 to `last` cleared across the screen, and
+// on closing cleared again and the page redrawn over them.
+void ClearOverlay(int16_t last);
+void CloseOverlay(int16_t last);
+// 1.30: the page for PageEnd onto the screen, by a scroll and one line when
+// the screen shows the page one line away, else by RedrawPage; DrawnEnd and
+// ShownEnd become PageEnd.
+void ShowPage();
 void DrawPage();  // 1.10: clear the page and draw it for PageEnd
 // The PageEnd after `key` with `rows` rows a page and `lines` lines; any key
 // but the six navigation keys, and a move the edge forbids, returns `end`.
 int16_t Navigate(uint16_t key, int16_t rows, int16_t lines, int16_t end);
 void FollowKey(uint16_t key);  // 1.10: move the view, scrolling or redrawing at once
+// 1.30: PageEnd after `key`, the line index first extended as far as the
+// move needs; the screen follows later, in ShowPage.
+void MoveView(uint16_t key);
 
 // Overlays and settings (help.cpp, settings.cpp, shell.cpp)
 // 1.10: pixel rows 0 to `last` into a new SavedArea, the newest heap block.

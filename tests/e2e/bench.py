@@ -223,6 +223,8 @@ def floors(version: int, suffix: str, rows: int) -> dict:
     else:
         for kind in FIRST_LINE:
             out[kind] = page_floor(version, kind, rows)
+        moved = (rows - 1) * 15 * 80  # nothing cleared: the new line blanks its row
+        out["scroll"] = (moved // 4 + line_stores(), moved + 15 * 80)
         area = (b - 16) * 80
         cells = sum(HELP_CELLS[130]) + HELP_COLOUR15 * 80 - sum(
             HELP_COLUMN130 + n for n in HELP_CELLS[130][:HELP_COLOUR15])

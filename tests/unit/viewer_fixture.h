@@ -39,19 +39,32 @@ inline bool Planar() {
   return sim::CurrentMachine() == sim::Machine::kEga || sim::CurrentMachine() == sim::Machine::kVga;
 }
 
+// Where byte column `col` of pixel row y lies in the CGA and Hercules
+// windows (a linear address), or in each EGA and VGA plane (an offset).
+inline uint32_t ScreenAddress(int col, int y) {
+  switch (sim::CurrentMachine()) {
+    case sim::Machine::kCga: return 0xB8000 + (y / 2) * 80 + (y % 2) * 8192 + col;
+    case sim::Machine::kHercules:
+      return (kVersion == 110 ? 0xB0000 : 0xB8000) + (y / 4) * 80 + (y % 4) * 8192 + col;
+    default: return (uint32_t)(y * 80 + col);
+  }
+}
+
 // Byte column `col` of pixel row y: one plane on EGA and VGA, else the
 // adapter's interleaved window.
 inline uint8_t ScreenByte(int col, int y, int plane = 0) {
-  switch (sim::CurrentMachine()) {
-    case sim::Machine::kEga:
-    case sim::Machine::kVga: return sim::PlaneByte(plane, (uint16_t)(y * 80 + col));
-    case sim::Machine::kCga: return sim::PeekByte(0xB8000 + (y / 2) * 80 + (y % 2) * 8192 + col);
-    case sim::Machine::kHercules: {
-      uint32_t window = kVersion == 110 ? 0xB0000 : 0xB8000;
-      return sim::PeekByte(window + (y / 4) * 80 + (y % 4) * 8192 + col);
-    }
-    default: return 0;
-  }
+  if (Planar()) return sim::PlaneByte(plane, (uint16_t)ScreenAddress(col, y));
+  if (sim::CurrentMachine() == sim::Machine::kCga ||
+      sim::CurrentMachine() == sim::Machine::kHercules)
+    return sim::PeekByte(ScreenAddress(col, y));
+  return 0;
+}
+
+inline void SetScreenByte(int col, int y, int plane, uint8_t v) {
+  if (Planar())
+    sim::SetPlaneByte(plane, (uint16_t)ScreenAddress(col, y), v);
+  else
+    sim::PokeByte(ScreenAddress(col, y), v);
 }
 
 // The cells of the text row whose top pixel row is y, from column `col`, as
@@ -97,6 +110,14 @@ inline std::vector<uint8_t> Snapshot(int y1, int y2) {
     for (int y = y1; y <= y2; ++y)
       for (int c = 0; c < 80; ++c) bytes.push_back(ScreenByte(c, y, p));
   return bytes;
+}
+
+// Writes back what Snapshot(y1, y2) read.
+inline void PutSnapshot(int y1, int y2, const std::vector<uint8_t>& bytes) {
+  size_t i = 0;
+  for (int p = 0; p < (Planar() ? 4 : 1); ++p)
+    for (int y = y1; y <= y2; ++y)
+      for (int c = 0; c < 80; ++c) SetScreenByte(c, y, p, bytes[i++]);
 }
 
 inline bool SameVector(FarPtr a, FarPtr b) { return a.seg == b.seg && a.off == b.off; }

@@ -155,6 +155,107 @@ TEST_P(NavigationScreenTest, ScreenFollowsTheKeys) {
   EXPECT_EQ(out.exit_code, 0);
 }
 
+// Every byte of the screen, all four planes on EGA and VGA.
+std::vector<uint8_t> WholeScreen() { return viewtest::Snapshot(0, viewtest::Bottom()); }
+
+// The screen a full redraw gives for PageEnd now: the cleared screen, the
+// status line with its number and RedrawPage. What the viewer drew, ShownEnd
+// and the map mask are put back, so the run goes on from the viewer's own
+// screen.
+std::vector<uint8_t> FullRedraw() {
+  const std::vector<uint8_t> shown = WholeScreen();
+  const int16_t shown_end = ShownEnd;
+  const uint8_t mask = sim::MapMask();
+  ClearPixelRows(0, 0, kVersion == 110 ? 640 : 79, (int16_t)viewtest::Bottom());
+  DrawStatusLine();
+  DrawStatusNumber(StatusNumber());
+  RedrawPage();
+  std::vector<uint8_t> redrawn = WholeScreen();
+  viewtest::PutSnapshot(0, viewtest::Bottom(), shown);
+  ShownEnd = shown_end;
+  if (viewtest::Planar()) SetMapMask(mask);
+  return redrawn;
+}
+
+// Where two screens first differ, or "" when they are the same.
+std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    const size_t plane_bytes = (size_t)(viewtest::Bottom() + 1) * 80, at = i % plane_bytes;
+    return "plane " + std::to_string(i / plane_bytes) + ", pixel row " + std::to_string(at / 80) +
+           ", byte column " + std::to_string(at % 80);
+  }
+  return a.size() == b.size() ? "" : "sizes differ";
+}
+
+// Keys typed ahead in one go, then the screen once no key waits: byte for
+// byte, on every plane, the screen a full redraw gives, whether the viewer
+// scrolled, redrew or kept the page, also after the operations that draw
+// over the page (help, save prompt, shell) or change only the palette or
+// the Hercules picture. On EGA and VGA the map mask shows how 1.30 got
+// there: a scroll sets 15 twice (the move and the new line), a redraw once
+// a row.
+TEST_P(NavigationScreenTest, ScrollEndsAsAFullRedraw) {
+  enum Ink { kKept, kScrolled, kRedrawn, kAny };
+  struct Step {
+    const char* name;
+    std::vector<uint16_t> keys;
+    Ink ink;
+  };
+  const std::vector<Step> steps = {
+      {"Down", {kKeyDown}, kScrolled},
+      {"Up", {kKeyUp}, kScrolled},
+      {"Down twice", {kKeyDown, kKeyDown}, kRedrawn},
+      {"Down, Down, Up", {kKeyDown, kKeyDown, kKeyUp}, kScrolled},
+      {"Up, Down", {kKeyUp, kKeyDown}, kKept},
+      {"Up, Up, Down", {kKeyUp, kKeyUp, kKeyDown}, kScrolled},
+      {"F7, Down", {kKeyF7, kKeyDown}, kScrolled},
+      {"F8, Up", {kKeyF8, kKeyUp}, kScrolled},
+      {"F5, F6, Down", {kKeyF5, kKeyF6, kKeyDown}, kScrolled},
+      {"help, Down", {kKeyF1, kKeyEsc, kKeyDown}, kAny},
+      {"Down, help", {kKeyDown, kKeyF1, kKeyEsc}, kAny},
+      {"save prompt answered No, Up", {kKeyF9, kKeyUpperN, kKeyUp}, kAny},
+      {"shell, Down", {kKeyF2, kKeyDown}, kAny},
+      {"PgDn, Up", {kKeyPgDn, kKeyUp}, kRedrawn},
+      {"End", {kKeyEnd}, kRedrawn},
+      {"Down on the last page", {kKeyDown}, kKept},
+      {"Up from the last page", {kKeyUp}, kScrolled},
+      {"Home", {kKeyHome}, kRedrawn},
+      {"Up on the first page", {kKeyUp}, kKept},
+  };
+  UseMachine(GetParam());
+  const int rows = viewtest::Rows(), lines = 3 * rows;
+  WriteNumbered(lines);
+  sim::PlanExec(sim::ExecPlan{});
+  const Step* last = nullptr;
+  auto check = [&] {
+    SCOPED_TRACE(last->name);
+    int fifteens = 0;
+    for (int m : viewtest::MapMaskWrites()) fifteens += m == 15;
+    EXPECT_EQ(viewtest::ShownPage(), viewtest::PageFor(PageEnd, lines));
+    EXPECT_EQ(FirstDifference(WholeScreen(), FullRedraw()), "");
+    const int expected[] = {0, 2, rows};
+    if (kVersion == 130 && viewtest::Planar() && last->ink != kAny)
+      EXPECT_EQ(fifteens, expected[last->ink]);
+  };
+  for (const Step& step : steps) {
+    Then([&, step_ptr = &step] {
+      if (last) check();
+      last = step_ptr;
+      sim::ClearPortTrace();
+      for (uint16_t key : step_ptr->keys) sim::PushKey(key);
+    });
+  }
+  Then([&] {
+    check();
+    EXPECT_EQ(PageEnd, rows + 1);
+    sim::PushKey(kKeyEsc);
+  });
+  sim::Outcome out = RunViewer();
+  ASSERT_EQ(out.ending, sim::Ending::kExited) << out.stdout_text;
+  EXPECT_EQ(sim::ExecLog().size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Adapters, NavigationScreenTest,
                          ::testing::Values(sim::Machine::kCga, sim::Machine::kEga,
                                            sim::Machine::kVga, sim::Machine::kHercules));
