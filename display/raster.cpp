@@ -23,63 +23,52 @@ FarPtr ScreenAt(int16_t y, uint16_t column) {
   return MakeFar(Display.window, (uint16_t)(RowAt(y) + column));
 }
 
-// The walk of FarCopyRows and FarFillRows: static storage, as the
-// assembly reaches it by its address. Counts of rows are 16 bits here as
-// there, 0 standing for 65536.
-RowWalk Walk;
+// Counts of rows are 16 bits here as in the walks (FarCopyRows,
+// FarFillRows), 0 standing for 65536.
 
 // True for 1 to 819 rows of 80 bytes: within 65535 bytes, so that the rows
 // of one bank, which follow one another (modulo 64 KiB), can be one run.
 bool OneRun(uint16_t n, uint16_t rows) { return n == kRowBytes && (uint16_t)(rows - 1) < 819; }
 
-// `rows` rows of n bytes between the sides set, the ones on the screen
+// `rows` rows of n bytes from src to dst, the sides on the screen
 // `walking` it; on the linear EGA/VGA image whole rows are one run of bytes.
-void CopyRows(uint16_t n, uint16_t rows, uint8_t walking) {
+void CopyRows(FarPtr dst, FarPtr src, uint16_t n, uint16_t rows, uint8_t walking) {
   if (Display.planar && OneRun(n, rows)) {
     n = (uint16_t)(rows * kRowBytes);
     rows = 1;
   }
-  FarCopyRows(Walk, n, rows, Display.last_bank, walking);
+  FarCopyRows(dst, src, n, rows, Display.last_bank, walking);
 }
 
 // Zeroes cell columns first to end - 1 of `rows` pixel rows from y. Whole
-// rows are one walk of a run a bank (the bank's rows of the band), then
-// the rows left over.
+// rows, as many in each bank, are one walk of a run a bank (the bank's
+// rows of the band); any other band is walked row by row.
 void ClearBand(int16_t first, int16_t end, int16_t y, uint16_t rows) {
   if (end <= first) return;  // an empty or reversed band clears nothing
   const uint16_t n = (uint16_t)(end - first);
-  if (first == 0 && OneRun(n, rows)) {
-    const uint16_t each = (uint16_t)(rows >> Display.bank_shift);
-    if (each) FillRows(y, 0, (uint16_t)(each * kRowBytes), (uint16_t)(Display.bank_mask + 1u));
-    rows &= Display.bank_mask;
-    if (!rows) return;
-    y = (int16_t)(y + (each << Display.bank_shift));
-  }
-  FillRows(y, (uint16_t)first, n, rows);
+  if (first == 0 && OneRun(n, rows) && !(rows & Display.bank_mask))
+    return FillRows(y, 0, (uint16_t)((rows >> Display.bank_shift) * kRowBytes),
+                    Display.bank_mask + 1u, 0);
+  FillRows(y, (uint16_t)first, n, rows, 0);
 }
 
 // Moves `rows` (at least 1) pixel rows from row `from` to row `to`, top
 // row first.
 void MoveRows(int16_t from, int16_t to, uint16_t rows) {
-  Walk.src = ScreenAt(from, 0);
-  Walk.dst = ScreenAt(to, 0);
-  CopyRows(kRowBytes, rows, kWalkSrc | kWalkDst);
+  CopyRows(ScreenAt(to, 0), ScreenAt(from, 0), kRowBytes, rows, kWalkSrc | kWalkDst);
 }
 
 // Copies `rows` rows of w bytes between the screen from row y, cell column
 // `column`, and the block's rows at `data`: into the block, or back.
 void CopyArea(int16_t y, uint16_t rows, uint16_t column, uint16_t w, FarPtr data, bool save) {
   const FarPtr screen = ScreenAt(y, column);
-  Walk.src = save ? screen : data;
-  Walk.dst = save ? data : screen;
-  CopyRows(w, rows, save ? kWalkSrc : kWalkDst);
+  CopyRows(save ? data : screen, save ? screen : data, w, rows, save ? kWalkSrc : kWalkDst);
 }
 
 }  // namespace
 
 void FillRows(int16_t y, uint16_t column, uint16_t n, uint16_t rows, uint8_t v) {
-  Walk.dst = ScreenAt(y, column);
-  FarFillRows(Walk, n, rows, Display.last_bank, v);
+  FarFillRows(ScreenAt(y, column), n, rows, Display.last_bank, v);
 }
 
 // 1.10 takes pixel columns with an exclusive right bound and compares the

@@ -58,66 +58,35 @@ static inline void FarFill(FarPtr dst, uint8_t v, uint16_t n) {
       : "memory");
 }
 
-// The row walks of far.h. ES:DI is the destination and GS:SI the source
-// (by segment override, so that DS, and the job with it, stays reachable);
-// DX holds the double words of a row, BX its odd bytes, BP the rows left.
-// A walking side is stepped with three numbers worked out once into the
-// job: with o the offset behind a row, the next row begins at o + past
-// when o >= limit (last + n), else at o + below; a side that runs on is
-// not stepped at all, as its offset already lies behind its row. Kept out
-// of clang-format, which would scatter the loops.
-// clang-format off
-#define WALK(field) "%c[job]+" #field
-// At the start DX holds n, CX the rows and SI `last`.
-#define WALK_START                                                                  \
-  "pushw %%bp\n\tpushw %%es\n\tcld\n\tmovw %%cx, %%bp\n\t"                           \
-  "addw %%dx, %%si\n\tmovw %%si, " WALK(8) "\n\t"                                    \
-  "negw %%si\n\taddw $80, %%si\n\tmovw %%si, " WALK(10) "\n\t"                     \
-  "movw $8192, %%si\n\tsubw %%dx, %%si\n\tmovw %%si, " WALK(12) "\n\t"             \
-  "movw %%dx, %%bx\n\tshrw $2, %%dx\n\tandw $3, %%bx\n\t"                           \
-  "movw " WALK(0) ", %%di\n\tmovw " WALK(2) ", %%es\n\t"
-#define WALK_STEP(reg)                                                              \
-  "cmpw " WALK(8) ", %%" #reg "\n\tjb 7f\n\taddw " WALK(10) ", %%" #reg "\n\tjmp 8f\n" \
-  "7:\taddw " WALK(12) ", %%" #reg "\n8:\t"
-#define WALK_MOVE                                                                   \
-  "movw %%dx, %%cx\n\trep movsl %%gs:(%%si), %%es:(%%di)\n\t"                        \
-  "movw %%bx, %%cx\n\trep movsb %%gs:(%%si), %%es:(%%di)\n\t"
-#define WALK_NEXT(label) "decw %%bp\n\tjnz " #label "b\n\t"
-#define WALK_END "popw %%es\n\tpopw %%bp"
+// The row walks of far.h, in far_walks.S: one entry a way of walking, so
+// that a stub links only those it uses (where `walking` is a constant, the
+// one call it names).
+static inline uint32_t FarWord(FarPtr p) { return (uint32_t)p.seg << 16 | p.off; }
 
-// One loop for each way the sides walk, chosen once: a scroll walks both,
-// a save the source, a restore the destination.
-static inline void FarCopyRows(RowWalk& job, uint16_t n, uint16_t rows, uint16_t last,
+static inline void FarCopyRows(FarPtr dst, FarPtr src, uint16_t n, uint16_t rows, uint16_t last,
                                uint8_t walking) {
-  asm volatile(
-      WALK_START "movw " WALK(4) ", %%si\n\tmovw " WALK(6) ", %%gs\n\t"
-      "testb $2, %%al\n\tjz 5f\n\ttestb $1, %%al\n\tjz 3f\n"
-      "1:\t" WALK_MOVE WALK_STEP(si) WALK_STEP(di) WALK_NEXT(1) "jmp 9f\n"
-      "3:\t" WALK_MOVE WALK_STEP(si) WALK_NEXT(3) "jmp 9f\n"
-      "5:\t" WALK_MOVE WALK_STEP(di) WALK_NEXT(5) "\n"
-      "9:\t" WALK_END
-      : "+S"(last), "+d"(n), "+c"(rows)
-      : [job] "i"(&job), "a"(walking)
-      : "ebx", "edi", "memory", "cc");
+  uint32_t a = FarWord(dst), d = FarWord(src);
+#define WALK_CALL(entry)                                           \
+  asm volatile("calll " entry                                      \
+               : "+a"(a), "+d"(d), "+c"(n), "+b"(rows), "+D"(last) \
+               :                                                   \
+               : "esi", "memory", "cc")
+  if (walking == (kWalkDst | kWalkSrc))
+    WALK_CALL("FarWalkBoth");
+  else if (walking == kWalkSrc)
+    WALK_CALL("FarWalkSource");
+  else
+    WALK_CALL("FarWalkDestination");
+#undef WALK_CALL
 }
 
-static inline void FarFillRows(RowWalk& job, uint16_t n, uint16_t rows, uint16_t last, uint8_t v) {
-  asm volatile(
-      WALK_START "\n"
-      "1:\tmovw %%dx, %%cx\n\trep stosl %%eax, %%es:(%%di)\n\t"
-      "movw %%bx, %%cx\n\trep stosb %%al, %%es:(%%di)\n\t" WALK_STEP(di) WALK_NEXT(1)
-      WALK_END
-      : "+S"(last), "+d"(n), "+c"(rows)
-      : [job] "i"(&job), "a"(0x01010101u * v)
-      : "ebx", "edi", "memory", "cc");
+static inline void FarFillRows(FarPtr dst, uint16_t n, uint16_t rows, uint16_t last, uint8_t v) {
+  uint32_t a = FarWord(dst), d = v;
+  asm volatile("calll FarWalkFill"
+               : "+a"(a), "+d"(d), "+c"(n), "+b"(rows), "+D"(last)
+               :
+               : "esi", "memory", "cc");
 }
-#undef WALK_END
-#undef WALK_NEXT
-#undef WALK_MOVE
-#undef WALK_STEP
-#undef WALK_START
-#undef WALK
-// clang-format on
 
 static inline void FarToNear(void* dst, FarPtr src, uint16_t n) {
   uint16_t ds;

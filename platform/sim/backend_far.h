@@ -74,9 +74,8 @@ inline uint16_t NextRowOf(uint16_t off, uint16_t n, uint16_t last, bool walks) {
 }
 }  // namespace sim
 
-static inline void FarCopyRows(RowWalk& job, uint16_t n, uint16_t rows, uint16_t last,
+static inline void FarCopyRows(FarPtr d, FarPtr s, uint16_t n, uint16_t rows, uint16_t last,
                                uint8_t walking) {
-  FarPtr d = job.dst, s = job.src;
   do {
     sim::MoveBytes(d.seg, d.off, s.seg, s.off, n);
     d.off = sim::NextRowOf(d.off, n, last, walking & kWalkDst);
@@ -84,8 +83,7 @@ static inline void FarCopyRows(RowWalk& job, uint16_t n, uint16_t rows, uint16_t
   } while (--rows);
 }
 
-static inline void FarFillRows(RowWalk& job, uint16_t n, uint16_t rows, uint16_t last, uint8_t v) {
-  FarPtr d = job.dst;
+static inline void FarFillRows(FarPtr d, uint16_t n, uint16_t rows, uint16_t last, uint8_t v) {
   do {
     sim::FillBytes(d.seg, d.off, v, n);
     d.off = sim::NextRowOf(d.off, n, last, true);
