@@ -18,6 +18,12 @@ set(DOS_CXX_FLAGS -m16 -march=i386 -Oz -ffreestanding -fno-exceptions -fno-rtti
     # Measured smaller here (about 50 bytes a stub); the hot loops are in
     # assembly, so leaving invariants in the C loops costs no benchmark figure.
     -fno-move-loop-invariants -fno-code-hoisting
+    # ESI and EDI, the string instructions' registers, are the callee's to
+    # change: most functions use them only around a string move or scan, and
+    # no longer save and restore them (about 100 bytes a stub). Nothing in
+    # platform/dos calls compiled code expecting them kept: RunProgram and
+    # DivideErrorReport do not return.
+    -fcall-used-esi -fcall-used-edi
     # Link-time optimisation: the compiler sees the whole program, inlines
     # what is called once and drops what is never called.
     -flto)

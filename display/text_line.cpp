@@ -78,7 +78,7 @@ uint16_t DrawCells(const uint8_t* w, uint16_t column, int16_t y, bool fill) {
       column = (uint16_t)(column + 2);
       w += 2;
     } else {  // TAB: to the next multiple of 8; 1.30 blanks the cells it passes
-      uint16_t stop = (uint16_t)(column - column % kTabColumns + kTabColumns);
+      uint16_t stop = (uint16_t)((column | (kTabColumns - 1)) + 1);
       if constexpr (kVersion == 130) FarDrawBlankCells(g_run, column, (uint16_t)(stop - column));
       column = stop;
       ++w;

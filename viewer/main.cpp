@@ -95,8 +95,7 @@ void StartUp130() {
   // graphics mode: the text screen stays as it is.
   if (!HasGraphicsMode()) EndWithMessage(kAdapterNeeded);
   if (!EnterGraphicsMode()) EndWithMessage(kAdapterMissing);
-  SetPaletteRegister(0, BackgroundColour);  // the colours kept in the executable
-  SetPaletteRegister(15, TextColour);
+  SetUserPalette();  // the colours kept in the executable
   PageRows = RowsPerPage();
   DrawStatusLine();
   IndexLinesTo((uint16_t)PageRows);

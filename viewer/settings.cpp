@@ -110,6 +110,11 @@ bool WriteSettings() {
 
 }  // namespace
 
+void SetUserPalette() {
+  SetPaletteRegister(0, BackgroundColour);
+  SetPaletteRegister(15, TextColour);
+}
+
 void CycleColour(uint8_t reg, uint8_t& setting) {
   setting = NextColour(setting);
   SetPaletteRegister(reg, setting);

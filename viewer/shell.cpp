@@ -29,11 +29,6 @@ int16_t MessageTop() { return (int16_t)((PageRows - 2) / 2 * 15); }
 
 uint16_t FreeHeapParas() { return (uint16_t)(FreeHeapBytes() / 16); }
 
-void SetUserPalette() {
-  SetPaletteRegister(0, BackgroundColour);
-  SetPaletteRegister(15, TextColour);
-}
-
 // Said on the text screen before the interpreter starts.
 void AnnounceShell() {
   WriteConsoleText("Type EXIT to return to ", false);

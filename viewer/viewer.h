@@ -67,6 +67,8 @@ void MoveView(uint16_t key);
 // 1.10: pixel rows 0 to `last` into a new SavedArea, the newest heap block.
 FarPtr SaveScreenRows(int16_t last);
 void HelpOverlay();
+// Palette registers 0 and 15 from BackgroundColour and TextColour.
+void SetUserPalette();
 void CycleColour(uint8_t reg, uint8_t& setting);
 void ShiftHerculesPicture(int16_t direction);
 void SaveSettings();
