@@ -34,6 +34,16 @@ bool SeekFrom(uint8_t whence, uint32_t offset, uint32_t* pos) {
   return !error;
 }
 
+// One copy for reads into and writes from near buffers (a read's buffer
+// is the caller's writable one).
+void TransferNear(bool write, const void* buf, uint16_t n) {
+  uint16_t moved = 0;
+  if (n == 0 || !FileIsOpen()) return;
+  uint16_t error = write ? DosWriteNear(g_handle, buf, n, &moved)
+                         : DosReadNear(g_handle, const_cast<void*>(buf), n, &moved);
+  RecordTransfer(error, moved, n, write ? kIoShortWrite : kIoShortRead);
+}
+
 }  // namespace
 
 void StartFiles() {
@@ -74,12 +84,7 @@ void ReadBlock(FarPtr buf, uint16_t n) {
   RecordTransfer(error, got, n, kIoShortRead);
 }
 
-void ReadNear(void* buf, uint16_t n) {
-  uint16_t got = 0;
-  if (n == 0 || !FileIsOpen()) return;
-  uint16_t error = DosReadNear(g_handle, buf, n, &got);
-  RecordTransfer(error, got, n, kIoShortRead);
-}
+void ReadNear(void* buf, uint16_t n) { TransferNear(false, buf, n); }
 
 void WriteBlock(FarPtr buf, uint16_t n) {
   uint16_t put = 0;
@@ -88,12 +93,7 @@ void WriteBlock(FarPtr buf, uint16_t n) {
   RecordTransfer(error, put, n, kIoShortWrite);
 }
 
-void WriteNear(const void* buf, uint16_t n) {
-  uint16_t put = 0;
-  if (n == 0 || !FileIsOpen()) return;
-  uint16_t error = DosWriteNear(g_handle, buf, n, &put);
-  RecordTransfer(error, put, n, kIoShortWrite);
-}
+void WriteNear(const void* buf, uint16_t n) { TransferNear(true, buf, n); }
 
 // The length by seeking to the end; the file position is put back.
 uint32_t GetFileLength() {

@@ -12,44 +12,52 @@
 
 namespace {
 
+// A line of the overlay: its top pixel row and colour. The texts follow one
+// another in one string, each ended with the line end of the version, in
+// the order of the lines.
 struct HelpLine {
-  int16_t y;  // top pixel row
+  uint8_t y;
   uint8_t colour;
-  const char* text;  // with the line end of the version
 };
 
 // Every 1.10 text begins and ends with a blank; rows 45 to 59 stay empty.
-constexpr HelpLine kHelp110[] = {
-    {15, 15, " Folvane  Ver 1.10 1992 Chinese text viewer \r"},
-    {30, 15, " This is a PD Program. Welcome to use it !! \r"},
-    {60, 15, " Main KEY ==> \r"},
-    {75, 14, " F1    : Help           F2    : OS Shell \r"},
-    {90, 13, " Home  : Top of File    End   : End of File \r"},
-    {105, 12, " PgUp  : Last Page      PgDn  : Next Page \r"},
-    {120, 11, " \x18     : Last Line      \x19     : Next Line \r"},
-    {135, 10, " F7,F8 : Adjust Background/Text Color \r"},
-    {150, 9, " Esc   : Quit \r"},
-};
+constexpr HelpLine kHelpLines110[] = {{15, 15}, {30, 15}, {60, 15},  {75, 14}, {90, 13},
+                                      {105, 12}, {120, 11}, {135, 10}, {150, 9}};
+constexpr char kHelpTexts110[] =
+    " Folvane  Ver 1.10 1992 Chinese text viewer \r"
+    " This is a PD Program. Welcome to use it !! \r"
+    " Main KEY ==> \r"
+    " F1    : Help           F2    : OS Shell \r"
+    " Home  : Top of File    End   : End of File \r"
+    " PgUp  : Last Page      PgDn  : Next Page \r"
+    " \x18     : Last Line      \x19     : Next Line \r"
+    " F7,F8 : Adjust Background/Text Color \r"
+    " Esc   : Quit \r";
 
-constexpr HelpLine kHelp130[] = {
-    {15, 15, "Folvane  Ver 1.30 1993 Chinese text viewer"},
-    {30, 15, "This is a PD Program. Welcome to use it !!"},
-    {60, 15, "Main KEY ==>"},
-    {75, 14, "F1    : Help           F2    : OS Shell"},
-    {90, 13, "Home  : Top of File    End   : End of File"},
-    {105, 12, "PgUp  : Last Page      PgDn  : Next Page"},
-    {120, 11, "\x18     : Last Line      \x19     : Next Line"},
-    {135, 10, "F5,F6,F9 : Adjust Screen (for Hercules)"},
-    {150, 10, "F7,F8,F9 : Adjust Text/Background Color , Save Color"},
-    {165, 9, "Esc   : Quit"},
-};
+constexpr HelpLine kHelpLines130[] = {{15, 15},  {30, 15},  {60, 15},  {75, 14},  {90, 13},
+                                      {105, 12}, {120, 11}, {135, 10}, {150, 10}, {165, 9}};
+constexpr char kHelpTexts130[] =
+    "Folvane  Ver 1.30 1993 Chinese text viewer\0"
+    "This is a PD Program. Welcome to use it !!\0"
+    "Main KEY ==>\0"
+    "F1    : Help           F2    : OS Shell\0"
+    "Home  : Top of File    End   : End of File\0"
+    "PgUp  : Last Page      PgDn  : Next Page\0"
+    "\x18     : Last Line      \x19     : Next Line\0"
+    "F5,F6,F9 : Adjust Screen (for Hercules)\0"
+    "F7,F8,F9 : Adjust Text/Background Color , Save Color\0"
+    "Esc   : Quit";
 
 constexpr int16_t kHelpColumn110 = 0;  // pixel column
 constexpr int16_t kHelpColumn130 = 8;  // cell column
 
 template <size_t N>
-void DrawHelpLines(const HelpLine (&lines)[N], int16_t x) {
-  for (const HelpLine& line : lines) DrawNearText(x, line.y, line.colour, line.text);
+void DrawHelpLines(const HelpLine (&lines)[N], const char* text, int16_t x) {
+  for (const HelpLine& line : lines) {
+    DrawNearText(x, line.y, line.colour, text);
+    while (*text++ != kLineEnd) {
+    }
+  }
 }
 
 // The text area goes into a SavedArea and comes back from it in colour 15,
@@ -59,7 +67,7 @@ void HelpOverlay110() {
   const int16_t last = (int16_t)(Screen.bottom - 18);
   FarPtr saved = SaveScreenRows(last);
   ClearPixelRows(0, 0, 640, last);
-  DrawHelpLines(kHelp110, kHelpColumn110);
+  DrawHelpLines(kHelpLines110, kHelpTexts110, kHelpColumn110);
   WaitForKey();
   RestoreArea(0, 0, 15, saved);
   ReleaseBlock(saved);
@@ -68,7 +76,7 @@ void HelpOverlay110() {
 void HelpOverlay130() {
   const int16_t last = (int16_t)(Screen.bottom - 17);
   ClearOverlay(last);
-  DrawHelpLines(kHelp130, kHelpColumn130);
+  DrawHelpLines(kHelpLines130, kHelpTexts130, kHelpColumn130);
   WaitForKey();
   CloseOverlay(last);
 }

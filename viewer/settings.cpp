@@ -39,6 +39,11 @@ constexpr char kBoxQuestion[] = "|     Save ? (Y/N)    |";
 constexpr char kBoxFailed[] = "|    Save failed !    |";
 constexpr char kBoxSaved[] = "|      Save OK !      |";
 
+// Kept out of line: the four calls then pass two arguments, not four.
+__attribute__((noinline)) void DrawBoxLine(int16_t y, const char* text) {
+  DrawNearText(kBoxColumn, y, kBoxColour, text);
+}
+
 constexpr uint16_t kArchiveOnly = 0x20;
 constexpr uint8_t kReadOnlyMode = 0;
 constexpr uint8_t kReadWriteMode = 2;
@@ -135,12 +140,12 @@ void SaveSettings() {
   const int16_t top = (int16_t)((PageRows - 3) / 2 * 15);
   const int16_t last = (int16_t)(Screen.bottom - 18);
   ClearOverlay(last);
-  DrawNearText(kBoxColumn, top, kBoxColour, kBoxEdge);
-  DrawNearText(kBoxColumn, (int16_t)(top + 15), kBoxColour, kBoxQuestion);
-  DrawNearText(kBoxColumn, (int16_t)(top + 30), kBoxColour, kBoxEdge);
+  DrawBoxLine(top, kBoxEdge);
+  DrawBoxLine((int16_t)(top + 15), kBoxQuestion);
+  DrawBoxLine((int16_t)(top + 30), kBoxEdge);
   if (AnswerIsYes()) {
     bool saved = WriteSettings();
-    DrawNearText(kBoxColumn, (int16_t)(top + 15), kBoxColour, saved ? kBoxSaved : kBoxFailed);
+    DrawBoxLine((int16_t)(top + 15), saved ? kBoxSaved : kBoxFailed);
     WaitForKey();
   }
   CloseOverlay(last);

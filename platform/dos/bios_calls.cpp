@@ -31,12 +31,13 @@ uint16_t QueryEgaInfo() { return (uint16_t)(Video(0x1200, 0x0010) >> 16); }
 // The state table goes to ES:DI, a buffer of our own (ES = DS here).
 uint8_t QueryVideoState() {
   uint8_t buffer[64];
-  uint16_t ax = 0x1B00, bx = 0;
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
-               : "+a"(ax), "+b"(bx)
-               : "D"(buffer)
-               : "ecx", "edx", "esi", "memory", "cc");
-  return (uint8_t)ax;
+  uint8_t al;
+  asm volatile(
+      "pushl %%ebp\n\tmovw $0x1B00, %%ax\n\txorw %%bx, %%bx\n\tint $0x10\n\tpopl %%ebp"
+      : "=a"(al)
+      : "D"(buffer)
+      : "ebx", "ecx", "edx", "esi", "memory", "cc");
+  return al;
 }
 
 uint16_t QueryDisplayCombination() {
@@ -52,11 +53,10 @@ uint16_t WaitForKey() {
   return ax;
 }
 
-// AH=01h leaves ZF set when the buffer is empty.
+// AH=01h (set alone: AL is not read) leaves ZF set when the buffer is empty.
 bool IsKeyWaiting() {
-  uint16_t ax = 0x0100;
   bool empty;
-  asm volatile("int $0x16" : "+a"(ax), "=@ccz"(empty) : : "memory");
+  asm volatile("movb $1, %%ah\n\tint $0x16" : "=@ccz"(empty) : : "eax", "memory");
   return !empty;
 }
 

@@ -225,9 +225,8 @@ struct ExecParameters {
 // INT 21h AX=2901h: parse a file name at DS:SI into the FCB at ES:DI;
 // returns where parsing stopped.
 const char* ParseFcb(const char* text, Fcb* fcb) {
-  uint32_t si = Near(text), di = Near(fcb);
-  uint16_t ax = 0x2901;
-  asm volatile("int $0x21" : "+a"(ax), "+S"(si), "+D"(di) : : "memory");
+  uint16_t si = Near(text), di = Near(fcb);
+  asm volatile("movw $0x2901, %%ax\n\tint $0x21" : "+S"(si), "+D"(di) : : "eax", "memory");
   return (const char*)(uintptr_t)si;
 }
 

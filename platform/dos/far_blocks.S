@@ -13,15 +13,17 @@
 	.code16gcc
 
 /* FarMoveBlock: CX bytes from BX:SI to AX:DI, ascending (correct for a
-   destination below the source). Changes CX, DX, SI and DI. */
+   destination below the source). Changes CX and DX. */
 	.section .text.FarMoveBlock,"ax"
 	.globl	FarMoveBlock
 FarMoveBlock:
+	pushw	%si
+	pushw	%di
 	pushw	%ds
 	pushw	%es
 	movw	%ax, %es
 	movw	%bx, %ds
-MoveAndPop:			/* DS and ES of the caller pushed, then set */
+MoveAndPop:			/* the caller's SI, DI, DS and ES pushed */
 	movw	%cx, %dx
 	shrw	$2, %cx
 	cld
@@ -31,10 +33,12 @@ MoveAndPop:			/* DS and ES of the caller pushed, then set */
 	rep movsb
 	popw	%es
 	popw	%ds
+	popw	%di
+	popw	%si
 	retl
 
 /* FarMove(dst EAX, src EDX, n ECX) and NearToFar(dst EAX, src near EDX,
-   n ECX), the same moves; SI and DI are the caller's. */
+   n ECX), the same moves. */
 	.section .text.FarMove,"ax"
 	.globl	_Z9NearToFar6FarPtrPKvt
 _Z9NearToFar6FarPtrPKvt:
@@ -45,11 +49,7 @@ _Z9NearToFar6FarPtrPKvt:
 _Z7FarMove6FarPtrS_t:
 	pushw	%si
 	pushw	%di
-	calll	1f
-	popw	%di
-	popw	%si
-	retl
-1:	pushw	%ds
+	pushw	%ds
 	pushw	%es
 	pushl	%eax
 	popw	%di
