@@ -52,6 +52,12 @@ void ClearBand(int16_t first, int16_t end, int16_t y, uint16_t rows) {
   FillRows(y, (uint16_t)first, n, rows, 0);
 }
 
+// The number of the rows from y to y + rows - 1 that lie in the bank of
+// row y + b, for b below the bank count.
+uint16_t RowsInBank(uint16_t rows, uint16_t b) {
+  return (uint16_t)((rows - b + Display.bank_mask) >> Display.bank_shift);
+}
+
 // Moves `rows` (at least 1) pixel rows from row `from` to row `to`, top
 // row first.
 void MoveRows(int16_t from, int16_t to, uint16_t rows) {
@@ -112,15 +118,14 @@ void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block) {
   if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
 }
 
-// Up: every pixel row below the top text row one text row up, in
-// ascending order, so that each has moved on before it is overwritten.
-// Down: one text row at a time from the bottom; a text row lands on the
-// one below it, which has moved on already. On EGA/VGA the moves read
-// plane 0 and write the planes of the map mask (1.30 sets all of them).
-void MoveTextRows(bool up) {
-  if (!HasGraphicsMode()) return;
-  if constexpr (kVersion != 110)
-    if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
+namespace {
+
+// 1.10 walks the rows, as its saves and restores do: the fewest
+// instructions a row on the interleaved layouts. Up: every pixel row below
+// the top text row one text row up, in ascending order, so that each has
+// moved on before it is overwritten. Down: one text row at a time from the
+// bottom; a text row lands on the one below it, which has moved on already.
+void MoveTextRows110(bool up) {
   const int16_t end = (int16_t)(kTextRowPixels * RowsPerPage());
   if (up) {
     if (end > kTextRowPixels) MoveRows(kTextRowPixels, 0, (uint16_t)(end - kTextRowPixels));
@@ -128,6 +133,37 @@ void MoveTextRows(bool up) {
   }
   for (int16_t y = (int16_t)(end - 2 * kTextRowPixels); y >= 0; y = (int16_t)(y - kTextRowPixels))
     MoveRows(y, (int16_t)(y + kTextRowPixels), kTextRowPixels);
+}
+
+// 1.30, which saves and restores nothing, moves a text row one block a bank
+// (a bank's rows of a text row land in one bank, one after the other) and
+// links no walk of two sides: text rows 1 to n - 1 of the page to rows 0
+// to n - 2, ascending, or rows 0 to n - 2 to rows 1 to n - 1, descending,
+// n the rows per page, so that every text row has moved on before it is
+// overwritten.
+void MoveTextRows130(bool up) {
+  if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
+  const int16_t last = (int16_t)(kTextRowPixels * (RowsPerPage() - 1));
+  const int16_t step = up ? (int16_t)-kTextRowPixels : kTextRowPixels;  // where a row goes
+  int16_t from = up ? kTextRowPixels : (int16_t)(last - kTextRowPixels);
+  for (int16_t n = last; n > 0; n = (int16_t)(n - kTextRowPixels), from = (int16_t)(from - step)) {
+    uint16_t src = RowAt(from), dst = RowAt((int16_t)(from + step));
+    for (uint16_t b = 0; b <= Display.bank_mask; ++b, src = NextRow(src), dst = NextRow(dst))
+      FarMoveWithin(Display.window, dst, src,
+                    (uint16_t)(RowsInBank(kTextRowPixels, b) * kRowBytes));
+  }
+}
+
+}  // namespace
+
+// The exposed text row is left as it was. On EGA/VGA the moves read plane 0
+// and write the planes of the map mask (1.30 sets all of them).
+void MoveTextRows(bool up) {
+  if (!HasGraphicsMode()) return;
+  if constexpr (kVersion == 110)
+    MoveTextRows110(up);
+  else
+    MoveTextRows130(up);
 }
 
 // The move up, then the last text row and the pixel row below it cleared.

@@ -34,6 +34,8 @@ inline FarPtr FarAdvance(FarPtr p, uint32_t bytes) {
 //   void SetGs(uint16_t seg);  uint8_t ReadGs8(uint16_t off);  uint16_t ReadGs16(uint16_t off);
 //   void FarFill(FarPtr dst, uint8_t v, uint16_t n);      whole bytes, string stores
 //   void FarMove(FarPtr dst, FarPtr src, uint16_t n);     ascending, string moves
+//   void FarMoveWithin(uint16_t seg, uint16_t dst, uint16_t src, uint16_t n);
+//     the same between two offsets of one segment (a framebuffer's rows)
 //   void FarToNear(void* dst, FarPtr src, uint16_t n);
 //   void NearToFar(FarPtr dst, const void* src, uint16_t n);
 //   uint16_t FarFindByte(FarPtr p, uint8_t v, uint16_t n);  first v, or n

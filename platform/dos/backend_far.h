@@ -41,6 +41,15 @@ static inline uint16_t ReadGs16(uint16_t off) {
 void FarMove(FarPtr dst, FarPtr src, uint16_t n);
 void NearToFar(FarPtr dst, const void* src, uint16_t n);
 
+// n bytes between two offsets of one segment, ascending: the block move
+// with its operands in its own registers.
+static inline void FarMoveWithin(uint16_t seg, uint16_t dst, uint16_t src, uint16_t n) {
+  asm volatile("calll FarMoveBlock"
+               : "+S"(src), "+D"(dst), "+c"(n)
+               : "a"(seg), "b"(seg)
+               : "edx", "memory");
+}
+
 // n bytes of v from dst: double words first, then the odd bytes.
 static inline void FarFill(FarPtr dst, uint8_t v, uint16_t n) {
   uint32_t di = dst.off, dwords = n >> 2, rest = n & 3;

@@ -66,6 +66,10 @@ static inline void FarMove(FarPtr dst, FarPtr src, uint16_t n) {
   sim::MoveBytes(dst.seg, dst.off, src.seg, src.off, n);
 }
 
+static inline void FarMoveWithin(uint16_t seg, uint16_t dst, uint16_t src, uint16_t n) {
+  sim::MoveBytes(seg, dst, seg, src, n);
+}
+
 // The row walks of far.h, row after row through the block operations.
 namespace sim {
 inline uint16_t NextRowOf(uint16_t off, uint16_t n, uint16_t last, bool walks) {
