@@ -68,8 +68,7 @@ FarPtr ReadText130(uint32_t length) {
 
 void HeapFailureHook(uint32_t bytes) {
   if (bytes == 0) return;
-  WriteConsoleText("\a", false);
-  WriteConsoleText("Not enough memory !!", true);
+  WriteConsoleText("\aNot enough memory !!", true);  // the bell, then the line
   EndProgram(0);
 }
 

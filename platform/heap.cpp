@@ -22,8 +22,10 @@ void StartHeap() {
   g_heap_top = HeapStartSegment();
   g_heap_end = FarPeekWord(MakeFar(ProgramSegment(), 2));
   if (g_heap_end < g_heap_top) g_heap_end = g_heap_top;
-  g_block_count = 0;
-  g_failure_hook = nullptr;
+  if constexpr (!kDosLoadsImage) {  // as a freshly loaded image has them
+    g_block_count = 0;
+    g_failure_hook = nullptr;
+  }
 }
 
 void SetHeapFailureHook(HeapHook hook) { g_failure_hook = hook; }

@@ -75,8 +75,6 @@ uint32_t ColourSettingFileOffset();// [backend] BackgroundColour, then TextColou
 // The whole run: StartRuntime, ProgramMain, EndProgram(0). The backend's
 // start-up calls it; the simulated PC's tests run it.
 extern "C" void RunProgram();
-// Run-time error 200 after a divide fault; called by the backend's handler.
-extern "C" void DivideErrorReport();
 // Called first by RunProgram, before the program's main: reads
 // the command tail, environment and program path, sets up the heap, saves the
 // run-time vectors and installs the run-time handlers.
@@ -85,7 +83,8 @@ void StartRuntime();
 void ProgramMain();
 
 [[noreturn]] void EndProgram(uint8_t code);
-// Ends with a run-time error report; the code is the exit code.
+// Ends with a run-time error report; the code is the exit code. The
+// backend's divide fault handler calls it with 200.
 [[noreturn]] void RunError(uint8_t code);
 void SwapRuntimeVectors();
 

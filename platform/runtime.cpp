@@ -44,7 +44,7 @@ void CopyFarString(char* dst, uint16_t cap, FarPtr src) {
 // DOS 3 and later place a count word (1) and the program's full path behind
 // the environment strings; DOS 2 places nothing.
 void ReadProgramPath() {
-  g_program_path[0] = 0;
+  if constexpr (!kDosLoadsImage) g_program_path[0] = 0;  // as a freshly loaded image has it
   uint16_t env = EnvironmentSegment();
   uint16_t end = EnvironmentEnd(env);
   if (end == 0 || FarPeekWord(MakeFar(env, end)) != 1) return;
@@ -93,13 +93,18 @@ extern "C" void RunProgram() {
   EndProgram(0);
 }
 
+// The state set to its initial values here is what a program image DOS has
+// just loaded already holds: only the simulated PC, which runs the program
+// again and again in one image, needs it set.
 void StartRuntime() {
-  ChildRunError = 0;
-  FileOpenMode = 0;
+  if constexpr (!kDosLoadsImage) {
+    ChildRunError = 0;
+    FileOpenMode = 0;
+    StartFiles();
+  }
   ReadProgramPath();
   ReadFirstArgument();
   StartHeap();
-  StartFiles();
   SaveRuntimeVectors();
   InstallRuntimeHandlers();
 }
@@ -126,8 +131,6 @@ void RunError(uint8_t code) {
   TakeIoStatus();
   EndProgram(code);
 }
-
-extern "C" void DivideErrorReport() { RunError(200); }
 
 const char* ProgramPath() { return g_program_path; }
 const char* FirstArgument() { return g_first_argument; }
@@ -159,13 +162,18 @@ __attribute__((noinline)) char* PutDecimal(char* end, uint16_t v) {
   return end;
 }
 
+// The text, then with line_end the line end, each written only if all
+// went well before; a failure or a short write is recorded.
 void WriteConsoleText(const char* text, bool line_end) {
   static const char kCrLf[2] = {'\r', '\n'};
-  uint16_t n = Length(text), put = 0;
-  uint16_t error = n ? DosWriteNear(1, text, n, &put) : 0;
-  if (error == 0 && put == n && line_end) {
-    error = DosWriteNear(1, kCrLf, 2, &put);
+  uint16_t n = Length(text), put, error;
+  for (;;) {
+    put = 0;
+    error = n ? DosWriteNear(1, text, n, &put) : 0;
+    if (error || put < n || !line_end) break;
+    text = kCrLf;
     n = 2;
+    line_end = false;
   }
   if (error) RecordIoStatus(error);
   else if (put < n) RecordIoStatus(kIoShortWrite);

@@ -100,10 +100,10 @@ static inline void FarFillRows(FarPtr dst, uint16_t n, uint16_t rows, uint16_t l
 static inline void FarToNear(void* dst, FarPtr src, uint16_t n) {
   uint16_t ds;
   asm("movw %%ds, %0" : "=a"(ds));
-  uint16_t cx = n;
+  uint16_t si = src.off, di = (uint16_t)(uintptr_t)dst, cx = n;
   asm volatile("calll FarMoveBlock"
-               : "+c"(cx)
-               : "S"(src.off), "D"((uint16_t)(uintptr_t)dst), "a"(ds), "b"(src.seg)
+               : "+S"(si), "+D"(di), "+c"(cx)
+               : "a"(ds), "b"(src.seg)
                : "edx", "memory");
 }
 

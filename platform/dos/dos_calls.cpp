@@ -97,19 +97,23 @@ uint16_t DosWriteNear(uint16_t handle, const void* buf, uint16_t n, uint16_t* pu
   return TransferNear<0x40>(handle, buf, n, put);
 }
 
-// The new position comes back in DX:AX, joined into EAX by the stack.
+// The offset goes to CX:DX and the new position comes back in DX:AX, each
+// split or joined by the stack.
 uint16_t DosSeek(uint16_t handle, uint8_t whence, uint32_t offset, uint32_t* pos) {
   uint32_t eax = whence;
   bool carry;
   asm volatile(
+      "pushl %%edx\n\t"
+      "popw %%dx\n\t"
+      "popw %%cx\n\t"
       "movb $0x42, %%ah\n\t"
       "int $0x21\n\t"
       "pushw %%dx\n\t"
       "pushw %%ax\n\t"
       "popl %%eax"
-      : "+a"(eax), "=@ccc"(carry)
-      : "b"(handle), "c"((uint16_t)(offset >> 16)), "d"((uint16_t)offset)
-      : "memory");
+      : "+a"(eax), "+d"(offset), "=@ccc"(carry)
+      : "b"(handle)
+      : "ecx", "memory");
   *pos = carry ? 0 : eax;
   return ErrorOf(carry, (uint16_t)eax);
 }

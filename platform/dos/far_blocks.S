@@ -13,17 +13,15 @@
 	.code16gcc
 
 /* FarMoveBlock: CX bytes from BX:SI to AX:DI, ascending (correct for a
-   destination below the source). Changes CX and DX. */
+   destination below the source). Changes CX, DX, SI and DI. */
 	.section .text.FarMoveBlock,"ax"
 	.globl	FarMoveBlock
 FarMoveBlock:
-	pushw	%si
-	pushw	%di
 	pushw	%ds
 	pushw	%es
 	movw	%ax, %es
 	movw	%bx, %ds
-MoveAndPop:			/* the caller's SI, DI, DS and ES pushed */
+MoveAndPop:			/* the caller's DS and ES pushed */
 	movw	%cx, %dx
 	shrw	$2, %cx
 	cld
@@ -33,12 +31,11 @@ MoveAndPop:			/* the caller's SI, DI, DS and ES pushed */
 	rep movsb
 	popw	%es
 	popw	%ds
-	popw	%di
-	popw	%si
 	retl
 
 /* FarMove(dst EAX, src EDX, n ECX) and NearToFar(dst EAX, src near EDX,
-   n ECX), the same moves. */
+   n ECX), the same moves. SI and DI are the callee's to change in the
+   compiled code (-fcall-used-esi -fcall-used-edi). */
 	.section .text.FarMove,"ax"
 	.globl	_Z9NearToFar6FarPtrPKvt
 _Z9NearToFar6FarPtrPKvt:
@@ -47,8 +44,6 @@ _Z9NearToFar6FarPtrPKvt:
 	popl	%edx			/* EDX = DS:src */
 	.globl	_Z7FarMove6FarPtrS_t
 _Z7FarMove6FarPtrS_t:
-	pushw	%si
-	pushw	%di
 	pushw	%ds
 	pushw	%es
 	pushl	%eax

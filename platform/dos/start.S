@@ -93,8 +93,9 @@ DivideErrorEntry:		/* INT 00h: run-time error 200 */
 	movw	%ax, %ss
 	movw	$__segment_bytes, %sp
 	movzwl	%sp, %esp
+	movw	$200, %ax		/* RunError(200): the code in AL */
 	.code16gcc
-	calll	DivideErrorReport
+	calll	_Z8RunErrorh
 
 	.section .rodata.cpu_refusal,"a"
 cpu_refusal:	.ascii "This program needs an 80386 or later processor !!\r\n$"
