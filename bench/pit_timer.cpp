@@ -4,8 +4,8 @@
 // 0040:006C with interrupts off. If the count has wrapped but the timer
 // interrupt has not yet been served, the tick is one behind: the PIC's
 // request register then shows IRQ 0 pending, and a count in its upper half
-// (the wrap was recent) tells that the latched count already belongs to the
-// next tick.
+// (the wrap was recent; 0 stands for 65536) tells that the latched count
+// already belongs to the next tick.
 #include "bench/pit_timer.h"
 
 #include "platform/platform.h"
@@ -42,7 +42,8 @@ uint32_t ReadPitClock() {
   OutByte(kPicCommand, kReadRequests);
   bool pending = InByte(kPicCommand) & 1;
   asm volatile("sti");
-  if (pending && count > 0x8000) ++tick;
-  // The count falls from 65536 (read as 0) to 1 within a tick.
+  // The count falls from 65536 (read as 0) to 1 within a tick: 0 is the
+  // first count of a tick, like those just below it.
+  if (pending && (count == 0 || count > 0x8000)) ++tick;
   return ((uint32_t)tick << 16) + (uint16_t)(0 - count);
 }

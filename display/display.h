@@ -69,8 +69,8 @@ void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block);         //
 // The text area one text row up or down, the exposed text row left as it
 // was; the scrolls then clear it (in 1.30 the map mask is left at 15).
 void MoveTextRows(bool up);
-void ScrollTextUp();                                                          // 1.10
-void ScrollTextDown();                                                        // 1.10
+void ScrollTextUp();    // 1.10
+void ScrollTextDown();  // 1.10
 int16_t RowsPerPage();  // (bottom - 15) div 15, signed
 // The status line's ground from pixel row `top`: EGA/VGA rows top to
 // top + 15 in plane 1 (the map mask is left at it), CGA and Hercules a

@@ -19,7 +19,6 @@ constexpr uint8_t kModeVideoEnable = 0x08;
 constexpr uint8_t kModeGraphics = k110 ? 0x0A : 0x8A;  // graphics, video on; 1.30 page 1
 constexpr uint8_t kModeText = 0x28;                    // text, video on, blink
 
-constexpr uint16_t kGraphicsPageBytes = 32768;
 constexpr uint16_t kMonoWindow = 0xB000;
 constexpr uint16_t kTextCells = 2048;
 constexpr uint16_t kBlankTextCell = 0x0720;  // space, attribute 7
@@ -78,7 +77,9 @@ void ProgramHerculesCrtc(const uint16_t* table) {
   for (uint8_t i = 0; i < 12; ++i) WriteCrtcPair(table[i]);       // 3B4h index, 3B5h data
 }
 
-void ClearHerculesPage() { FarFill(MakeFar(kHerculesWindow, 0), 0, kGraphicsPageBytes); }
+// The four banks whole, the 32 bytes behind each bank's last row too: one
+// walk of four rows of a bank each (the Hercules layout is entered).
+void ClearHerculesPage() { FillRows(0, 0, kBankBytes, 4); }
 
 void BlankHerculesTextPage() {
   SetFs(kMonoWindow);

@@ -49,6 +49,10 @@ inline uint16_t RowAt(int16_t y) {
                     (row & Display.bank_mask) * kBankBytes);
 }
 
+// Fills `rows` rows of n bytes from row y, cell column `column`, with v,
+// each row from the last (NextRow); 0 rows are 65536 (raster.cpp).
+void FillRows(int16_t y, uint16_t column, uint16_t n, uint16_t rows, uint8_t v = 0);
+
 // The offset of the next pixel row: one bank on, or from the last bank
 // back to bank 0 one 80-byte row further.
 inline uint16_t NextRow(uint16_t o) {

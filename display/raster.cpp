@@ -3,9 +3,10 @@
 // the text area by one text row, and the status line's ground. Core (both
 // targets); memory and ports only through platform/.
 //
-// Every operation writes whole bytes with block fills and block moves, never
-// pixel by pixel: whole rows of the screen one block a bank, any other
-// band row by row. None writes a window for a kind without a graphics mode.
+// Every operation writes whole bytes with string fills and moves, never
+// pixel by pixel, in one walk over its rows (FarCopyRows, FarFillRows)
+// that steps from row to row in the layout itself. None writes a window
+// for a kind without a graphics mode.
 #include "display/layout.h"
 
 namespace {
@@ -22,10 +23,33 @@ FarPtr ScreenAt(int16_t y, uint16_t column) {
   return MakeFar(Display.window, (uint16_t)(RowAt(y) + column));
 }
 
-// True when pixel rows y to y + rows - 1 all lie on the screen, where a
-// bank's rows follow one another without gaps.
-bool OnScreen(int16_t y, uint32_t rows) {
-  return y >= 0 && rows > 0 && (uint32_t)y + rows <= (uint32_t)Screen.bottom + 1;
+// Counts of rows are 16 bits here as in the walks (FarCopyRows,
+// FarFillRows), 0 standing for 65536.
+
+// True for 1 to 819 rows of 80 bytes: within 65535 bytes, so that the rows
+// of one bank, which follow one another (modulo 64 KiB), can be one run.
+bool OneRun(uint16_t n, uint16_t rows) { return n == kRowBytes && (uint16_t)(rows - 1) < 819; }
+
+// `rows` rows of n bytes from src to dst, the sides on the screen
+// `walking` it; on the linear EGA/VGA image whole rows are one run of bytes.
+void CopyRows(FarPtr dst, FarPtr src, uint16_t n, uint16_t rows, uint8_t walking) {
+  if (Display.planar && OneRun(n, rows)) {
+    n = (uint16_t)(rows * kRowBytes);
+    rows = 1;
+  }
+  FarCopyRows(dst, src, n, rows, Display.last_bank, walking);
+}
+
+// Zeroes cell columns first to end - 1 of `rows` pixel rows from y. Whole
+// rows, as many in each bank, are one walk of a run a bank (the bank's
+// rows of the band); any other band is walked row by row.
+void ClearBand(int16_t first, int16_t end, int16_t y, uint16_t rows) {
+  if (end <= first) return;  // an empty or reversed band clears nothing
+  const uint16_t n = (uint16_t)(end - first);
+  if (first == 0 && OneRun(n, rows) && !(rows & Display.bank_mask))
+    return FillRows(y, 0, (uint16_t)((rows >> Display.bank_shift) * kRowBytes),
+                    Display.bank_mask + 1u, 0);
+  FillRows(y, (uint16_t)first, n, rows, 0);
 }
 
 // The number of the rows from y to y + rows - 1 that lie in the bank of
@@ -34,43 +58,24 @@ uint16_t RowsInBank(uint16_t rows, uint16_t b) {
   return (uint16_t)((rows - b + Display.bank_mask) >> Display.bank_shift);
 }
 
-// Zeroes cell columns first to end - 1 of `rows` pixel rows from y. The
-// rows are counted in 32 bits, so a band of 65536 rows ends too. Whole rows
-// on the screen are one fill a bank, any other band one fill a row.
-void ClearBand(int16_t first, int16_t end, int16_t y, uint32_t rows) {
-  if (end <= first) return;  // an empty or reversed band clears nothing
-  const bool whole = first == 0 && end == kRowBytes && OnScreen(y, rows);
-  const uint32_t fills = whole ? Display.bank_mask + 1u : rows;
-  for (uint32_t i = 0; i < fills && i < rows; ++i)
-    FarFill(ScreenAt((int16_t)(y + i), (uint16_t)first), 0,
-            whole ? (uint16_t)(RowsInBank((uint16_t)rows, (uint16_t)i) * kRowBytes)
-                  : (uint16_t)(end - first));
-}
-
-// Moves the 15 pixel rows of the text row at pixel row `from` to pixel row
-// `to`, which does not overlap it: one block move for each bank, since the
-// rows of one bank land in one bank, one after the other.
-void MoveTextRow(int16_t from, int16_t to) {
-  for (uint16_t b = 0; b <= Display.bank_mask; ++b)
-    FarMove(ScreenAt((int16_t)(to + b), 0), ScreenAt((int16_t)(from + b), 0),
-            (uint16_t)(RowsInBank(kTextRowPixels, b) * kRowBytes));
+// Moves `rows` (at least 1) pixel rows from row `from` to row `to`, top
+// row first.
+void MoveRows(int16_t from, int16_t to, uint16_t rows) {
+  CopyRows(ScreenAt(to, 0), ScreenAt(from, 0), kRowBytes, rows, kWalkSrc | kWalkDst);
 }
 
 // Copies `rows` rows of w bytes between the screen from row y, cell column
-// `column`, and the block's rows at `data`: into the block, or back. Whole
-// rows of the linear EGA/VGA image are one block move.
-void CopyArea(int16_t y, uint32_t rows, uint16_t column, uint16_t w, FarPtr data, bool save) {
-  if (Display.planar && column == 0 && w == kRowBytes && OnScreen(y, rows)) {
-    w = (uint16_t)(rows * kRowBytes);
-    rows = 1;
-  }
-  for (uint32_t i = 0; i < rows; ++i, data.off = (uint16_t)(data.off + w)) {
-    FarPtr screen = ScreenAt((int16_t)(y + i), column);
-    FarMove(save ? data : screen, save ? screen : data, w);
-  }
+// `column`, and the block's rows at `data`: into the block, or back.
+void CopyArea(int16_t y, uint16_t rows, uint16_t column, uint16_t w, FarPtr data, bool save) {
+  const FarPtr screen = ScreenAt(y, column);
+  CopyRows(save ? data : screen, save ? screen : data, w, rows, save ? kWalkSrc : kWalkDst);
 }
 
 }  // namespace
+
+void FillRows(int16_t y, uint16_t column, uint16_t n, uint16_t rows, uint8_t v) {
+  FarFillRows(ScreenAt(y, column), n, rows, Display.last_bank, v);
+}
 
 // 1.10 takes pixel columns with an exclusive right bound and compares the
 // rows as unsigned numbers; 1.30 takes inclusive cell columns and signed
@@ -79,11 +84,11 @@ void ClearPixelRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (!HasGraphicsMode()) return;
   if constexpr (kVersion == 110) {
     if ((uint16_t)y1 > (uint16_t)y2) return;
-    ClearBand(CellOf(x1), CellOf(x2), y1, (uint32_t)((uint16_t)y2 - (uint16_t)y1) + 1);
+    ClearBand(CellOf(x1), CellOf(x2), y1, (uint16_t)(y2 - y1 + 1));
   } else {
     if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
     if (y1 > y2) return;
-    ClearBand(x1, (int16_t)(x2 + 1), y1, (uint32_t)(y2 - y1) + 1);
+    ClearBand(x1, (int16_t)(x2 + 1), y1, (uint16_t)(y2 - y1 + 1));
   }
 }
 
@@ -95,7 +100,7 @@ void SaveArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, FarPtr block) {
   if (!HasGraphicsMode()) return;
   if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
   if (w <= 0 || y1 > y2) return;
-  CopyArea(y1, (uint32_t)(y2 - y1) + 1, (uint16_t)CellOf(x1), (uint16_t)w,
+  CopyArea(y1, (uint16_t)(y2 - y1 + 1), (uint16_t)CellOf(x1), (uint16_t)w,
            MakeFar(block.seg, (uint16_t)(block.off + sizeof head)), true);
 }
 
@@ -107,39 +112,68 @@ void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block) {
   if (!HasGraphicsMode()) return;
   if (Display.planar) SetMapMask(colour);  // sequencer map mask: the colour's planes
   if (head.width_code > 0 && head.height_code >= 0)
-    CopyArea(y, (uint32_t)head.height_code + 1, (uint16_t)CellOf(x),
+    CopyArea(y, (uint16_t)(head.height_code + 1), (uint16_t)CellOf(x),
              (uint16_t)(head.width_code / 8 + 1),
              MakeFar(block.seg, (uint16_t)(block.off + sizeof head)), false);
   if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
 }
 
-// Up: text rows 1 to n - 1 of the page to rows 0 to n - 2, ascending; down:
-// rows 0 to n - 2 to rows 1 to n - 1, descending, n the rows per page; so
-// every text row has moved on before it is overwritten. The exposed text
-// row is left as it was. On EGA/VGA the moves read plane 0 and write the
-// planes of the map mask (1.30 sets all of them).
-void MoveTextRows(bool up) {
-  if (!HasGraphicsMode()) return;
-  if constexpr (kVersion != 110)
-    if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
+namespace {
+
+// 1.10 walks the rows, as its saves and restores do: the fewest
+// instructions a row on the interleaved layouts. Up: every pixel row below
+// the top text row one text row up, in ascending order, so that each has
+// moved on before it is overwritten. Down: one text row at a time from the
+// bottom; a text row lands on the one below it, which has moved on already.
+void MoveTextRows110(bool up) {
+  const int16_t end = (int16_t)(kTextRowPixels * RowsPerPage());
+  if (up) {
+    if (end > kTextRowPixels) MoveRows(kTextRowPixels, 0, (uint16_t)(end - kTextRowPixels));
+    return;
+  }
+  for (int16_t y = (int16_t)(end - 2 * kTextRowPixels); y >= 0; y = (int16_t)(y - kTextRowPixels))
+    MoveRows(y, (int16_t)(y + kTextRowPixels), kTextRowPixels);
+}
+
+// 1.30, which saves and restores nothing, moves a text row one block a bank
+// (a bank's rows of a text row land in one bank, one after the other) and
+// links no walk of two sides: text rows 1 to n - 1 of the page to rows 0
+// to n - 2, ascending, or rows 0 to n - 2 to rows 1 to n - 1, descending,
+// n the rows per page, so that every text row has moved on before it is
+// overwritten.
+void MoveTextRows130(bool up) {
+  if (Display.planar) SetMapMask(kAllPlanes);  // sequencer map mask: all planes
   const int16_t last = (int16_t)(kTextRowPixels * (RowsPerPage() - 1));
   const int16_t step = up ? (int16_t)-kTextRowPixels : kTextRowPixels;  // where a row goes
   int16_t from = up ? kTextRowPixels : (int16_t)(last - kTextRowPixels);
   for (int16_t n = last; n > 0; n = (int16_t)(n - kTextRowPixels), from = (int16_t)(from - step)) {
     uint16_t src = RowAt(from), dst = RowAt((int16_t)(from + step));
     for (uint16_t b = 0; b <= Display.bank_mask; ++b, src = NextRow(src), dst = NextRow(dst))
-      FarMoveWithin(Display.window, dst, src, (uint16_t)(RowsInBank(kTextRowPixels, b) * kRowBytes));
+      FarMoveWithin(Display.window, dst, src,
+                    (uint16_t)(RowsInBank(kTextRowPixels, b) * kRowBytes));
   }
 }
 
-// Then the last text row and the pixel row below it are cleared.
+}  // namespace
+
+// The exposed text row is left as it was. On EGA/VGA the moves read plane 0
+// and write the planes of the map mask (1.30 sets all of them).
+void MoveTextRows(bool up) {
+  if (!HasGraphicsMode()) return;
+  if constexpr (kVersion == 110)
+    MoveTextRows110(up);
+  else
+    MoveTextRows130(up);
+}
+
+// The move up, then the last text row and the pixel row below it cleared.
 void ScrollTextUp() {
   MoveTextRows(true);
   const int16_t end = (int16_t)(kTextRowPixels * RowsPerPage());
   ClearPixelRows(0, (int16_t)(end - kTextRowPixels), 640, end);
 }
 
-// Then the top text row is cleared.
+// The move down, then the top text row cleared.
 void ScrollTextDown() {
   MoveTextRows(false);
   ClearPixelRows(0, 0, 640, kTextRowPixels - 1);
@@ -150,5 +184,5 @@ void ScrollTextDown() {
 void DrawGround(int16_t top) {
   if (!HasGraphicsMode()) return;
   if (Display.planar) SetMapMask(2);  // sequencer map mask: plane 1
-  FarFill(ScreenAt(top, 0), Display.ground, (uint16_t)(Display.ground_rows * kRowBytes));
+  FillRows(top, 0, (uint16_t)(Display.ground_rows * kRowBytes), 1, Display.ground);
 }

@@ -54,6 +54,10 @@ inline FarPtr FarAdvance(FarPtr p, uint32_t bytes) {
 //   void FarDrawBlankCells(const CellRunJob& job, uint16_t column, uint16_t n);
 //     character cells into a framebuffer row, below; job and the tables must
 //     be objects of static storage, and FS and GS are left undefined
+//   void FarCopyRows(FarPtr dst, FarPtr src, uint16_t n, uint16_t rows, uint16_t last,
+//                    uint8_t walking);
+//   void FarFillRows(FarPtr dst, uint16_t n, uint16_t rows, uint16_t last, uint8_t v);
+//     rows of bytes through a framebuffer, below; GS is left undefined
 //   constexpr bool kDosLoadsImage: true where DOS loaded the program image,
 //     false on the simulated PC (no program loader; see viewer start-up).
 
@@ -95,6 +99,19 @@ constexpr uint8_t kCellTrail = 4;  // may follow a lead byte as its partner
 // offset singles[b] of the font's segment.
 // FarDrawBlankCells draws the single glyph at font into n cells from
 // `column`.
+
+// A walk over rows of bytes: FarCopyRows(dst, src, n, rows, last, walking)
+// copies `rows` rows of n bytes from src to dst (each row in ascending
+// order, the rows in turn), FarFillRows(dst, n, rows, last, v) fills the
+// rows of dst with v; a count of 0 is 65536 rows. A side named in
+// `walking` (one side of a copy or both) walks a framebuffer of
+// 80-byte rows in banks 8192 bytes apart whose last bank lies at offset
+// `last` (0 for a single bank): the next row begins one bank on, or from a
+// row that begins at or past `last`, back at bank 0 one 80-byte row on.
+// Any other side runs on, row after row.
+constexpr uint8_t kWalkDst = 1;
+constexpr uint8_t kWalkSrc = 2;
+
 #include "backend_far.h"
 
 inline uint8_t FarPeek(FarPtr p) {

@@ -37,7 +37,7 @@ static inline uint16_t ReadGs16(uint16_t off) {
 // Block moves, in far_blocks.S: one copy for all call sites, where each
 // inlined string loop cost more than a call. The copy to a near buffer, on
 // every text line drawn, takes its operands in the registers the string
-// moves use. The fill stays inline: it clears row by row, on every page.
+// moves use. The fill stays inline; the stubs fill through the row walks.
 void FarMove(FarPtr dst, FarPtr src, uint16_t n);
 void NearToFar(FarPtr dst, const void* src, uint16_t n);
 
@@ -65,6 +65,36 @@ static inline void FarFill(FarPtr dst, uint8_t v, uint16_t n) {
       : "+D"(di), "+c"(dwords)
       : "a"(fill), [seg] "r"(dst.seg), [rest] "r"(rest)
       : "memory");
+}
+
+// The row walks of far.h, in far_walks.S: one entry a way of walking, so
+// that a stub links only those it uses (where `walking` is a constant, the
+// one call it names).
+static inline uint32_t FarWord(FarPtr p) { return (uint32_t)p.seg << 16 | p.off; }
+
+static inline void FarCopyRows(FarPtr dst, FarPtr src, uint16_t n, uint16_t rows, uint16_t last,
+                               uint8_t walking) {
+  uint32_t a = FarWord(dst), d = FarWord(src);
+#define WALK_CALL(entry)                                           \
+  asm volatile("calll " entry                                      \
+               : "+a"(a), "+d"(d), "+c"(n), "+b"(rows), "+D"(last) \
+               :                                                   \
+               : "esi", "memory", "cc")
+  if (walking == (kWalkDst | kWalkSrc))
+    WALK_CALL("FarWalkBoth");
+  else if (walking == kWalkSrc)
+    WALK_CALL("FarWalkSource");
+  else
+    WALK_CALL("FarWalkDestination");
+#undef WALK_CALL
+}
+
+static inline void FarFillRows(FarPtr dst, uint16_t n, uint16_t rows, uint16_t last, uint8_t v) {
+  uint32_t a = FarWord(dst), d = v;
+  asm volatile("calll FarWalkFill"
+               : "+a"(a), "+d"(d), "+c"(n), "+b"(rows), "+D"(last)
+               :
+               : "esi", "memory", "cc");
 }
 
 static inline void FarToNear(void* dst, FarPtr src, uint16_t n) {

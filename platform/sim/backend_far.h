@@ -70,6 +70,30 @@ static inline void FarMoveWithin(uint16_t seg, uint16_t dst, uint16_t src, uint1
   sim::MoveBytes(seg, dst, seg, src, n);
 }
 
+// The row walks of far.h, row after row through the block operations.
+namespace sim {
+inline uint16_t NextRowOf(uint16_t off, uint16_t n, uint16_t last, bool walks) {
+  if (!walks) return (uint16_t)(off + n);
+  return off >= last ? (uint16_t)(off - last + 80) : (uint16_t)(off + 8192);
+}
+}  // namespace sim
+
+static inline void FarCopyRows(FarPtr d, FarPtr s, uint16_t n, uint16_t rows, uint16_t last,
+                               uint8_t walking) {
+  do {
+    sim::MoveBytes(d.seg, d.off, s.seg, s.off, n);
+    d.off = sim::NextRowOf(d.off, n, last, walking & kWalkDst);
+    s.off = sim::NextRowOf(s.off, n, last, walking & kWalkSrc);
+  } while (--rows);
+}
+
+static inline void FarFillRows(FarPtr d, uint16_t n, uint16_t rows, uint16_t last, uint8_t v) {
+  do {
+    sim::FillBytes(d.seg, d.off, v, n);
+    d.off = sim::NextRowOf(d.off, n, last, true);
+  } while (--rows);
+}
+
 static inline void FarToNear(void* dst, FarPtr src, uint16_t n) {
   sim::ReadBytes((uint8_t*)dst, src.seg, src.off, n);
 }

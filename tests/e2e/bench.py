@@ -34,7 +34,7 @@ PIT_HZ = 1193182
 # while a small change does not. A double-width cell costs about three
 # times its floor; the index pays some 15 cycles a line besides its byte
 # scan.
-LIMITS = {"page": 3.5, "prose": 3.5, "wide": 4.5, "help": 4.0, "scroll": 6.0, "index": 1.8}
+LIMITS = {"page": 3.5, "prose": 3.5, "wide": 4.5, "help": 3.0, "scroll": 2.5, "index": 1.8}
 
 ADAPTERS = {".vga": ("VGA", 479), ".ega": ("EGA", 349), ".cga": ("CGA", 199),
             ".herc": ("Hercules", None)}

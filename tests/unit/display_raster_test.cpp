@@ -123,24 +123,36 @@ TEST_F(RasterTest, SavedAreaRoundTripPlaneForPlane) {
   });
 }
 
-// The interleaved banks: a save and a restore one row lower.
+// The interleaved banks: a save starting in each bank and a restore
+// starting in another, whole rows and a part of them (byte columns 3 to
+// 9), each rectangle crossing from the last bank back to bank 0.
 TEST_F(RasterTest, SavedAreaOnInterleavedAdapters) {
   if constexpr (kVersion != 110) GTEST_SKIP() << "1.10 saves and restores areas";
   for (const AdapterCase& a : {Adapters()[0], Adapters()[3]}) {
-    SCOPED_TRACE(a.name);
-    RunOn(a, [&] {
-      for (int y = 0; y < 12; ++y)
-        for (int c = 0; c < 80; ++c)
-          sim::PokeByte(disptest::WindowBase() + disptest::ModelRowOffset(a.kind, y) + c,
-                        (uint8_t)(16 * y + c));
-      Frame want = Capture();
-      FarPtr block = MakeFar(disptest::kBlockSeg, 0);
-      SaveArea(0, 2, 640, 6, block);
-      for (int y = 2; y <= 6; ++y)
-        for (int c = 0; c < 80; ++c) Put(want, c, y + 1, (uint8_t)(16 * y + c));
-      RestoreArea(0, 3, 15, block);
-      EXPECT_EQ(disptest::Diff(Capture(), want), "");
-    });
+    for (int16_t top = 0; top < 4; ++top) {
+      for (bool whole : {true, false}) {
+        SCOPED_TRACE(std::string(a.name) + " from row " + std::to_string(top) +
+                     (whole ? " whole rows" : " columns 3 to 9"));
+        RunOn(a, [&] {
+          for (int y = 0; y < 16; ++y)
+            for (int c = 0; c < 80; ++c)
+              sim::PokeByte(disptest::WindowBase() + disptest::ModelRowOffset(a.kind, y) + c,
+                            (uint8_t)(16 * y + c));
+          Frame want = Capture();
+          const int16_t x1 = whole ? 0 : 24, x2 = whole ? 640 : 80, to = (int16_t)(top + 5);
+          FarPtr block = MakeFar(disptest::kBlockSeg, 0);
+          SaveArea(x1, top, x2, (int16_t)(top + 5), block);  // six rows
+          for (int i = 0; i <= 5; ++i)
+            for (int c = x1 / 8; c < x2 / 8; ++c) {
+              EXPECT_EQ(FarPeek(MakeFar(block.seg, (uint16_t)(4 + i * (x2 - x1) / 8 + c - x1 / 8))),
+                        (uint8_t)(16 * (top + i) + c));
+              Put(want, c, to + i, (uint8_t)(16 * (top + i) + c));
+            }
+          RestoreArea(x1, to, 15, block);
+          EXPECT_EQ(disptest::Diff(Capture(), want), "");
+        });
+      }
+    }
   }
 }
 
@@ -186,24 +198,32 @@ void NumberRows(int16_t kind, int rows) {
 }
 
 // The text area moves by 15 pixel rows; on EGA/VGA plane 0 reaches every
-// plane. The exposed text row is cleared (after a scroll up also the one
-// pixel row below the page); the status line is not touched.
+// plane. 1.10's scrolls clear the exposed text row (after a scroll up also
+// the one pixel row below the page); 1.30's move leaves it as it was, and
+// sets the map mask itself. The status line is not touched.
 TEST_F(RasterTest, ScrollsOnEveryAdapter) {
-  if constexpr (kVersion != 110) GTEST_SKIP() << "1.10 scrolls the text area";
   for (bool up : {true, false}) {
     for (const AdapterCase& a : Adapters()) {
       SCOPED_TRACE(std::string(a.name) + (up ? " up" : " down"));
       RunOn(a, [&] {
-        int n = RowsPerPage(), rows = a.bottom + 1;
-        NumberRows(a.kind, rows);
+        // The text area and the 16 rows below it: on 1.30's Hercules screen
+        // the last row (408) would spill into the next bank.
+        int n = RowsPerPage();
+        NumberRows(a.kind, 15 * n + 16);
         Frame want = Capture();
         for (int y = 0; y <= 15 * n; ++y) {
           int from = up ? y + 15 : y - 15;
-          bool cleared = up ? y >= 15 * (n - 1) : y < 15;
+          bool exposed = up ? y >= 15 * (n - 1) : y < 15;
           if (!up && y == 15 * n) break;
-          for (int c = 0; c < 80; ++c) Put(want, c, y, cleared ? 0 : (uint8_t)from);
+          if (exposed && kVersion != 110) continue;
+          for (int c = 0; c < 80; ++c) Put(want, c, y, exposed ? 0 : (uint8_t)from);
         }
-        up ? ScrollTextUp() : ScrollTextDown();
+        if constexpr (kVersion == 110) {
+          up ? ScrollTextUp() : ScrollTextDown();
+        } else {
+          SetMapMask(9);  // as a line in colour 9 left it
+          MoveTextRows(up);
+        }
         EXPECT_EQ(disptest::Diff(Capture(), want), "");
         if (disptest::PlanarMachine()) EXPECT_EQ(sim::MapMask(), 15);
       });
