@@ -41,15 +41,21 @@ void CopyRows(FarPtr dst, FarPtr src, uint16_t n, uint16_t rows, uint8_t walking
 }
 
 // Zeroes cell columns first to end - 1 of `rows` pixel rows from y. Whole
-// rows, as many in each bank, are one walk of a run a bank (the bank's
-// rows of the band); any other band is walked row by row.
+// rows are one walk of a run a bank (the bank's rows of the band) over the
+// rows that fill every bank alike, and row by row over the few left below
+// them (an odd band on CGA: 181 rows are 90 a bank and one more); any other
+// band is walked row by row.
 void ClearBand(int16_t first, int16_t end, int16_t y, uint16_t rows) {
   if (end <= first) return;  // an empty or reversed band clears nothing
   const uint16_t n = (uint16_t)(end - first);
-  if (first == 0 && OneRun(n, rows) && !(rows & Display.bank_mask))
-    return FillRows(y, 0, (uint16_t)((rows >> Display.bank_shift) * kRowBytes),
-                    Display.bank_mask + 1u, 0);
-  FillRows(y, (uint16_t)first, n, rows, 0);
+  if (first == 0 && OneRun(n, rows) && rows > Display.bank_mask) {
+    const uint16_t alike = (uint16_t)(rows & ~Display.bank_mask);
+    FillRows(y, 0, (uint16_t)((alike >> Display.bank_shift) * kRowBytes), Display.bank_mask + 1u);
+    y = (int16_t)(y + alike);
+    rows = (uint16_t)(rows - alike);
+    if (rows == 0) return;
+  }
+  FillRows(y, (uint16_t)first, n, rows);
 }
 
 // The number of the rows from y to y + rows - 1 that lie in the bank of
