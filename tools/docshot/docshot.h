@@ -10,31 +10,25 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/errors.h"
+#include "files/files.h"
 #include "platform/sim/sim.h"
 
 namespace docshot {
 
-// Bad arguments, an unreadable or wrong file, a run that went wrong: the
-// message names the file concerned when there is one.
-class ShotError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
+// An unreadable or wrong file, a run that went wrong: the message names the
+// file concerned when there is one.
+using ShotError = cli::Error;
 // A command line that makes no sense: exit code 2 and a hint.
-class UsageError : public ShotError {
- public:
-  using ShotError::ShotError;
-};
+using cli::UsageError;
 
 constexpr const char* kDocshotVersion = "1.1";
-constexpr int kExitUsage = 2;
+using cli::kExitUsage;
 // "-" as the document or as -o: standard input or output.
-constexpr const char* kStandardStream = "-";
+using files::kStandardStream;
 
 enum class Adapter { kCga, kEga, kVga, kHercules };
 
@@ -103,7 +97,11 @@ Shot TakeShot(const Options& options, const std::function<void()>& program,
 // keep the colours of their palette registers.
 sim::Picture ShownColours(const sim::Picture& picture, Adapter adapter);
 
-// "-" writes standard output.
+// The picture as a PNG: a palette of its colours when it has at most 256,
+// else 8-bit RGB; no time stamps or other chunks that would make two shots
+// of the same screen differ.
+std::vector<uint8_t> EncodePng(const sim::Picture& picture);
+// Replaces `path` atomically; "-" writes standard output.
 void WritePng(const std::string& path, const sim::Picture& picture);
 
 // What DOS shows when a program ends (or waits) in text mode: `screen_text`

@@ -9,10 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
+#include "cli/cli.h"
 #include "docfile/docfile.h"
 #include "docshot/docshot.h"
 #include "docshot/pages.h"
@@ -34,10 +33,7 @@ class StdinCopy {
     if (!mkdtemp(pattern.data())) throw ShotError("cannot make a folder for standard input");
     folder_ = pattern;
     path_ = (folder_ / "DOC.EXE").string();
-    std::vector<char> bytes((std::istreambuf_iterator<char>(std::cin)), {});
-    std::ofstream out(path_, std::ios::binary);
-    out.write(bytes.data(), (std::streamsize)bytes.size());
-    if (!out) throw ShotError("cannot keep the document from standard input");
+    files::ReplaceFile(path_, files::ReadInput(kStandardStream), files::Mode::kExecutable);
   }
   ~StdinCopy() {
     std::error_code ec;
@@ -111,7 +107,20 @@ std::array<std::array<uint8_t, 15>, 10> Digits(const Options& options, int versi
   return digits;
 }
 
-int Shoot(const Options& options, int version, const std::function<void()>& program) {
+// -o FOLDER/: the picture inside it, named after the document; the pages'
+// and the sheet's folder made when missing.
+Options WithOutputFolder(Options options) {
+  if (files::NamesFolder(options.output)) {
+    files::MakeFolder(options.output);
+    options.output += files::StemOf(options.input, "DOC") + ".png";
+  } else if (options.pages || options.sheet) {
+    files::MakeFolderOf(options.output);
+  }
+  return options;
+}
+
+int Shoot(const Options& asked, int version, const std::function<void()>& program) {
+  Options options = WithOutputFolder(asked);
   WarnIfDamaged(options, version);
   bool whole = options.pages || options.sheet;
   PageWriter writer(options, Digits(options, version));
@@ -149,16 +158,11 @@ int Shoot(const Options& options, int version, const std::function<void()>& prog
 }  // namespace
 
 int RunTool(int argc, char** argv, int version, const std::function<void()>& program) {
-  try {
+  return cli::Run("docshot", std::cerr, [&] {
     Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (options.help) {
-      std::cout << Usage();
-      return 0;
-    }
-    if (options.show_version) {
-      std::cout << "docshot " << kDocshotVersion << " (viewer versions 1.10 and 1.30)\n";
-      return 0;
-    }
+    if (options.help) return std::cout << Usage(), 0;
+    if (options.show_version)
+      return std::cout << "docshot " << kDocshotVersion << " (viewer versions 1.10 and 1.30)\n", 0;
     std::unique_ptr<StdinCopy> copy;
     if (options.input == kStandardStream) {
       copy = std::make_unique<StdinCopy>();
@@ -172,13 +176,7 @@ int RunTool(int argc, char** argv, int version, const std::function<void()>& pro
                       " document; this program runs the " + std::to_string(version) +
                       " viewer (use docshot)");
     return Shoot(options, version, program);
-  } catch (const UsageError& e) {
-    std::cerr << "docshot: " << e.what() << "\n(docshot --help shows the options)\n";
-    return kExitUsage;
-  } catch (const ShotError& e) {
-    std::cerr << "docshot: " << e.what() << "\n";
-    return 1;
-  }
+  });
 }
 
 }  // namespace docshot

@@ -19,7 +19,7 @@ void Warn(std::ostream& err, const std::string& where, const std::string& messag
 }
 
 ToolError::ToolError(const std::string& file, TextPos pos, const std::string& message)
-    : std::runtime_error(message), where_(Where(file, pos)), pos_(pos) {}
+    : cli::Error(Where(file, pos), message), pos_(pos) {}
 
 void Report::Fail(const ToolError& error) {
   std::string where = error.Location().empty() ? "makedoc" : error.Location();

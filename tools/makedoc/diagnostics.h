@@ -2,10 +2,11 @@
 // warnings that do not, each naming the file, line and column concerned.
 #pragma once
 #include <ostream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "cli/errors.h"
 
 namespace makedoc {
 
@@ -19,17 +20,15 @@ struct TextPos {
 std::string Where(const std::string& file, TextPos pos = {});
 
 // Ends the conversion. `where` is empty for errors of no particular file.
-class ToolError : public std::runtime_error {
+class ToolError : public cli::Error {
  public:
   ToolError(std::string where, const std::string& message)
-      : std::runtime_error(message), where_(std::move(where)) {}
+      : cli::Error(std::move(where), message) {}
   // An error at a line of `file`: told among the warnings in line order.
   ToolError(const std::string& file, TextPos pos, const std::string& message);
-  const std::string& Location() const { return where_; }
   TextPos Pos() const { return pos_; }
 
  private:
-  std::string where_;
   TextPos pos_;
 };
 
