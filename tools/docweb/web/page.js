@@ -10,6 +10,11 @@
   const note = document.getElementById('note');
   const choice = document.getElementById('adapter');
   const download = document.getElementById('download');
+  const originalLink = document.getElementById('original');
+  const again = document.getElementById('again');
+  const dos = document.getElementById('dos');
+  const dosText = document.getElementById('dos-text');
+  const restartButton = document.getElementById('restart');
 
   // Key words of the BIOS keyboard service for the viewer's keys.
   const kKeyWords = {
@@ -26,8 +31,8 @@
 
   // What a test (or a curious reader) can look at.
   const state = window.docweb = {
-    idle: false, keysTaken: 0, runs: 0, ended: false, failed: false,
-    firstPageMs: null, adapter: null, savedCopy: null,
+    idle: false, keysTaken: 0, runs: 0, ended: false, failed: false, loadFailed: false,
+    firstPageMs: null, adapter: null, savedCopy: null, endMessage: null,
   };
 
   let viewer = null;       // the module
@@ -63,9 +68,10 @@
   }
 
   function press(word) {
-    if (state.ended) { startRun(); return; }  // any key after Esc reads again
-    say(word === kF2 ? 'There is no command interpreter here: F2 only shows the viewer\'s message.' : '');
-    queue.push(word);
+    if (state.loadFailed) return;  // the reason stays; the button tries again
+    if (state.ended) { startRun(); return; }  // any key after the end reads again
+    if (viewer) say(word === kF2 ? 'There is no command interpreter here: F2 shows the viewer\'s own message.' : '');
+    queue.push(word);  // keys typed while the page loads go to the first run
     handOver();
   }
 
@@ -126,6 +132,9 @@
     restart = false;
     if (state.runs) queue = [];  // keys typed while the page loaded go to the first run
     state.ended = state.failed = false;
+    state.endMessage = null;
+    dos.hidden = true;
+    canvas.hidden = false;
     state.adapter = chosenAdapter();
     choice.value = state.adapter;
     state.runs += 1;
@@ -139,14 +148,32 @@
     if (result === kRunAbandoned) return;
     state.ended = true;
     state.failed = result !== kRunEnded;
+    const message = viewer.ccall('ConsoleAfterLastPicture', 'string', [], []).replace(/\x07/g, '');
+    if (message.trim()) showTextScreen(message);
     say(state.failed ? 'The viewer stopped unexpectedly. Press any key to start again.'
-                     : 'The viewer has ended (Esc). Press any key to read again.');
+        : message.trim() ? 'The viewer has ended with this message. Press any key to start again.'
+        : 'The viewer has ended (Esc). Press any key to read again.');
+  }
+
+  // What DOS's text screen shows when the viewer ends with a message: the
+  // command, the message, the prompt.
+  function showTextScreen(message) {
+    state.endMessage = message.replace(/\r\n?/g, '\n').replace(/\n+$/, '');
+    const command = config.dosPath.replace(/^.*[\\:]/, '').replace(/\..*$/, '');
+    dosText.textContent = 'C:\\>' + command + ' /' + state.adapter.charAt(0).toUpperCase() +
+                          '\n' + state.endMessage + '\n\nC:\\>';
+    canvas.hidden = true;
+    dos.hidden = false;
+    restartButton.focus();
   }
 
   function onKey(event) {
     if (event.ctrlKey || event.altKey || event.metaKey) return;
-    if (event.target === choice) return;
+    if (event.target instanceof HTMLButtonElement || event.target instanceof HTMLAnchorElement) return;
     const word = kKeyWords[event.key];
+    // On the adapter list only the arrows are the viewer's (a stray one
+    // would switch the adapter and start again); the list opens with Alt+Down.
+    if (event.target === choice && !(word === kKeyWords.ArrowUp || word === kKeyWords.ArrowDown)) return;
     if (word === undefined) {
       if (state.ended && event.key.length === 1) press(0);
       return;
@@ -172,35 +199,64 @@
     return bytes;
   }
 
-  async function loadDocument() {
-    if (config.documentBase64) return fromBase64(config.documentBase64);
-    const response = await fetch(config.documentUrl);
-    if (!response.ok) throw new Error('cannot load ' + config.documentUrl + ' (' + response.status + ')');
-    return new Uint8Array(await response.arrayBuffer());
+  // Bytes loaded so far of the module and the document, in the note.
+  const loaded = {};
+  function kib(n) { return (n / 1024).toFixed(n < 10240 ? 1 : 0) + ' KB'; }
+  function showProgress() {
+    if (state.loadFailed) return;  // the reason stays; a fetch still coming says nothing
+    const parts = [];
+    for (const [what, p] of Object.entries(loaded))
+      parts.push(what + ' ' + kib(p.got) + (p.total ? ' of ' + kib(p.total) : ''));
+    say('Loading ' + parts.join(', ') + '…');
   }
 
-  async function main() {
-    document.title = config.name;
-    window.addEventListener('keydown', onKey);
-    window.addEventListener('resize', fit);
-    window.addEventListener('hashchange', () => { if (viewer) startRun(); });
-    choice.addEventListener('change', () => {
-      history.replaceState(null, '', '#' + choice.value);
-      canvas.focus();
-      startRun();
-    });
-    for (const button of document.querySelectorAll('#touch button'))
-      button.addEventListener('click', () => press(kKeyWords[button.dataset.key]));
-    canvas.addEventListener('touchstart', onTouchStart, { passive: true });
-    canvas.addEventListener('touchend', onTouchEnd, { passive: true });
-    canvas.addEventListener('click', () => { if (state.ended) press(0); });
-    canvas.focus();
-    fit();
+  // One of the page's own files, its bytes counted as they come.
+  async function fetchCounted(url, what) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error('cannot load ' + decodeURIComponent(url) + ' (' + response.status + ')');
+    const total = Number(response.headers.get('Content-Length')) || 0;
+    loaded[what] = { got: 0, total };
+    showProgress();
+    const reader = response.body.getReader();
+    const chunks = [];
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      loaded[what].got += value.length;
+      showProgress();
+    }
+    const bytes = new Uint8Array(loaded[what].got);
+    let at = 0;
+    for (const c of chunks) { bytes.set(c, at); at += c.length; }
+    return bytes;
+  }
+
+  function loadModuleBytes() {
+    return config.moduleBase64 ? fromBase64(config.moduleBase64) : fetchCounted(config.moduleUrl, 'module');
+  }
+
+  function loadDocument() {
+    return config.documentBase64 ? fromBase64(config.documentBase64)
+                                 : fetchCounted(config.documentUrl, 'document');
+  }
+
+  // The original document to download: the folder's own file, or in a
+  // single file a copy made here.
+  function offerOriginal(bytes) {
+    originalLink.href = config.documentUrl ||
+        URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    originalLink.download = config.name;
+    originalLink.hidden = false;
+  }
+
+  async function load() {
+    state.loadFailed = false;
+    again.hidden = true;
+    say('Loading…');
     try {
-      const args = { showPicture, nextKeys };
-      if (config.moduleBase64) args.wasmBinary = fromBase64(config.moduleBase64);
-      const [module, bytes] = await Promise.all([window[config.factory](args), loadDocument()]);
-      viewer = module;
+      const [wasm, bytes] = await Promise.all([loadModuleBytes(), loadDocument()]);
+      viewer = await window[config.factory]({ showPicture, nextKeys, wasmBinary: wasm });
       original = bytes;
       viewer.FS.mkdir(kFolder);
       viewer.FS.writeFile(path, bytes);
@@ -208,10 +264,34 @@
       const hint = location.protocol === 'file:' && !config.documentBase64
                    ? ' (open the folder through a web server, or make the page with docweb --single-file)' : '';
       say('This page cannot show the document: ' + error.message + hint);
-      state.failed = true;
+      state.failed = state.loadFailed = true;
+      again.hidden = false;
       return;
     }
+    offerOriginal(original);
     startRun();
+  }
+
+  function main() {
+    document.title = config.name;
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('resize', fit);
+    window.addEventListener('hashchange', () => { if (viewer) startRun(); });
+    choice.addEventListener('change', () => {
+      history.replaceState(null, '', '#' + choice.value);
+      canvas.focus();
+      if (viewer) startRun();
+    });
+    for (const button of document.querySelectorAll('#touch button'))
+      button.addEventListener('click', () => press(kKeyWords[button.dataset.key]));
+    canvas.addEventListener('touchstart', onTouchStart, { passive: true });
+    canvas.addEventListener('touchend', onTouchEnd, { passive: true });
+    canvas.addEventListener('click', () => { if (state.ended) press(0); });
+    again.addEventListener('click', load);
+    restartButton.addEventListener('click', () => { canvas.focus(); startRun(); });
+    canvas.focus();
+    fit();
+    load();
   }
 
   main();

@@ -3,7 +3,10 @@
 // writes the document into the module's file system, starts a run on the
 // adapter the reader chose, and feeds key words into the simulated keyboard;
 // the core draws, and every time it waits for a key the screen goes to the
-// page's canvas. Browser side only (emscripten).
+// page's canvas. The page has no command interpreter to start: F2's EXEC
+// fails as on a PC without one, and the viewer shows its own box. What the
+// viewer writes to the console is kept for the page, which shows it when
+// the viewer ends. Browser side only (emscripten).
 //
 // The core's key waits block, as they do on DOS. Here the wait is the
 // simulated keyboard's idle hook, which calls an asynchronous import built
@@ -52,6 +55,14 @@ const char* SwitchOf(docshot::Adapter adapter) {
 
 docshot::Adapter running_adapter = docshot::Adapter::kVga;
 
+// DOS's answer to an EXEC of a program that is not there.
+constexpr uint16_t kFileNotFound = 2;
+
+// The console as far as it lay under a picture shown: what the viewer
+// wrote after it is what the text screen shows when it ends.
+size_t console_seen = 0;
+std::string console_after;
+
 // The MZ header of the document, through C's stdio: the module then links
 // no C++ streams, which Asyncify would instrument for nothing.
 bool LoadDocumentHeader(const std::string& path) {
@@ -82,6 +93,7 @@ EM_ASYNC_JS(int, WaitForPageKeys, (uint16_t * keys, int room), {
 namespace {
 
 void ShowScreen() {
+  console_seen = sim::ConsoleText().size();
   sim::Picture shown = docshot::ShownColours(sim::RenderScreen(), running_adapter);
   ShowPicture(shown.rgb.data(), shown.width_px, shown.height_px);
 }
@@ -111,6 +123,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RunDocument(const char* file, const char* do
   sim::MountDriveC(path.substr(0, path.rfind('/')));
   sim::Program().program_path = dos_path;
   sim::Program().command_tail = SwitchOf(running_adapter);
+  sim::PlanExec(sim::ExecPlan{kFileNotFound});
+  console_seen = 0;
+  console_after.clear();
   if (!LoadDocumentHeader(path)) return kFailed;
   sim::SetIdleHook(WaitForReader);
   int result = kFailed;
@@ -123,5 +138,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RunDocument(const char* file, const char* do
     result = kFailed;
   }
   sim::SetIdleHook(nullptr);
+  console_after = sim::ConsoleText().substr(console_seen);
   return result;
+}
+
+// What the viewer wrote to the console since the last picture shown (all of
+// it when it showed none), for the page to show once a run has returned.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ConsoleAfterLastPicture() {
+  return console_after.c_str();
 }
