@@ -250,6 +250,48 @@ class PageControlsTest(PageCase):
 NOTE = "document.getElementById('note').textContent"
 
 
+class PlaceTest(PageCase):
+    """The place in the address and in the browser's storage: line=N as N-1
+    presses of Down, clamped as Down clamps; a reload after paging and
+    colours; another adapter at the same line; an arrow on the adapter list."""
+
+    def test_line_in_the_address(self):
+        cases = [(110, "ega", 40), (130, "ega", 40), (130, "cga", 70), (110, "vga", 1)]
+        for version, adapter, line in cases:
+            with self.subTest(version=version, adapter=adapter, line=line):
+                doc = self.document(version)
+                with Server(self.site(doc)) as server, Browser() as browser:
+                    browser.open(server.url("index.html#%s&line=%d" % (adapter, line)))
+                    self.wait_settled(browser, 0)
+                    self.assert_shows(browser, doc, adapter, ["Down"] * (line - 1))
+
+    def test_reload_adapter_and_arrow_on_the_list(self):
+        doc = self.document(110)
+        keys = ["F7", "F8", "F8", "PgDn", "PgDn"]
+        with Server(self.site(doc)) as server, Browser() as browser:
+            browser.open(server.url("index.html"))
+            self.wait_settled(browser, 0)
+            for key in keys:
+                browser.press(key)
+            self.wait_settled(browser, len(keys))
+            self.assertEqual(browser.evaluate("location.hash"), "#vga&line=44")  # 73 lines, 30 a page
+            browser.call("Page.reload")
+            browser.wait_for("window.docweb && docweb.runs === 1 && docweb.idle && docweb.line === 44")
+            self.assert_shows(browser, doc, "vga", keys)
+
+            browser.evaluate("""(() => { const s = document.getElementById('adapter');
+                                         s.value = 'cga'; s.dispatchEvent(new Event('change')); })()""")
+            self.wait_settled(browser, 0, runs=2)
+            self.assertEqual(browser.evaluate("location.hash"), "#cga&line=44")
+            self.assert_shows(browser, doc, "cga", keys[:3] + ["Down"] * 43)
+
+            browser.evaluate("document.getElementById('adapter').focus()")
+            browser.press("Up")
+            self.wait_settled(browser, 1, runs=2)
+            self.assertEqual(browser.evaluate("document.getElementById('adapter').value"), "cga")
+            self.assert_shows(browser, doc, "cga", keys[:3] + ["Down"] * 42)
+
+
 class PageEdgesTest(PageCase):
     """A document name with the characters HTML, JSON and URLs treat
     specially; the folder's page opened from disk, where it cannot fetch; a

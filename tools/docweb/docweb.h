@@ -52,6 +52,7 @@ struct Document {
   std::string dos_path;  // the program's path in the simulated DOS
   int version = 0;       // 110 or 130
   size_t payload_at = 0;  // where the payload begins in bytes
+  size_t colour_at = 0;   // where the saved colours lie (1.30); 0: none
   std::vector<uint8_t> bytes;
 };
 // Throws WebError when the file is no document executable, or its stub

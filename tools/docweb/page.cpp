@@ -128,6 +128,7 @@ std::string Config(const Document& doc, const std::string& extra) {
   return "{\"name\": " + JsonString(doc.name) + ", \"dosPath\": " + JsonString(doc.dos_path) +
          ", \"version\": " + std::to_string(doc.version) +
          ", \"payloadHash\": " + JsonString(Sha256(payload)) +
+         ", \"colourAt\": " + std::to_string(doc.colour_at) +
          ", \"factory\": " + JsonString("createViewer" + std::to_string(doc.version)) + extra + "}";
 }
 

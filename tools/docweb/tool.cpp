@@ -161,6 +161,11 @@ Document ReadDocument(const std::string& path, int viewer) {
     throw WebError(path + ": holds no document (nothing follows the stub)");
   doc.version = facts.version;
   doc.payload_at = facts.payload_offset;
+  try {
+    if (doc.version == 130) doc.colour_at = docfile::ReadImage(doc.bytes).colour_setting_at;
+  } catch (const docfile::DocumentError& e) {
+    throw WebError(path + ": " + e.what());
+  }
   return doc;
 }
 

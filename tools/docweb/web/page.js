@@ -26,6 +26,11 @@
   const kF2 = kKeyWords.F2;
   const kSaveKeys = [kKeyWords.F9, kKeyWords.y, kKeyWords.Y];  // F9 and its prompt's yes
   const kAdapters = ['cga', 'ega', 'vga', 'herc'];
+  // Text rows of a page on each adapter, as the viewer computes them.
+  const kPageRows = { cga: 12, ega: 22, vga: 30, herc: config.version === 110 ? 25 : 26 };
+  // The colours F7 and F8 step through, in their order.
+  const kColourCycle = [0, 1, 2, 3, 4, 5, 6, 7, 56, 57, 58, 59, 60, 61, 62, 63];
+  const kStorageKey = 'docweb:' + config.payloadHash;
   const kRunEnded = 0, kRunAbandoned = 1;
   const kFolder = '/doc';
 
@@ -33,11 +38,13 @@
   const state = window.docweb = {
     idle: false, keysTaken: 0, runs: 0, ended: false, failed: false, loadFailed: false,
     firstPageMs: null, adapter: null, savedCopy: null, endMessage: null,
+    line: 1, colours: null,  // the page's top line and {background, text}, as the viewer last showed them
   };
 
   let viewer = null;       // the module
   let original = null;     // the document's bytes as loaded
   let queue = [];          // key words typed, not yet handed over
+  let replay = [];         // keys the page presses at a run's start: the colours and place kept
   let waiting = null;      // the viewer's pending wait: {resolve, room}
   let restart = false;     // the next wait ends the run
   let mayHaveSaved = false;
@@ -45,31 +52,90 @@
 
   function say(text) { note.textContent = text; }
 
-  // Hands typed keys to a waiting viewer; with a restart pending, none.
+  // Hands keys to a waiting viewer, the replayed ones first; with a
+  // restart pending, none.
   function handOver() {
     if (!waiting) return;
-    if (!restart && !queue.length) return;
+    if (!restart && !queue.length && !replay.length) return;
     const w = waiting;
     waiting = null;
     state.idle = false;
-    const keys = restart ? [] : queue.splice(0, w.room);
-    state.keysTaken += keys.length;
-    if (keys.some(k => kSaveKeys.includes(k))) mayHaveSaved = true;
-    w.resolve(keys);
+    if (restart) return w.resolve([]);
+    const keys = replay.splice(0, w.room);
+    const typed = queue.splice(0, w.room - keys.length);
+    state.keysTaken += typed.length;
+    if (typed.some(k => kSaveKeys.includes(k))) mayHaveSaved = true;
+    w.resolve(keys.concat(typed));
   }
 
-  function nextKeys(room) {
+  function nextKeys(room, shown) {
     return new Promise(resolve => {
       waiting = { resolve, room };
       if (mayHaveSaved) offerSavedCopy();
-      state.idle = !restart && !queue.length;
+      state.idle = !restart && !queue.length && !replay.length;
+      if (state.idle) keepPlace(shown);
       handOver();
     });
   }
 
+  // The place: the address (#ega&line=40) and, for this document, the
+  // browser's storage, so that a copied link or the next visit opens there.
+  function readAddress() {
+    const place = {};
+    for (const part of location.hash.slice(1).toLowerCase().split('&')) {
+      const line = /^line=([0-9]+)$/.exec(part);
+      if (kAdapters.includes(part)) place.adapter = part;
+      else if (line) place.line = Math.max(1, Math.min(Number(line[1]), 1e6));
+    }
+    return place;
+  }
+
+  function writeAddress() {
+    history.replaceState(null, '', '#' + state.adapter + (state.line > 1 ? '&line=' + state.line : ''));
+  }
+
+  function stored() {
+    try { return JSON.parse(localStorage.getItem(kStorageKey)) || {}; } catch (e) { return {}; }
+  }
+
+  function keepPlace(shown) {
+    const colours = { background: shown.background, text: shown.text };
+    if (shown.topLine === state.line && state.colours &&
+        state.colours.background === colours.background && state.colours.text === colours.text) return;
+    state.line = shown.topLine;
+    state.colours = colours;
+    writeAddress();
+    try {
+      localStorage.setItem(kStorageKey, JSON.stringify({ line: state.line, colours }));
+    } catch (e) { /* no storage here (a private window, say): the address still tells */ }
+  }
+
+  // The keys that bring a fresh run to the colours and the top line kept:
+  // F7 and F8 as often as the cycle needs from the colours the file starts
+  // with, then the place as Down pressed line - 1 times would reach it (as
+  // PgDn for each whole page: the same page, clamped the same way).
+  function replayKeys(file, line, colours) {
+    const keys = [];
+    if (colours) {
+      const at = config.colourAt;
+      const start = at && file.length > at + 1 ? { background: file[at], text: file[at + 1] }
+                                               : { background: 0x00, text: 0x3F };
+      const steps = (from, to) => {
+        const a = kColourCycle.indexOf(from), b = kColourCycle.indexOf(to);
+        return a < 0 || b < 0 ? 0 : (b - a + 16) % 16;
+      };
+      for (let i = steps(start.text, colours.text); i > 0; --i) keys.push(kKeyWords.F7);
+      for (let i = steps(start.background, colours.background); i > 0; --i) keys.push(kKeyWords.F8);
+    }
+    const rows = kPageRows[state.adapter], down = line - 1;
+    for (let i = Math.floor(down / rows); i > 0; --i) keys.push(kKeyWords.PageDown);
+    for (let i = down % rows; i > 0; --i) keys.push(kKeyWords.ArrowDown);
+    return keys;
+  }
+
   function press(word) {
     if (state.loadFailed) return;  // the reason stays; the button tries again
-    if (state.ended) { startRun(); return; }  // any key after the end reads again
+    if (state.ended) { startRun(1); return; }  // any key after the end reads again
     if (viewer) say(word === kF2 ? 'There is no command interpreter here: F2 shows the viewer\'s own message.' : '');
     queue.push(word);  // keys typed while the page loads go to the first run
     handOver();
@@ -114,20 +180,16 @@
     say('Settings saved into the copy of ' + config.name + ' (download it below the bar).');
   }
 
-  function chosenAdapter() {
-    const hash = location.hash.slice(1).toLowerCase();
-    return kAdapters.includes(hash) ? hash : 'vga';
-  }
-
-  // One run from the start, on the chosen adapter. A run still waiting is
-  // ended first; the new one starts when it has returned.
+  // One run on the chosen adapter, at `line` (the first page: 1) with the
+  // colours kept. A run still waiting is ended first; the new one starts
+  // when it has returned.
   let running = null;
-  async function startRun() {
+  async function startRun(line) {
     if (running) {
       restart = true;
       handOver();
       await running;
-      return startRun();
+      return startRun(line);
     }
     restart = false;
     if (state.runs) queue = [];  // keys typed while the page loaded go to the first run
@@ -135,8 +197,11 @@
     state.endMessage = null;
     dos.hidden = true;
     canvas.hidden = false;
-    state.adapter = chosenAdapter();
+    state.adapter = readAddress().adapter || state.adapter || 'vga';
     choice.value = state.adapter;
+    state.line = line;
+    writeAddress();
+    replay = replayKeys(viewer.FS.readFile(path), line, state.colours);
     state.runs += 1;
     say('');
     running = viewer.ccall('RunDocument', 'number', ['string', 'string', 'number'],
@@ -269,18 +334,23 @@
       return;
     }
     offerOriginal(original);
-    startRun();
+    const kept = stored();
+    if (kept.colours) state.colours = kept.colours;
+    startRun(readAddress().line || kept.line || 1);
   }
 
   function main() {
     document.title = config.name;
     window.addEventListener('keydown', onKey);
     window.addEventListener('resize', fit);
-    window.addEventListener('hashchange', () => { if (viewer) startRun(); });
+    // An address typed anew: its adapter and line (the line kept without one).
+    window.addEventListener('hashchange', () => { if (viewer) startRun(readAddress().line || state.line); });
+    // Another adapter keeps the top line.
     choice.addEventListener('change', () => {
-      history.replaceState(null, '', '#' + choice.value);
+      state.adapter = choice.value;
+      writeAddress();
       canvas.focus();
-      if (viewer) startRun();
+      if (viewer) startRun(state.line);
     });
     for (const button of document.querySelectorAll('#touch button'))
       button.addEventListener('click', () => press(kKeyWords[button.dataset.key]));
@@ -288,7 +358,7 @@
     canvas.addEventListener('touchend', onTouchEnd, { passive: true });
     canvas.addEventListener('click', () => { if (state.ended) press(0); });
     again.addEventListener('click', load);
-    restartButton.addEventListener('click', () => { canvas.focus(); startRun(); });
+    restartButton.addEventListener('click', () => { canvas.focus(); startRun(1); });
     canvas.focus();
     fit();
     load();

@@ -21,6 +21,7 @@
 
 #include "docshot/docshot.h"
 #include "platform/sim/sim.h"
+#include "viewer/viewer.h"
 
 extern "C" void RunProgram();  // the viewer's whole run, from the core
 
@@ -79,18 +80,25 @@ bool LoadDocumentHeader(const std::string& path) {
 
 // The page's side: the canvas takes a picture; the next keys come as a
 // promise, all keys typed so far at once (the core applies typed-ahead
-// keys as a PC does). Zero keys means the page abandons the run.
+// keys as a PC does). Zero keys means the page abandons the run. With the
+// wait the page learns the place (the page's top line) and the colours,
+// which it keeps for the reader.
 EM_JS(void, ShowPicture, (const uint8_t* rgb, int width_px, int height_px), {
   Module.showPicture(HEAPU8.subarray(rgb, rgb + width_px * height_px * 3), width_px, height_px);
 });
 
-EM_ASYNC_JS(int, WaitForPageKeys, (uint16_t * keys, int room), {
-  const taken = await Module.nextKeys(room);
+EM_ASYNC_JS(int, WaitForPageKeys,
+            (uint16_t * keys, int room, int top_line, int background, int text), {
+  const taken = await Module.nextKeys(room, {topLine : top_line, background, text});
   for (let i = 0; i < taken.length; ++i) HEAPU16[(keys >> 1) + i] = taken[i];
   return taken.length;
 });
 
 namespace {
+
+// The top line of the page the viewer shows (the first page while a
+// document is shorter than one).
+int TopLine() { return PageEnd - PageRows > 1 ? PageEnd - PageRows : 1; }
 
 void ShowScreen() {
   console_seen = sim::ConsoleText().size();
@@ -103,7 +111,7 @@ void ShowScreen() {
 void WaitForReader() {
   ShowScreen();
   uint16_t keys[64];
-  int n = WaitForPageKeys(keys, 64);
+  int n = WaitForPageKeys(keys, 64, TopLine(), BackgroundColour, TextColour);
   if (n <= 0) throw Abandoned{};
   for (int i = 0; i < n; ++i) sim::PushKey(keys[i]);
   sim::RestartRunawayCount();
