@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "docfile/docfile.h"
-#include "docshot/docshot.h"
+#include "pcrun/pcrun.h"
 #include "docweb/docweb.h"
 #include "payload_writer/payload_writer.h"
 
@@ -125,11 +125,11 @@ Document ReadDocument(const std::string& path, int viewer) {
   Document doc;
   doc.bytes = ReadBytes(path);
   doc.name = fs::path(path).filename().string();
-  doc.dos_path = docshot::DefaultDosPath(path);
-  docshot::DocumentFacts facts;
+  doc.dos_path = pcrun::DefaultDosPath(path);
+  pcrun::DocumentFacts facts;
   try {
-    facts = docshot::ReadDocumentFacts(doc.bytes, path);
-  } catch (const docshot::ShotError& e) {
+    facts = pcrun::ReadDocumentFacts(doc.bytes, path);
+  } catch (const pcrun::ShotError& e) {
     throw WebError(e.what());
   }
   if (viewer) facts.version = viewer;

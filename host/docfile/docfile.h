@@ -48,6 +48,12 @@ Image ReadImage(const std::vector<uint8_t>& bytes);
 // 110 or 130 when exactly one of the two help titles lies in bytes[0, end).
 int NamedVersion(const std::vector<uint8_t>& bytes, size_t end);
 
+// Cells the viewer draws itself, whatever the document holds.
+constexpr uint8_t kUpArrowCell = 0x18;
+constexpr uint8_t kDownArrowCell = 0x19;
+constexpr char32_t kUpArrow = 0x2191;
+constexpr char32_t kDownArrow = 0x2193;
+
 using Cell = std::array<uint8_t, kCellRows>;     // top row first, bit 7 leftmost
 using Glyph = std::array<uint8_t, kGlyphBytes>;  // per row: left byte, right byte
 
