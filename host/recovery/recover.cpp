@@ -45,7 +45,7 @@ class Reader {
     if (b == docfile::kDownArrowCell) return Count(docfile::kDownArrow, nullptr);
     auto seen = cells_.find(b);
     if (seen == cells_.end())
-      seen = cells_.emplace(b, Recognise(false, b, BitsOf(doc_.CellOf(b).data(), 1), line, column))
+      seen = cells_.emplace(b, Recognise(false, b, BitsOf(doc_.CellBitmap(b).data(), 1), line, column))
                  .first;
     return Count(seen->second.c ? seen->second.c : kReplacement, &seen->second);
   }
@@ -57,7 +57,7 @@ class Reader {
     auto seen = glyphs_.find(index);
     if (seen == glyphs_.end())
       seen = glyphs_
-                 .emplace(index, Recognise(true, index, BitsOf(doc_.GlyphOf(index).data(), 2),
+                 .emplace(index, Recognise(true, index, BitsOf(doc_.GlyphBitmap(index).data(), 2),
                                            line, column))
                  .first;
     return Count(seen->second.c ? seen->second.c : kReplacement, &seen->second);

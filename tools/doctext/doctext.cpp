@@ -179,7 +179,7 @@ void WriteFacts(const docfile::Document& doc, const Recovered& text, std::ostrea
   const docfile::Image& im = doc.image;
   docfile::Settings s = doc.SavedSettings();
   err << "version " << (doc.version == 110 ? "1.10" : "1.30") << ", "
-      << (im.layout == docfile::Layout::kOwnStub ? "our stub" : "another stub's layout")
+      << (im.stub_kind == docfile::StubKind::kOwnStub ? "our stub" : "another stub's layout")
       << ", payload at file offset " << im.bytes << "\n"
       << doc.glyphs_read << " glyphs, " << doc.text_bytes << " bytes of text, "
       << text.lines.size() << " lines\n";

@@ -121,7 +121,7 @@ Assets ReadAssets(const std::string& dir, int version) {
   return a;
 }
 
-Document ReadDocument(const std::string& path, int viewer) {
+Document ReadPageDocument(const std::string& path, int viewer) {
   Document doc;
   doc.bytes = ReadBytes(path);
   doc.name = fs::path(path).filename().string();
@@ -144,7 +144,7 @@ Document ReadDocument(const std::string& path, int viewer) {
 }
 
 void WriteSite(const Options& options, const std::string& asset_dir) {
-  Document doc = ReadDocument(options.input, options.viewer);
+  Document doc = ReadPageDocument(options.input, options.viewer);
   Assets assets = ReadAssets(asset_dir, doc.version);
   if (options.single_file) {
     if (fs::is_directory(options.output))

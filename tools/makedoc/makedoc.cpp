@@ -48,8 +48,8 @@ std::vector<uint8_t> ReadInput(const Options& o, std::istream& in) {
 
 std::string InputName(const Options& o) { return IsStream(o.input) ? "<stdin>" : o.input; }
 
-std::vector<DocumentLine> ReadDocument(const Options& o, const CharWidths& widths,
-                                       std::istream& in) {
+std::vector<DocumentLine> ReadTextLines(const Options& o, const CharWidths& widths,
+                                        std::istream& in) {
   std::string name = InputName(o);
   std::vector<std::u32string> input = DecodeLines(ReadInput(o, in), o.encoding, name);
   if (input.empty()) throw ToolError(name, "the file is empty; a document needs at least one line");
@@ -189,7 +189,7 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
   std::vector<uint8_t> stub = ReadStub(stub_path, o.version);
   ApplyPresets(o, &stub);
   CharWidths widths(o.encoding, o.ambiguous);
-  std::vector<DocumentLine> lines = ReadDocument(o, widths, io.in);
+  std::vector<DocumentLine> lines = ReadTextLines(o, widths, io.in);
   std::string name = InputName(o);
   if (!o.wrap) WarnWideLines(lines, widths, name, report);
   Limits limits = LimitsFor(o.version, stub, o.memory_kb);
