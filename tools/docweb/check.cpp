@@ -3,8 +3,8 @@
 // A document it ends on before any page (no data, damaged, more than the
 // memory holds) is refused with what the viewer said. Host side only.
 #include "docfile/docfile.h"
-#include "docshot/docshot.h"
 #include "docweb/docweb.h"
+#include "pcrun/pcrun.h"
 
 namespace docweb {
 
@@ -39,14 +39,13 @@ std::string WhatIsWrong(const Options& options, int version) {
 
 void CheckShowsPage(const Options& options, const Document& doc,
                     const std::function<void()>& program) {
-  docshot::Options run;
+  pcrun::RunRequest run;
   run.input = options.input;
   run.dos_path = doc.dos_path;
-  run.version = doc.version;
-  docshot::Shot shot;
+  pcrun::Shot shot;
   try {
-    shot = docshot::TakeShot(run, program);
-  } catch (const docshot::ShotError& e) {
+    shot = pcrun::TakeShot(run, program);
+  } catch (const pcrun::ShotError& e) {
     throw WebError(std::string(e.what()) + " before it showed a page");
   }
   if (shot.graphics_shown) return;

@@ -13,7 +13,7 @@
 #include <iterator>
 
 #include "docfile/docfile.h"
-#include "docshot/docshot.h"
+#include "pcrun/pcrun.h"
 #include "docweb/docweb.h"
 #include "payload_writer/payload_writer.h"
 
@@ -141,15 +141,15 @@ Assets ReadAssets(const std::string& dir, int version) {
   return a;
 }
 
-Document ReadDocument(const std::string& path, int viewer) {
+Document ReadPageDocument(const std::string& path, int viewer) {
   Document doc;
   doc.bytes = ReadBytes(path);
   doc.name = fs::path(path).filename().string();
-  doc.dos_path = docshot::DefaultDosPath(path);
-  docshot::DocumentFacts facts;
+  doc.dos_path = pcrun::DefaultDosPath(path);
+  pcrun::DocumentFacts facts;
   try {
-    facts = docshot::ReadDocumentFacts(doc.bytes, path);
-  } catch (const docshot::ShotError& e) {
+    facts = pcrun::ReadDocumentFacts(doc.bytes, path);
+  } catch (const pcrun::ShotError& e) {
     throw WebError(e.what());
   }
   if (viewer) facts.version = viewer;
@@ -201,7 +201,7 @@ int RunTool(int argc, char** argv, const std::string& asset_dir, int version,
       std::cout << "docweb " << kDocwebVersion << " (viewer versions 1.10 and 1.30)\n";
       return 0;
     }
-    Document doc = ReadDocument(options.input, options.viewer);
+    Document doc = ReadPageDocument(options.input, options.viewer);
     if (version == 0) return RunSibling(argv, doc.version);
     if (doc.version != version)
       throw WebError(options.input + ": a " + std::to_string(doc.version) +

@@ -32,7 +32,7 @@ int OtherStubVersion(uint32_t image_bytes) {
 void PlaceSettings(const std::vector<uint8_t>& b, Image* image) {
   int other = OtherStubVersion(image->bytes);
   if (other && !OwnHeader(b)) {
-    image->layout = Layout::kOtherStub;
+    image->stub_kind = StubKind::kOtherStub;
     if (other == 130) {
       image->sync_setting_at = kOtherSyncSetting130;
       image->colour_setting_at = kOtherColourSetting130;

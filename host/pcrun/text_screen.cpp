@@ -10,10 +10,10 @@
 
 #include <memory>
 
-#include "docshot/docshot.h"
-#include "makedoc/font_finder.h"
+#include "glyphs/font_finder.h"
+#include "pcrun/pcrun.h"
 
-namespace docshot {
+namespace pcrun {
 namespace {
 
 constexpr int kColumns = 80;
@@ -50,7 +50,7 @@ std::vector<std::string> ScreenLines(const std::string& output) {
 class Glyphs {
  public:
   Glyphs() {
-    std::string path = makedoc::FindFamilyFile(makedoc::kDefaultNarrowFamily, kCellHeight);
+    std::string path = glyphs::FindFamilyFile(glyphs::kDefaultNarrowFamily, kCellHeight);
     if (FT_Init_FreeType(&library_) != 0) return;
     if (path.empty() || FT_New_Face(library_, path.c_str(), 0, &face_) != 0) face_ = nullptr;
     if (face_) FT_Set_Pixel_Sizes(face_, 0, kCellHeight);
@@ -117,4 +117,4 @@ std::string TextScreenAfter(const std::string& dos_path, const std::string& cons
   return text;
 }
 
-}  // namespace docshot
+}  // namespace pcrun

@@ -3,10 +3,9 @@
 // recognised once and kept for every use.
 #include <map>
 
-#include "doctext/doctext.h"
-#include "makedoc/char_coding.h"
+#include "recovery/recover.h"
 
-namespace doctext {
+namespace recovery {
 namespace {
 
 class Reader {
@@ -42,11 +41,11 @@ class Reader {
   char32_t Cell(uint8_t b, size_t line, size_t column) {
     // ASCII and the help screen's arrows keep their cells in every payload.
     if (b == '\t' || (b >= 0x20 && b < 0x7F)) return Count(b, nullptr);
-    if (b == makedoc::kUpArrowCell) return Count(makedoc::kUpArrow, nullptr);
-    if (b == makedoc::kDownArrowCell) return Count(makedoc::kDownArrow, nullptr);
+    if (b == docfile::kUpArrowCell) return Count(docfile::kUpArrow, nullptr);
+    if (b == docfile::kDownArrowCell) return Count(docfile::kDownArrow, nullptr);
     auto seen = cells_.find(b);
     if (seen == cells_.end())
-      seen = cells_.emplace(b, Recognise(false, b, BitsOf(doc_.CellOf(b).data(), 1), line, column))
+      seen = cells_.emplace(b, Recognise(false, b, BitsOf(doc_.CellBitmap(b).data(), 1), line, column))
                  .first;
     return Count(seen->second.c ? seen->second.c : kReplacement, &seen->second);
   }
@@ -58,7 +57,7 @@ class Reader {
     auto seen = glyphs_.find(index);
     if (seen == glyphs_.end())
       seen = glyphs_
-                 .emplace(index, Recognise(true, index, BitsOf(doc_.GlyphOf(index).data(), 2),
+                 .emplace(index, Recognise(true, index, BitsOf(doc_.GlyphBitmap(index).data(), 2),
                                            line, column))
                  .first;
     return Count(seen->second.c ? seen->second.c : kReplacement, &seen->second);
@@ -89,4 +88,4 @@ Recovered RecoverText(const docfile::Document& doc, const Recogniser& recogniser
   return out;
 }
 
-}  // namespace doctext
+}  // namespace recovery

@@ -3,17 +3,17 @@
 // likely held the common one: the preference puts the spaces a text uses,
 // the main blocks (ideographs, kana, Hangul, fullwidth forms, Latin, box
 // drawing) before radicals, compatibility and presentation forms.
-#include "doctext/references.h"
+#include "recovery/references.h"
 
 #include <iconv.h>
 
 #include <algorithm>
 #include <memory>
 
-#include "makedoc/cell_builder.h"
-#include "makedoc/east_asian_width.h"
+#include "glyphs/cell_edges.h"
+#include "unicode/east_asian_width.h"
 
-namespace doctext {
+namespace recovery {
 namespace {
 
 struct Block {
@@ -67,13 +67,13 @@ bool Common(char32_t c, bool wide) {
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
-std::vector<Reference> Draw(const makedoc::CellFont& font, bool wide) {
+std::vector<Reference> Draw(const glyphs::CellFont& font, bool wide) {
   // In the wide font, characters of East Asian Width W or F come before
   // those only --ambiguous wide puts there (fullwidth A before Greek Alpha).
   std::vector<std::pair<int, char32_t>> order;
   for (char32_t c : font.Characters()) {
     if (IsControl(c) || (c >= 0x20 && c < 0x7F)) continue;  // ASCII keeps its own byte
-    order.emplace_back(RankOf(c) + (wide && !makedoc::IsDoubleWidth(c) ? 10 : 0), c);
+    order.emplace_back(RankOf(c) + (wide && !unicode::IsDoubleWidth(c) ? 10 : 0), c);
   }
   std::sort(order.begin(), order.end());
   order.erase(std::unique(order.begin(), order.end()), order.end());
@@ -81,8 +81,8 @@ std::vector<Reference> Draw(const makedoc::CellFont& font, bool wide) {
   std::vector<uint8_t> rows;
   int row_bytes = wide ? 2 : 1;
   for (const auto& [rank, c] : order) {
-    if (font.Render(c, &rows) != makedoc::RenderStatus::kOk) continue;  // wider than the cell
-    if (wide) makedoc::JoinCellEdges(c, 16, &rows);
+    if (font.Render(c, &rows) != glyphs::RenderStatus::kOk) continue;  // wider than the cell
+    if (wide) glyphs::JoinCellEdges(c, 16, &rows);
     refs.push_back(Reference{c, BitsOf(rows.data(), row_bytes), Common(c, wide)});
   }
   return refs;
@@ -90,7 +90,7 @@ std::vector<Reference> Draw(const makedoc::CellFont& font, bool wide) {
 
 }  // namespace
 
-std::vector<Reference> NarrowReferences(const makedoc::CellFont& font) { return Draw(font, false); }
-std::vector<Reference> WideReferences(const makedoc::CellFont& font) { return Draw(font, true); }
+std::vector<Reference> NarrowReferences(const glyphs::CellFont& font) { return Draw(font, false); }
+std::vector<Reference> WideReferences(const glyphs::CellFont& font) { return Draw(font, true); }
 
-}  // namespace doctext
+}  // namespace recovery

@@ -47,12 +47,12 @@ cat <<CPP
 //
 // Ambiguous characters (A), box drawing among them, count as single-width:
 // the narrow font draws them in one cell.
-#include "makedoc/east_asian_width.h"
+#include "unicode/east_asian_width.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace makedoc {
+namespace unicode {
 namespace {
 
 struct Range {
@@ -76,5 +76,5 @@ bool IsDoubleWidth(char32_t c) {
   return r != std::begin(kWideRanges) && c <= std::prev(r)->last;
 }
 
-}  // namespace makedoc
+}  // namespace unicode
 CPP

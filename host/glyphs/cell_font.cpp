@@ -1,7 +1,7 @@
 // cell_font.cpp — FreeType rendering into cells. Glyphs are rendered in
 // one-bit mode; bitmap fonts give their strike's pixels unchanged, outline
 // fonts FreeType's monochrome rendering.
-#include "makedoc/cell_font.h"
+#include "glyphs/cell_font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,13 +9,15 @@
 #include <algorithm>
 #include <climits>
 
-#include "makedoc/diagnostics.h"
-#include "payload_writer/payload_writer.h"
+#include "errors/tool_error.h"
+#include "payload/format.h"
 
-namespace makedoc {
+namespace glyphs {
 namespace {
 
-constexpr int kRows = payload::kCellRows;
+using errors::ToolError;
+
+constexpr int kRows = kCellRows;
 constexpr FT_Int32 kLoadFlags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -143,4 +145,4 @@ RenderStatus CellFont::Render(char32_t c, std::vector<uint8_t>* rows) const {
   return landed ? RenderStatus::kOk : RenderStatus::kTooWide;
 }
 
-}  // namespace makedoc
+}  // namespace glyphs

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace makedoc {
+namespace glyphs {
 
 struct FontFile {
   std::string path;
@@ -26,4 +26,4 @@ std::string FindFamilyFile(const std::string& family, int pixel_size);
 // pixel_size or one more, then scalable fonts at pixel_size.
 std::vector<FontFile> FontsWithChar(char32_t c, int pixel_size);
 
-}  // namespace makedoc
+}  // namespace glyphs

@@ -7,12 +7,12 @@
 // the cell (which tells punctuation apart). Cost: the shapes of all
 // references are made once, when the first inexact bitmap comes; then one
 // pass of 256 products per reference for each distinct bitmap.
-#include "doctext/bitmap_match.h"
+#include "recovery/bitmap_match.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace doctext {
+namespace recovery {
 
 namespace {
 
@@ -155,4 +155,4 @@ Match Matcher::Best(const Bits& bits, double threshold) const {
   return m;
 }
 
-}  // namespace doctext
+}  // namespace recovery

@@ -1,4 +1,4 @@
-// shot.cpp — one run of a document's viewer on the simulated PC: drive C:
+// take_shot.cpp — one run of a document's viewer on the simulated PC: drive C:
 // on the document's folder, the document as the program's own file, keys
 // typed one at a time whenever the program waits, and the screen it leaves.
 // Host side only.
@@ -6,15 +6,14 @@
 
 #include <filesystem>
 
-#include "docshot/docshot.h"
+#include "pcrun/pcrun.h"
 
-namespace docshot {
+namespace pcrun {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kBlack = 0x000000;
 constexpr uint16_t kPgDnKey = 0x5100;
 constexpr int kMaxPages = 7000;  // more than the longest document has
 
@@ -81,86 +80,46 @@ struct PrivateDrive {
 
 }  // namespace
 
-sim::Machine MachineOf(Adapter adapter) {
-  switch (adapter) {
-    case Adapter::kCga: return sim::Machine::kCga;
-    case Adapter::kEga: return sim::Machine::kEga;
-    case Adapter::kHercules: return sim::Machine::kHercules;
-    case Adapter::kVga: break;
-  }
-  return sim::Machine::kVga;
-}
-
-std::string NameOf(Adapter adapter) {
-  switch (adapter) {
-    case Adapter::kCga: return "cga";
-    case Adapter::kEga: return "ega";
-    case Adapter::kHercules: return "herc";
-    case Adapter::kVga: break;
-  }
-  return "vga";
-}
-
-std::string DefaultDosPath(const std::string& host_path) {
-  std::string name = fs::path(host_path).filename().string();
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = (char)(c - 32);
-  return "C:\\" + name;
-}
-
-sim::Picture ShownColours(const sim::Picture& picture, Adapter adapter) {
-  sim::Picture shown = picture;
-  bool two_level = picture.kind == sim::ScreenKind::kCgaGraphics ||
-                   picture.kind == sim::ScreenKind::kHerculesGraphics;
-  if (!two_level || adapter == Adapter::kEga || adapter == Adapter::kVga) return shown;
-  for (size_t i = 0; i + 2 < shown.rgb.size(); i += 3) {
-    bool lit = shown.rgb[i] || shown.rgb[i + 1] || shown.rgb[i + 2];
-    uint8_t v = lit ? 0xFF : (uint8_t)kBlack;
-    shown.rgb[i] = shown.rgb[i + 1] = shown.rgb[i + 2] = v;
-  }
-  return shown;
-}
-
-Shot TakeShot(const Options& options, const std::function<void()>& program,
+Shot TakeShot(const RunRequest& request, const std::function<void()>& program,
               const std::function<void(const sim::Picture&)>& on_page) {
-  fs::path file = fs::absolute(options.input);
+  fs::path file = fs::absolute(request.input);
   std::string dos_path =
-      options.dos_path.empty() ? DefaultDosPath(options.input) : options.dos_path;
+      request.dos_path.empty() ? DefaultDosPath(request.input) : request.dos_path;
   PrivateDrive drive(file, dos_path);
-  sim::Reset(MachineOf(options.adapter));
+  sim::Reset(MachineOf(request.adapter));
   sim::MountDriveC(drive.root.string());
   sim::Program().program_path = dos_path;
   sim::Program().command_tail.clear();  // no switch: the viewer detects the adapter
   if (!sim::LoadImageFacts(file.string()))
-    throw ShotError(options.input + ": not a document executable (no MZ header)");
+    throw ShotError(request.input + ": not a document executable (no MZ header)");
 
   size_t next = 0;
   sim::Picture last;
   int pages = 0;
   sim::SetIdleHook([&] {
-    if (next < options.keys.size()) return sim::PushKey(options.keys[next++]);
+    if (next < request.keys.size()) return sim::PushKey(request.keys[next++]);
     if (!on_page || pages >= kMaxPages) return;
     sim::Picture seen = sim::RenderScreen();
     if (pages && seen.rgb == last.rgb) return;  // PgDn went nowhere: the last page
-    on_page(ShownColours(seen, options.adapter));
+    on_page(ShownColours(seen, request.adapter));
     last = std::move(seen);
     ++pages;
     sim::PushKey(kPgDnKey);
   });
   sim::Outcome out = sim::Run(program);
   sim::SetIdleHook(nullptr);
-  if (!options.saved_copy.empty()) drive.SaveCopy(options.saved_copy);
+  if (!request.saved_copy.empty()) drive.SaveCopy(request.saved_copy);
   if (out.ending != sim::Ending::kWaitingForKey && out.ending != sim::Ending::kExited)
-    throw ShotError(options.input + ": the viewer " + EndingText(out.ending));
+    throw ShotError(request.input + ": the viewer " + EndingText(out.ending));
 
   Shot shot;
   sim::Picture seen = sim::RenderScreen();
-  shot.in_adapter_mode = ShowsAdapterMode(seen, options.adapter);
-  shot.picture = ShownColours(seen, options.adapter);
+  shot.in_adapter_mode = ShowsAdapterMode(seen, request.adapter);
+  shot.picture = ShownColours(seen, request.adapter);
   shot.ending = out.ending;
   shot.graphics_shown = seen.kind != sim::ScreenKind::kText && seen.kind != sim::ScreenKind::kBlank;
   shot.console = sim::ConsoleText();
   return shot;
 }
 
-}  // namespace docshot
+}  // namespace pcrun

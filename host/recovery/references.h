@@ -3,17 +3,17 @@
 #pragma once
 #include <vector>
 
-#include "doctext/bitmap_match.h"
-#include "makedoc/cell_font.h"
+#include "glyphs/cell_font.h"
+#include "recovery/bitmap_match.h"
 
-namespace doctext {
+namespace recovery {
 
 // The characters of the narrow font that fit its cell and that makedoc
 // gives a free cell (not ASCII, which keeps its own byte, and no control
 // character), in order of preference.
-std::vector<Reference> NarrowReferences(const makedoc::CellFont& font);
+std::vector<Reference> NarrowReferences(const glyphs::CellFont& font);
 // The characters of the wide font (double-width ones, and those East Asian
 // Ambiguous ones that --ambiguous wide puts there), as makedoc draws them.
-std::vector<Reference> WideReferences(const makedoc::CellFont& font);
+std::vector<Reference> WideReferences(const glyphs::CellFont& font);
 
-}  // namespace doctext
+}  // namespace recovery

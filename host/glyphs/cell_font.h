@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace makedoc {
+namespace glyphs {
 
 enum class RenderStatus {
   kOk,
@@ -59,4 +59,4 @@ class CellFont {
   std::string name_;
 };
 
-}  // namespace makedoc
+}  // namespace glyphs

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace doctext {
+namespace recovery {
 
 constexpr int kRows = 15;
 
@@ -57,4 +57,4 @@ class Matcher {
   mutable std::vector<Shape> shapes_;  // made at the first bitmap without an exact match
 };
 
-}  // namespace doctext
+}  // namespace recovery

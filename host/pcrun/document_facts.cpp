@@ -1,10 +1,10 @@
-// document_file.cpp — what docshot needs of a document executable, from
+// document_facts.cpp — what a run needs of a document executable, from
 // docfile, the reader all tools share: where the payload starts and which
 // version the stub is. Host side only.
 #include "docfile/docfile.h"
-#include "docshot/docshot.h"
+#include "pcrun/pcrun.h"
 
-namespace docshot {
+namespace pcrun {
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
   try {
@@ -28,12 +28,4 @@ DocumentFacts ReadDocumentFacts(const std::vector<uint8_t>& bytes, const std::st
   return DocumentFacts{image.bytes, image.version};
 }
 
-int ChooseVersion(const Options& options, const DocumentFacts& facts) {
-  if (options.version) return options.version;
-  if (facts.version) return facts.version;
-  throw ShotError(options.input +
-                  ": not a document executable (its stub names no version; "
-                  "give --version 110 or 130)");
-}
-
-}  // namespace docshot
+}  // namespace pcrun

@@ -21,7 +21,7 @@ class DocumentError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class Layout {
+enum class StubKind {
   kOwnStub,    // our header: the settings' positions in its record at 1Ch/1Eh
   kOtherStub,  // an image of exactly 16560 (1.10) or 10832 (1.30) bytes
 };
@@ -31,7 +31,7 @@ struct Image {
   uint32_t bytes = 0;  // the file size the header states: where the payload starts
   uint16_t header_paras = 0;
   uint16_t min_alloc_paras = 0;
-  Layout layout = Layout::kOwnStub;
+  StubKind stub_kind = StubKind::kOwnStub;
   uint32_t sync_setting_at = 0;    // file position of the Hercules shift byte, 0: none
   uint32_t colour_setting_at = 0;  // of BackgroundColour, TextColour; 0: none
   int version = 0;                 // 110 or 130; 0 when nothing tells
@@ -47,6 +47,12 @@ Image ReadImage(const std::vector<uint8_t>& bytes);
 
 // 110 or 130 when exactly one of the two help titles lies in bytes[0, end).
 int NamedVersion(const std::vector<uint8_t>& bytes, size_t end);
+
+// Cells the viewer draws itself, whatever the document holds.
+constexpr uint8_t kUpArrowCell = 0x18;
+constexpr uint8_t kDownArrowCell = 0x19;
+constexpr char32_t kUpArrow = 0x2191;
+constexpr char32_t kDownArrow = 0x2193;
 
 using Cell = std::array<uint8_t, kCellRows>;     // top row first, bit 7 leftmost
 using Glyph = std::array<uint8_t, kGlyphBytes>;  // per row: left byte, right byte
@@ -67,8 +73,8 @@ struct Document {
   std::vector<std::string> problems;  // what the viewer shows oddly or not at all
 
   size_t FontAt() const { return image.bytes; }
-  Cell CellOf(uint8_t value) const;
-  Glyph GlyphOf(size_t index) const;  // index below glyphs_read
+  Cell CellBitmap(uint8_t value) const;
+  Glyph GlyphBitmap(size_t index) const;  // index below glyphs_read
   std::vector<uint8_t> Text() const;
   Settings SavedSettings() const;
 };

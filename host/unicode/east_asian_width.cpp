@@ -8,12 +8,12 @@
 //
 // Ambiguous characters (A), box drawing among them, count as single-width:
 // the narrow font draws them in one cell.
-#include "makedoc/east_asian_width.h"
+#include "unicode/east_asian_width.h"
 
 #include <algorithm>
 #include <iterator>
 
-namespace makedoc {
+namespace unicode {
 namespace {
 
 struct Range {
@@ -157,4 +157,4 @@ bool IsDoubleWidth(char32_t c) {
   return r != std::begin(kWideRanges) && c <= std::prev(r)->last;
 }
 
-}  // namespace makedoc
+}  // namespace unicode

@@ -47,13 +47,13 @@ void NoteSettings(const Document& d, std::vector<std::string>* problems) {
 
 }  // namespace
 
-Cell Document::CellOf(uint8_t value) const {
+Cell Document::CellBitmap(uint8_t value) const {
   Cell cell;
   std::copy_n(bytes.begin() + (ptrdiff_t)(FontAt() + value * kCellRows), kCellRows, cell.begin());
   return cell;
 }
 
-Glyph Document::GlyphOf(size_t index) const {
+Glyph Document::GlyphBitmap(size_t index) const {
   Glyph glyph;
   size_t at = FontAt() + kFontBytes + kCountBytes + index * kGlyphBytes;
   std::copy_n(bytes.begin() + (ptrdiff_t)at, kGlyphBytes, glyph.begin());

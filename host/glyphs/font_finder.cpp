@@ -1,5 +1,5 @@
 // font_finder.cpp — fontconfig queries. Host side only.
-#include "makedoc/font_finder.h"
+#include "glyphs/font_finder.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -8,7 +8,7 @@
 #include <memory>
 #include <tuple>
 
-namespace makedoc {
+namespace glyphs {
 
 const char* const kDefaultCjkFamily = "WenQuanYi Bitmap Song";
 const char* const kDefaultNarrowFamily = "Unifont";
@@ -110,4 +110,4 @@ std::vector<FontFile> FontsWithChar(char32_t c, int pixel_size) {
   return out;
 }
 
-}  // namespace makedoc
+}  // namespace glyphs

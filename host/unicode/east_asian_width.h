@@ -2,8 +2,8 @@
 // characters take two columns and a glyph; all others take one cell.
 #pragma once
 
-namespace makedoc {
+namespace unicode {
 
 bool IsDoubleWidth(char32_t c);
 
-}  // namespace makedoc
+}  // namespace unicode
