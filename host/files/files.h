@@ -72,6 +72,25 @@ inline bool NamesFolder(const std::string& path) {
   return !path.empty() && path.back() == '/';
 }
 
+// Makes standard input read `bytes` from their start (a program this one
+// runs by exec reads them again). Throws cli::Error.
+void StandardInputFrom(const std::vector<uint8_t>& bytes);
+
+// `bytes` as the file `name` in a private temporary folder, for code that
+// needs a path (a document from standard input run on the simulated PC);
+// the folder goes when the copy does.
+class TemporaryCopy {
+ public:
+  TemporaryCopy(const std::vector<uint8_t>& bytes, const std::string& name);
+  ~TemporaryCopy();
+  TemporaryCopy(const TemporaryCopy&) = delete;
+  TemporaryCopy& operator=(const TemporaryCopy&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string folder_, path_;
+};
+
 // The last component of a path without its extension ("NOTES" for
 // a/NOTES.EXE); `fallback` for "-" or an empty one.
 std::string StemOf(const std::string& path, const std::string& fallback);

@@ -110,6 +110,15 @@ class ToolFilesTest(unittest.TestCase):
         self.assertEqual((piped.returncode, piped.stdout), (0, b"hello\nsecond line\n"),
                          piped.stderr)
         where = self.scratch()
+        for tool, source, out, starts in (("docshot", self.doc, "shot.png", b"\x89PNG"),
+                                          ("docweb", self.doc, "page.html", b"<!DOCTYPE html>"),
+                                          ("makedoc", self.folder / "notes.txt", "N.EXE", b"MZ")):
+            with self.subTest(tool=tool, stdin=source), open(source, "rb") as piped_in:
+                extra = ("--single-file",) if tool == "docweb" else ()
+                done = run(tool, *extra, "-", "-o", where / out, stdin=piped_in)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                self.assertTrue((where / out).read_bytes().startswith(starts))
+                (where / out).unlink()
         for args, starts in ((("doctext", self.doc), b"hello"),
                              (("docweb", self.doc), b"<!DOCTYPE html>"),
                              (("docshot", self.doc), b"\x89PNG"),

@@ -2,49 +2,24 @@
 // and the document, choosing the version, and either taking the shot with
 // this program's core or, as the front, running the sibling program built
 // with the document's version. Host side only.
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "cli/cli.h"
 #include "docfile/docfile.h"
 #include "docshot/docshot.h"
 #include "docshot/pages.h"
 
-extern char** environ;
-
 namespace docshot {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A document read from standard input, kept in a folder of its own as
-// long as the run needs it.
-class StdinCopy {
- public:
-  StdinCopy() {
-    std::string pattern = (fs::temp_directory_path() / "docshot-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw ShotError("cannot make a folder for standard input");
-    folder_ = pattern;
-    path_ = (folder_ / "DOC.EXE").string();
-    files::ReplaceFile(path_, files::ReadInput(kStandardStream), files::Mode::kExecutable);
-  }
-  ~StdinCopy() {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  fs::path folder_;
-  std::string path_;
-};
 
 std::string SiblingOf(int version) {
   std::error_code ec;
@@ -53,37 +28,12 @@ std::string SiblingOf(int version) {
   return (self.parent_path() / ("docshot" + std::to_string(version))).string();
 }
 
-// docshot110 or docshot130 beside this program, with the same arguments
-// (the document from standard input given as the file it was kept in).
-int RunSibling(char** argv, int version, const StdinCopy* copy) {
+// docshot110 or docshot130 beside this program, with the same arguments.
+int RunSibling(char** argv, int version) {
   std::string sibling = SiblingOf(version);
-  std::vector<std::string> args(
-      argv, argv + [&] {
-        int n = 0;
-        while (argv[n]) ++n;
-        return n;
-      }());
-  args[0] = sibling;
-  if (copy)
-    for (std::string& a : args)
-      if (a == kStandardStream && &a != &args[0]) {
-        a = copy->Path();
-        break;
-      }
-  std::vector<char*> list;
-  for (std::string& a : args) list.push_back(a.data());
-  list.push_back(nullptr);
-  if (!copy) {
-    execv(sibling.c_str(), list.data());
-    throw ShotError("cannot run " + sibling + ": " + std::strerror(errno));
-  }
-  pid_t pid = 0;
-  if (posix_spawn(&pid, sibling.c_str(), nullptr, nullptr, list.data(), environ) != 0)
-    throw ShotError("cannot run " + sibling + ": " + std::strerror(errno));
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  argv[0] = sibling.data();
+  execv(sibling.c_str(), argv);
+  throw ShotError("cannot run " + sibling + ": " + std::strerror(errno));
 }
 
 // A damaged file is still shot as the PC shows it (the viewer's own
@@ -101,7 +51,7 @@ std::array<std::array<uint8_t, 15>, 10> Digits(const Options& options, int versi
   std::array<std::array<uint8_t, 15>, 10> digits{};
   try {
     docfile::Document doc = docfile::OpenDocument(options.input, version);
-    for (int d = 0; d < 10; ++d) digits[(size_t)d] = doc.CellOf((uint8_t)('0' + d));
+    for (int d = 0; d < 10; ++d) digits[(size_t)d] = doc.CellBitmap((uint8_t)('0' + d));
   } catch (const docfile::DocumentError&) {
   }  // told by WarnIfDamaged; the sheet has no pages then
   return digits;
@@ -163,18 +113,23 @@ int RunTool(int argc, char** argv, int version, const std::function<void()>& pro
     if (options.help) return std::cout << Usage(), 0;
     if (options.show_version)
       return std::cout << "docshot " << kDocshotVersion << " (viewer versions 1.10 and 1.30)\n", 0;
-    std::unique_ptr<StdinCopy> copy;
-    if (options.input == kStandardStream) {
-      copy = std::make_unique<StdinCopy>();
-      options.input = copy->Path();
-    }
-    DocumentFacts facts = ReadDocumentFacts(ReadFileBytes(options.input), options.input);
+    std::vector<uint8_t> bytes = ReadFileBytes(options.input);  // "-": standard input
+    DocumentFacts facts = ReadDocumentFacts(bytes, files::InputName(options.input));
     int wanted = ChooseVersion(options, facts);
-    if (version == 0) return RunSibling(argv, wanted, copy.get());
+    bool piped = files::IsStream(options.input);
+    if (version == 0) {
+      if (piped) files::StandardInputFrom(bytes);  // the sibling reads it again
+      return RunSibling(argv, wanted);
+    }
     if (wanted != version)
-      throw ShotError(options.input + ": a " + std::to_string(wanted) +
+      throw ShotError(files::InputName(options.input) + ": a " + std::to_string(wanted) +
                       " document; this program runs the " + std::to_string(version) +
                       " viewer (use docshot)");
+    std::unique_ptr<files::TemporaryCopy> copy;  // the run needs a file
+    if (piped) {
+      copy = std::make_unique<files::TemporaryCopy>(bytes, "DOC.EXE");
+      options.input = copy->Path();
+    }
     return Shoot(options, version, program);
   });
 }

@@ -1,12 +1,19 @@
 // tool.cpp — docweb from the command line to the files: the options, the
-// document and its version, the browser build's files, and the folder or
-// single file written through temporary files and renames. Host side only.
+// document and its version, the sibling program of that version (as the
+// front), the check that its viewer shows a page, the browser build's
+// files, and the folder or single file written through temporary files and
+// renames. Host side only.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "cli/cli.h"
 #include "docfile/docfile.h"
-#include "docshot/docshot.h"
+#include "pcrun/pcrun.h"
 #include "docweb/docweb.h"
 #include "files/files.h"
 
@@ -28,6 +35,17 @@ void WriteText(const std::string& path, const std::string& text) {
   files::ReplaceFile(path, text, files::Mode::kData);
 }
 
+// docweb110 or docweb130 beside this program, with the same arguments.
+int RunSibling(char** argv, int version) {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) throw WebError("cannot find docweb's own folder: " + ec.message());
+  std::string sibling = (self.parent_path() / ("docweb" + std::to_string(version))).string();
+  argv[0] = sibling.data();
+  execv(sibling.c_str(), argv);
+  throw WebError("cannot run " + sibling + ": " + std::strerror(errno));
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -37,8 +55,10 @@ std::string Usage() {
          ".wasm) and the document; any static web server can serve the folder.\n"
          "With --single-file, FILE.html holds all of it and also opens from disk.\n"
          "The viewer's version is the one the stub names; --viewer gives it for a\n"
-         "stub that names none. DOC.EXE - reads standard input; -o - writes the\n"
-         "single HTML file to standard output.\n"
+         "stub that names none. A document its viewer ends on before it shows a\n"
+         "page (no data, damaged, too large for the memory) is refused with what\n"
+         "the viewer said. DOC.EXE - reads standard input; -o - writes the single\n"
+         "HTML file to standard output.\n"
          "  --help, --version\n";
 }
 
@@ -78,18 +98,19 @@ Assets ReadAssets(const std::string& dir, int version) {
   a.page_html = ReadText(dir + "/page.html");
   a.page_css = ReadText(dir + "/page.css");
   a.page_js = ReadText(dir + "/page.js");
+  a.icon_svg = ReadText(dir + "/icon.svg");
   a.module_js = ReadText(module + ".js");
   a.module_wasm = ReadBytes(module + ".wasm");
   return a;
 }
 
-Document ReadDocument(const std::string& path, int viewer) {
+Document ReadPageDocument(const std::string& path, int viewer) {
   Document doc;
   doc.bytes = ReadBytes(path);
   std::string named = files::IsStream(path) ? "DOC.EXE" : path;  // standard input
   doc.name = fs::path(named).filename().string();
-  doc.dos_path = docshot::DefaultDosPath(named);
-  docshot::DocumentFacts facts = docshot::ReadDocumentFacts(doc.bytes, files::InputName(path));
+  doc.dos_path = pcrun::DefaultDosPath(named);
+  pcrun::DocumentFacts facts = pcrun::ReadDocumentFacts(doc.bytes, files::InputName(path));
   if (viewer) facts.version = viewer;
   if (facts.version == 0)
     throw WebError(path +
@@ -98,11 +119,16 @@ Document ReadDocument(const std::string& path, int viewer) {
   if (facts.payload_offset >= doc.bytes.size())
     throw WebError(path + ": holds no document (nothing follows the stub)");
   doc.version = facts.version;
+  doc.payload_at = facts.payload_offset;
+  try {
+    if (doc.version == 130) doc.colour_at = docfile::ReadImage(doc.bytes).colour_setting_at;
+  } catch (const docfile::DocumentError& e) {
+    throw WebError(path + ": " + e.what());
+  }
   return doc;
 }
 
-void WriteSite(const Options& options, const std::string& asset_dir) {
-  Document doc = ReadDocument(options.input, options.viewer);
+void WriteSite(const Options& options, const Document& doc, const std::string& asset_dir) {
   Assets assets = ReadAssets(asset_dir, doc.version);
   if (files::IsStream(options.output)) {  // one page is all standard output can take
     std::string page = SingleFilePage(assets, doc);
@@ -128,13 +154,30 @@ void WriteSite(const Options& options, const std::string& asset_dir) {
   WriteText(dir + "index.html", FolderPage(assets, doc));  // last: the page finds all it needs
 }
 
-int RunTool(int argc, char** argv, const std::string& asset_dir) {
+int RunTool(int argc, char** argv, const std::string& asset_dir, int version,
+            const std::function<void()>& program) {
   return cli::Run("docweb", std::cerr, [&] {
     Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) return std::cout << Usage(), 0;
     if (options.show_version)
       return std::cout << "docweb " << kDocwebVersion << " (viewer versions 1.10 and 1.30)\n", 0;
-    WriteSite(options, asset_dir);
+    Document doc = ReadPageDocument(options.input, options.viewer);
+    if (version == 0) {
+      // The sibling reads standard input again: it gets the same bytes.
+      if (files::IsStream(options.input)) files::StandardInputFrom(doc.bytes);
+      return RunSibling(argv, doc.version);
+    }
+    if (doc.version != version)
+      throw WebError(options.input + ": a " + std::to_string(doc.version) +
+                     " document; this program runs the " + std::to_string(version) +
+                     " viewer (use docweb)");
+    std::unique_ptr<files::TemporaryCopy> copy;  // the run needs a file
+    if (files::IsStream(options.input)) {
+      copy = std::make_unique<files::TemporaryCopy>(doc.bytes, doc.name);
+      options.input = copy->Path();
+    }
+    CheckShowsPage(options, doc, program);
+    WriteSite(options, doc, asset_dir);
     return 0;
   });
 }

@@ -3,34 +3,18 @@
 #pragma once
 #include <ostream>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "cli/errors.h"
+#include "errors/tool_error.h"
+#include "unicode/utf8.h"
 
 namespace makedoc {
 
-// A place in an input file; 0 stands for "not known" (no line, or no column).
-struct TextPos {
-  int line = 0;
-  int column = 0;
-};
-
-// "file:line:column", or shorter when the line or the column is not known.
-std::string Where(const std::string& file, TextPos pos = {});
-
-// Ends the conversion. `where` is empty for errors of no particular file.
-class ToolError : public cli::Error {
- public:
-  ToolError(std::string where, const std::string& message)
-      : cli::Error(std::move(where), message) {}
-  // An error at a line of `file`: told among the warnings in line order.
-  ToolError(const std::string& file, TextPos pos, const std::string& message);
-  TextPos Pos() const { return pos_; }
-
- private:
-  TextPos pos_;
-};
+using errors::TextPos;
+using errors::ToolError;
+using errors::Where;
+using unicode::DescribeChar;
+using unicode::EncodeUtf8;
 
 // "where: warning: message" on its own line.
 void Warn(std::ostream& err, const std::string& where, const std::string& message);
@@ -56,9 +40,5 @@ class Report {
   std::vector<Note> notes_;
   int errors_ = 0;
 };
-
-// A character as a reader recognises it: U+4E2D '中'.
-std::string DescribeChar(char32_t c);
-std::string EncodeUtf8(char32_t c);
 
 }  // namespace makedoc

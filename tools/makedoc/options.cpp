@@ -4,7 +4,6 @@
 #include "cli/cli.h"
 #include "docfile/docfile.h"
 #include "makedoc/diagnostics.h"
-#include "makedoc/font_finder.h"
 
 namespace makedoc {
 namespace {
@@ -32,16 +31,6 @@ void ParseColours(Options& o, const std::string& v) {
   o.has_colours = true;
 }
 
-std::string DefaultFont(const char* family, int pixel_size, const char* package) {
-  std::string path = FindFamilyFile(family, pixel_size);
-  if (path.empty()) {
-    throw ToolError("", std::string("fontconfig finds no ") + family + " at " +
-                            std::to_string(pixel_size) + " px (Debian package " + package +
-                            "); install it or give a font file");
-  }
-  return path;
-}
-
 void CheckCombination(const Options& o) {
   if (o.has_hercules_shift && o.version != 130) {
     throw UsageError("--hercules-shift is for the 1.30 viewer (--stub 130); 1.10 keeps no shift");
@@ -55,13 +44,6 @@ void CheckCombination(const Options& o) {
 }
 
 }  // namespace
-
-std::string DefaultCjkFont(int pixel_size) {
-  return DefaultFont(kDefaultCjkFamily, pixel_size, "xfonts-wqy");
-}
-std::string DefaultNarrowFont(int pixel_size) {
-  return DefaultFont(kDefaultNarrowFamily, pixel_size, "fonts-unifont");
-}
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
@@ -78,7 +60,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       .Number("--cjk-size", &o.cjk_size, 1, 256, "a pixel size")
       .Value("--narrow-font", &o.narrow_font)
       .Number("--narrow-size", &o.narrow_size, 1, 256, "a pixel size")
-      .Choice("--missing", &o.missing, {{"error", MissingPolicy::kError}, {"box", MissingPolicy::kBox}})
+      .Choice("--missing", &o.missing,
+              {{"error", MissingPolicy::kError}, {"box", MissingPolicy::kBox}})
       .Value("--colours", [&](const std::string& v) { ParseColours(o, v); })
       .Value("--hercules-shift",
              [&](const std::string& v) {
