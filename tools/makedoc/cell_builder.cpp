@@ -13,8 +13,8 @@ namespace {
 constexpr int kRows = payload::kCellRows;
 constexpr int kEdgeReach = 2;  // a stroke this near an edge was meant to meet it
 
-// Outline boxes that stand in for a character no font has: a frame, so it
-// cannot be mistaken for a space.
+}  // namespace
+
 std::vector<uint8_t> MissingBox(int row_bytes) {
   std::vector<uint8_t> rows(static_cast<size_t>(kRows * row_bytes), 0);
   for (int r = 2; r <= 12; ++r) {
@@ -29,6 +29,8 @@ std::vector<uint8_t> MissingBox(int row_bytes) {
   }
   return rows;
 }
+
+namespace {
 
 std::string Reason(RenderStatus status, const CellFont& font) {
   switch (status) {
@@ -56,12 +58,15 @@ class Shortfall {
     std::string what = DescribeChar(c) + (pos.line ? "" : ", which the viewer draws itself,");
     std::string file = pos.line ? sources_.file : "";
     if (sources_.missing == MissingPolicy::kBox) {
+      boxed_.insert(c);
       report_->Warn(file, pos, what + ": " + reason + "; drawn as a box");
       return;
     }
     report_->Error(file, pos, what + ": " + reason);
     ++errors_;
   }
+
+  const std::set<char32_t>& Boxed() const { return boxed_; }
 
   void Finish() const {
     if (errors_ == 0) return;
@@ -73,6 +78,7 @@ class Shortfall {
   const BitmapSources& sources_;
   Report* report_;
   int errors_ = 0;
+  std::set<char32_t> boxed_;
 };
 
 bool JoinsEdges(char32_t c) {
@@ -215,8 +221,9 @@ void JoinCellEdges(char32_t c, int cell_width_px, std::vector<uint8_t>* rows) {
 
 Bitmaps BuildBitmaps(const CodedDocument& doc, const BitmapSources& sources, Report* report) {
   Shortfall shortfall(sources, report);
-  Bitmaps bitmaps{DrawFont(doc, sources, &shortfall), DrawGlyphs(doc, sources, &shortfall)};
+  Bitmaps bitmaps{DrawFont(doc, sources, &shortfall), DrawGlyphs(doc, sources, &shortfall), {}};
   shortfall.Finish();
+  bitmaps.boxed = shortfall.Boxed();
   return bitmaps;
 }
 

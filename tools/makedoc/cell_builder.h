@@ -3,6 +3,7 @@
 // and from other installed fonts for a character those lack.
 #pragma once
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,12 +54,17 @@ struct BitmapSources {
 struct Bitmaps {
   payload::Font font;                  // cells of doc.cell_chars; cell 0 and unused cells blank
   std::vector<payload::Glyph> glyphs;  // glyph i for doc.glyph_chars[i]
+  std::set<char32_t> boxed;            // characters no font has, drawn as MissingBox
 };
 
 // Draws every character the document needs. Each one that cannot be drawn
 // goes to `report` with where it first appears; unless boxes are wanted, a
 // ToolError follows once all of them are reported.
 Bitmaps BuildBitmaps(const CodedDocument& doc, const BitmapSources& sources, Report* report);
+
+// The outline box that stands in for a character no font has: a frame, so
+// it cannot be mistaken for a space. 15 rows of `row_bytes` (1 or 2).
+std::vector<uint8_t> MissingBox(int row_bytes);
 
 // Box drawing and block elements drawn from a CJK font whose advance is
 // narrower than the cell: strokes that end next to an edge are carried to
