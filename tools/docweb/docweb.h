@@ -54,7 +54,7 @@ struct Document {
 };
 // Throws WebError when the file is no document executable, or its stub
 // names no version and `viewer` (110, 130 or 0) gives none either.
-Document ReadDocument(const std::string& path, int viewer);
+Document ReadPageDocument(const std::string& path, int viewer);
 
 // index.html for a folder beside viewerNNN.js/.wasm and the document, or
 // the single file with both embedded.

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "docfile/docfile.h"
-#include "docshot/docshot.h"
+#include "pcrun/pcrun.h"
 #include "docweb/docweb.h"
 #include "payload_writer/payload_writer.h"
 
@@ -121,15 +121,15 @@ Assets ReadAssets(const std::string& dir, int version) {
   return a;
 }
 
-Document ReadDocument(const std::string& path, int viewer) {
+Document ReadPageDocument(const std::string& path, int viewer) {
   Document doc;
   doc.bytes = ReadBytes(path);
   doc.name = fs::path(path).filename().string();
-  doc.dos_path = docshot::DefaultDosPath(path);
-  docshot::DocumentFacts facts;
+  doc.dos_path = pcrun::DefaultDosPath(path);
+  pcrun::DocumentFacts facts;
   try {
-    facts = docshot::ReadDocumentFacts(doc.bytes, path);
-  } catch (const docshot::ShotError& e) {
+    facts = pcrun::ReadDocumentFacts(doc.bytes, path);
+  } catch (const pcrun::ShotError& e) {
     throw WebError(e.what());
   }
   if (viewer) facts.version = viewer;
@@ -144,7 +144,7 @@ Document ReadDocument(const std::string& path, int viewer) {
 }
 
 void WriteSite(const Options& options, const std::string& asset_dir) {
-  Document doc = ReadDocument(options.input, options.viewer);
+  Document doc = ReadPageDocument(options.input, options.viewer);
   Assets assets = ReadAssets(asset_dir, doc.version);
   if (options.single_file) {
     if (fs::is_directory(options.output))

@@ -4,32 +4,10 @@
 
 #include <algorithm>
 
+#include "glyphs/missing_box.h"
 #include "makedoc/char_width.h"
-#include "makedoc/font_finder.h"
 
 namespace makedoc {
-namespace {
-
-constexpr int kRows = payload::kCellRows;
-constexpr int kEdgeReach = 2;  // a stroke this near an edge was meant to meet it
-
-}  // namespace
-
-std::vector<uint8_t> MissingBox(int row_bytes) {
-  std::vector<uint8_t> rows(static_cast<size_t>(kRows * row_bytes), 0);
-  for (int r = 2; r <= 12; ++r) {
-    bool edge = r == 2 || r == 12;
-    uint8_t* row = &rows[static_cast<size_t>(r * row_bytes)];
-    if (row_bytes == 1) {
-      row[0] = edge ? 0x7E : 0x42;
-    } else {
-      row[0] = edge ? 0x3F : 0x20;
-      row[1] = edge ? 0xFC : 0x04;
-    }
-  }
-  return rows;
-}
-
 namespace {
 
 std::string Reason(RenderStatus status, const CellFont& font) {
@@ -81,11 +59,6 @@ class Shortfall {
   std::set<char32_t> boxed_;
 };
 
-bool JoinsEdges(char32_t c) {
-  return (c >= 0x2500 && c <= 0x2570) || (c >= 0x2574 && c <= 0x257F) ||
-         (c >= 0x2580 && c <= 0x2590) || (c >= 0x2594 && c <= 0x259F);
-}
-
 struct Source {
   const CellFont* font;
   const std::string& path;
@@ -109,7 +82,7 @@ std::vector<uint8_t> Draw(char32_t c, const Source& from, const BitmapSources& s
     reason += TriedList(tried);
   }
   shortfall->Note(c, reason, doc);
-  return MissingBox(from.cell_width_px / 8);
+  return glyphs::MissingBox(from.cell_width_px / 8);
 }
 
 payload::Font DrawFont(const CodedDocument& doc, const BitmapSources& sources,
@@ -140,14 +113,6 @@ std::vector<payload::Glyph> DrawGlyphs(const CodedDocument& doc, const BitmapSou
     glyphs.push_back(glyph);
   }
   return glyphs;
-}
-
-bool Ink(const std::vector<uint8_t>& rows, int bytes, int y, int x) {
-  return (rows[static_cast<size_t>(y * bytes + x / 8)] >> (7 - x % 8)) & 1;
-}
-
-void SetInk(std::vector<uint8_t>* rows, int bytes, int y, int x) {
-  (*rows)[static_cast<size_t>(y * bytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
 }
 
 }  // namespace
@@ -188,35 +153,6 @@ RenderStatus FallbackFonts::Render(char32_t c, int cell_width_px, int pixel_size
     if (font->Render(c, rows) == RenderStatus::kOk) return RenderStatus::kOk;
   }
   return RenderStatus::kMissing;
-}
-
-void JoinCellEdges(char32_t c, int cell_width_px, std::vector<uint8_t>* rows) {
-  if (!JoinsEdges(c)) return;
-  int bytes = cell_width_px / 8, w = cell_width_px;
-  for (int y = 0; y < kRows; ++y) {
-    for (int x = 0; x < kEdgeReach && x < w; ++x) {
-      if (!Ink(*rows, bytes, y, x)) continue;
-      for (int k = 0; k < x; ++k) SetInk(rows, bytes, y, k);
-      break;
-    }
-    for (int x = w - 1; x >= w - kEdgeReach; --x) {
-      if (!Ink(*rows, bytes, y, x)) continue;
-      for (int k = x + 1; k < w; ++k) SetInk(rows, bytes, y, k);
-      break;
-    }
-  }
-  for (int x = 0; x < w; ++x) {
-    for (int y = 0; y < kEdgeReach; ++y) {
-      if (!Ink(*rows, bytes, y, x)) continue;
-      for (int k = 0; k < y; ++k) SetInk(rows, bytes, k, x);
-      break;
-    }
-    for (int y = kRows - 1; y >= kRows - kEdgeReach; --y) {
-      if (!Ink(*rows, bytes, y, x)) continue;
-      for (int k = y + 1; k < kRows; ++k) SetInk(rows, bytes, k, x);
-      break;
-    }
-  }
 }
 
 Bitmaps BuildBitmaps(const CodedDocument& doc, const BitmapSources& sources, Report* report) {

@@ -3,18 +3,25 @@
 // and from other installed fonts for a character those lack.
 #pragma once
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "makedoc/cell_font.h"
+#include "glyphs/cell_edges.h"
+#include "glyphs/cell_font.h"
+#include "glyphs/font_finder.h"
 #include "makedoc/char_coding.h"
 #include "makedoc/diagnostics.h"
-#include "makedoc/font_finder.h"
 #include "payload_writer/payload_writer.h"
 
 namespace makedoc {
+
+using glyphs::CellFont;
+using glyphs::FontFile;
+using glyphs::FontsWithChar;
+using glyphs::JoinCellEdges;
+using glyphs::RenderStatus;
 
 // What to do with a character that no font can draw.
 enum class MissingPolicy {
@@ -54,21 +61,12 @@ struct BitmapSources {
 struct Bitmaps {
   payload::Font font;                  // cells of doc.cell_chars; cell 0 and unused cells blank
   std::vector<payload::Glyph> glyphs;  // glyph i for doc.glyph_chars[i]
-  std::set<char32_t> boxed;            // characters no font has, drawn as MissingBox
+  std::set<char32_t> boxed;            // characters no font has, drawn as glyphs::MissingBox
 };
 
 // Draws every character the document needs. Each one that cannot be drawn
 // goes to `report` with where it first appears; unless boxes are wanted, a
 // ToolError follows once all of them are reported.
 Bitmaps BuildBitmaps(const CodedDocument& doc, const BitmapSources& sources, Report* report);
-
-// The outline box that stands in for a character no font has: a frame, so
-// it cannot be mistaken for a space. 15 rows of `row_bytes` (1 or 2).
-std::vector<uint8_t> MissingBox(int row_bytes);
-
-// Box drawing and block elements drawn from a CJK font whose advance is
-// narrower than the cell: strokes that end next to an edge are carried to
-// it, so that lines join from cell to cell and row to row.
-void JoinCellEdges(char32_t c, int cell_width_px, std::vector<uint8_t>* rows);
 
 }  // namespace makedoc

@@ -8,12 +8,12 @@
 #include <iterator>
 #include <memory>
 
+#include "glyphs/cell_font.h"
+#include "glyphs/font_choice.h"
 #include "makedoc/cell_builder.h"
-#include "makedoc/cell_font.h"
 #include "makedoc/char_coding.h"
 #include "makedoc/controls.h"
 #include "makedoc/diagnostics.h"
-#include "makedoc/document_fonts.h"
 #include "makedoc/file_access.h"
 #include "makedoc/line_layout.h"
 #include "makedoc/look_alikes.h"
@@ -49,8 +49,8 @@ std::vector<uint8_t> ReadInput(const Options& o, std::istream& in) {
 
 std::string InputName(const Options& o) { return IsStream(o.input) ? "<stdin>" : o.input; }
 
-std::vector<DocumentLine> ReadDocument(const Options& o, const CharWidths& widths,
-                                       std::istream& in) {
+std::vector<DocumentLine> ReadTextLines(const Options& o, const CharWidths& widths,
+                                        std::istream& in) {
   std::string name = InputName(o);
   std::vector<std::u32string> input = DecodeLines(ReadInput(o, in), o.encoding, name);
   if (input.empty()) throw ToolError(name, "the file is empty; a document needs at least one line");
@@ -121,16 +121,21 @@ struct Fonts {
   std::string narrow_path, wide_path;
 };
 
+// The fonts the options choose.
+glyphs::FontChoice FontChoiceOf(const Options& o) {
+  return glyphs::FontChoice{o.cjk_font, o.cjk_size, o.narrow_font, o.narrow_size};
+}
+
 Bitmaps DrawBitmaps(const Options& o, const CodedDocument& coded, Fonts* fonts, Report* report) {
   if (!fonts->narrow) {
-    fonts->narrow_path = NarrowFontPath(o);
-    fonts->narrow = OpenNarrowFont(fonts->narrow_path, o);
+    fonts->narrow_path = glyphs::NarrowFontPath(FontChoiceOf(o));
+    fonts->narrow = glyphs::OpenNarrowFont(fonts->narrow_path, FontChoiceOf(o));
     WarnCutRows(*fonts->narrow, report);
   }
   // A text without double-width characters needs no CJK font at all.
   if (!coded.glyph_chars.empty() && !fonts->wide) {
-    fonts->wide_path = WideFontPath(o);
-    fonts->wide = OpenWideFont(fonts->wide_path, o);
+    fonts->wide_path = glyphs::WideFontPath(FontChoiceOf(o));
+    fonts->wide = glyphs::OpenWideFont(fonts->wide_path, FontChoiceOf(o));
     WarnCutRows(*fonts->wide, report);
   }
   BitmapSources sources{fonts->narrow.get(), fonts->wide.get(),  o.missing,        InputName(o),
@@ -182,7 +187,7 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
   std::vector<uint8_t> stub = ReadStub(stub_path, o.version);
   ApplyPresets(o, &stub);
   CharWidths widths(o.encoding, o.ambiguous);
-  std::vector<DocumentLine> lines = ReadDocument(o, widths, io.in);
+  std::vector<DocumentLine> lines = ReadTextLines(o, widths, io.in);
   std::string name = InputName(o);
   if (!o.wrap) WarnWideLines(lines, widths, name, report);
   Limits limits = LimitsFor(o.version, stub, o.memory_kb);

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "docshot/docshot.h"
+#include "pcrun/pcrun.h"
 #include "platform/sim/sim.h"
 
 extern "C" void RunProgram();  // the viewer's whole run, from the core
@@ -30,27 +30,27 @@ struct Abandoned {};
 // How a run ended, as the page reads it.
 enum RunResult { kEnded = 0, kAbandoned = 1, kFailed = 2 };
 
-docshot::Adapter AdapterOf(int index) {
+pcrun::Adapter AdapterOf(int index) {
   switch (index) {
-    case 0: return docshot::Adapter::kCga;
-    case 1: return docshot::Adapter::kEga;
-    case 3: return docshot::Adapter::kHercules;
-    default: return docshot::Adapter::kVga;
+    case 0: return pcrun::Adapter::kCga;
+    case 1: return pcrun::Adapter::kEga;
+    case 3: return pcrun::Adapter::kHercules;
+    default: return pcrun::Adapter::kVga;
   }
 }
 
 // The switch that chooses the same adapter on DOS.
-const char* SwitchOf(docshot::Adapter adapter) {
+const char* SwitchOf(pcrun::Adapter adapter) {
   switch (adapter) {
-    case docshot::Adapter::kCga: return " /C";
-    case docshot::Adapter::kEga: return " /E";
-    case docshot::Adapter::kHercules: return " /H";
-    case docshot::Adapter::kVga: break;
+    case pcrun::Adapter::kCga: return " /C";
+    case pcrun::Adapter::kEga: return " /E";
+    case pcrun::Adapter::kHercules: return " /H";
+    case pcrun::Adapter::kVga: break;
   }
   return " /V";
 }
 
-docshot::Adapter running_adapter = docshot::Adapter::kVga;
+pcrun::Adapter running_adapter = pcrun::Adapter::kVga;
 
 // The MZ header of the document, through C's stdio: the module then links
 // no C++ streams, which Asyncify would instrument for nothing.
@@ -82,7 +82,7 @@ EM_ASYNC_JS(int, WaitForPageKeys, (uint16_t * keys, int room), {
 namespace {
 
 void ShowScreen() {
-  sim::Picture shown = docshot::ShownColours(sim::RenderScreen(), running_adapter);
+  sim::Picture shown = pcrun::ShownColours(sim::RenderScreen(), running_adapter);
   ShowPicture(shown.rgb.data(), shown.width_px, shown.height_px);
 }
 
@@ -107,7 +107,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RunDocument(const char* file, const char* do
                                                 int adapter) {
   running_adapter = AdapterOf(adapter);
   std::string path = file;
-  sim::Reset(docshot::MachineOf(running_adapter));
+  sim::Reset(pcrun::MachineOf(running_adapter));
   sim::MountDriveC(path.substr(0, path.rfind('/')));
   sim::Program().program_path = dos_path;
   sim::Program().command_tail = SwitchOf(running_adapter);
