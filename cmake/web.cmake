@@ -23,12 +23,12 @@ foreach(ver 110 130)
     -sENVIRONMENT=web -sMODULARIZE -sEXPORT_NAME=createViewer${ver}
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=8MB
-    -sEXPORTED_FUNCTIONS=_RunDocument -sEXPORTED_RUNTIME_METHODS=ccall,FS
+    -sEXPORTED_FUNCTIONS=_RunDocument,_ConsoleAfterLastPicture -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
     -sINCOMING_MODULE_JS_API=wasmBinary,print,printErr
     -sFILESYSTEM=1 -sFORCE_FILESYSTEM=1)
   set_target_properties(viewer${ver} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_OUTPUT_DIR})
 endforeach()
 
-foreach(file page.html page.css page.js)
+foreach(file page.html page.css page.js icon.svg)
   configure_file(${WEB_DIR}/${file} ${WEB_OUTPUT_DIR}/${file} COPYONLY)
 endforeach()
