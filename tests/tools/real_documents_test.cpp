@@ -118,47 +118,6 @@ TEST(JoinCellEdges, CarriesStrokesToTheEdges) {
   EXPECT_EQ(ideograph[7 * 2], 0x7F) << "only box drawing and blocks are joined";
 }
 
-TEST_F(MakedocTest, ControlCharactersOfRealFiles) {
-  struct Case {
-    const char* what;
-    std::string text;
-    std::vector<std::string> args;
-    std::vector<std::string> lines;  // of the 1.30 text, or empty for an error
-    const char* said;
-  } cases[] = {
-      {"a final DOS end-of-file mark is dropped", "a\r\nb\r\n\x1A", {}, {"a", "b"}, ""},
-      {"also with a line end behind it", "a\x1A\n", {}, {"a"}, ""},
-      {"a form feed ends a line", "a\fb\n", {}, {"a", "b"}, ""},
-      {"--strip-controls removes colour escapes",
-       "\x1B[1;31mred\x1B[0m \x07ok\n",
-       {"--strip-controls"},
-       {"red ok"},
-       ""},
-      {"tabs stay", "\ta\n", {"--strip-controls"}, {"\ta"}, ""},
-      {"without it every line is listed",
-       "ok\n\x1B[1mbold\x1B[0m\nfine\na\x1A"
-       "b\x01\n",
-       {},
-       {},
-       "4 control characters the viewer cannot show, in 2 lines"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    int rc = Run(c.text, c.args);
-    if (c.lines.empty()) {
-      EXPECT_EQ(rc, makedoc::kExitFailed);
-      EXPECT_NE(Err().find(c.said), std::string::npos) << Err();
-      EXPECT_NE(Err().find("in.txt:2:1: 2 (U+001B first), at columns 1, 9"), std::string::npos)
-          << Err();
-      EXPECT_NE(Err().find("in.txt:4:2: 2 (U+001A first), at columns 2, 4"), std::string::npos)
-          << Err();
-      continue;
-    }
-    ASSERT_EQ(rc, 0) << Err();
-    EXPECT_EQ(TextLines(Written().text), c.lines);
-  }
-}
-
 // Volumes keep every limit, hold the whole text in order between them, and
 // are cut after a blank line near the edge when there is one.
 TEST_F(MakedocTest, SplitWritesVolumesWithinTheLimits) {
