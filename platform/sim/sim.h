@@ -81,7 +81,7 @@ struct ProgramSetup {
 };
 ProgramSetup& Program();
 
-// Image facts from a document executable's MZ header, read by docfile (the
+// Image facts from a document executable's own MZ header (the
 // file size it states, the settings' file positions, the image paragraphs).
 // False, and nothing changed, when the bytes hold no MZ header.
 bool LoadImageFacts(const std::string& host_path);

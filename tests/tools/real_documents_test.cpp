@@ -108,13 +108,13 @@ TEST(JoinCellEdges, CarriesStrokesToTheEdges) {
   std::vector<uint8_t> rows(30, 0);
   for (int x = 1; x < 16; ++x) rows[7 * 2 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
   for (int y = 7; y < 14; ++y) rows[y * 2 + 1] |= 0x80;  // column 8, rows 7 to 13
-  makedoc::JoinCellEdges(U'┬', 16, &rows);
+  glyphs::JoinCellEdges(U'┬', 16, &rows);
   EXPECT_EQ(rows[7 * 2], 0xFF);       // the stroke begins at column 0
   EXPECT_EQ(rows[14 * 2 + 1], 0x80);  // and reaches row 14
   EXPECT_EQ(rows[0], 0);              // nothing above
   std::vector<uint8_t> ideograph = rows;
   ideograph[7 * 2] = 0x7F;
-  makedoc::JoinCellEdges(U'中', 16, &ideograph);
+  glyphs::JoinCellEdges(U'中', 16, &ideograph);
   EXPECT_EQ(ideograph[7 * 2], 0x7F) << "only box drawing and blocks are joined";
 }
 

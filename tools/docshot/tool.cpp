@@ -105,7 +105,7 @@ std::array<std::array<uint8_t, 15>, 10> Digits(const Options& options, int versi
   std::array<std::array<uint8_t, 15>, 10> digits{};
   try {
     docfile::Document doc = docfile::OpenDocument(options.input, version);
-    for (int d = 0; d < 10; ++d) digits[(size_t)d] = doc.CellOf((uint8_t)('0' + d));
+    for (int d = 0; d < 10; ++d) digits[(size_t)d] = doc.CellBitmap((uint8_t)('0' + d));
   } catch (const docfile::DocumentError&) {
   }  // told by WarnIfDamaged; the sheet has no pages then
   return digits;

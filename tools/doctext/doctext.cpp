@@ -13,10 +13,11 @@
 #include <map>
 #include <memory>
 
-#include "doctext/references.h"
-#include "makedoc/diagnostics.h"
-#include "makedoc/document_fonts.h"
+#include "errors/tool_error.h"
+#include "glyphs/font_choice.h"
 #include "payload_writer/payload_writer.h"
+#include "recovery/references.h"
+#include "unicode/utf8.h"
 
 namespace doctext {
 namespace {
@@ -124,8 +125,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
 }
 
 // makedoc's font choice, with what the command line changes.
-makedoc::Options FontOptions(const Options& o) {
-  makedoc::Options f;
+glyphs::FontChoice FontOptions(const Options& o) {
+  glyphs::FontChoice f;
   f.cjk_font = o.cjk_font;  // empty: fontconfig's choice, as makedoc makes it
   f.narrow_font = o.narrow_font;
   if (o.cjk_size) f.cjk_size = o.cjk_size;
@@ -136,10 +137,10 @@ makedoc::Options FontOptions(const Options& o) {
 std::string Utf8Of(const Recovered& text) {
   std::string out;
   for (const std::u32string& line : text.lines) {
-    for (char32_t c : line) out += makedoc::EncodeUtf8(c);
+    for (char32_t c : line) out += unicode::EncodeUtf8(c);
     out += '\n';
   }
-  for (char32_t c : text.trailing) out += makedoc::EncodeUtf8(c);
+  for (char32_t c : text.trailing) out += unicode::EncodeUtf8(c);
   return out;
 }
 
@@ -148,7 +149,7 @@ std::string Encode(const std::string& utf8, const std::string& encoding) {
   if (encoding == "UTF-8" || encoding == "utf-8") return utf8;
   iconv_t cd = iconv_open(encoding.c_str(), "UTF-8");
   if (cd == (iconv_t)-1)
-    throw makedoc::ToolError("", "unknown encoding '" + encoding + "' (iconv --list names those known)");
+    throw errors::ToolError("", "unknown encoding '" + encoding + "' (iconv --list names those known)");
   std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
   std::string out;
   char* in = const_cast<char*>(utf8.data());
@@ -162,7 +163,7 @@ std::string Encode(const std::string& utf8, const std::string& encoding) {
     if (r != (size_t)-1 || errno == E2BIG) continue;
     size_t at = (size_t)(in - utf8.data());
     size_t line = 1 + (size_t)std::count(utf8.begin(), utf8.begin() + (long)at, '\n');
-    throw makedoc::ToolError("", "line " + std::to_string(line) + " holds a character " +
+    throw errors::ToolError("", "line " + std::to_string(line) + " holds a character " +
                                      encoding + " cannot encode; nothing was written");
   }
   return out;
@@ -178,7 +179,7 @@ void WriteFacts(const docfile::Document& doc, const Recovered& text, std::ostrea
   const docfile::Image& im = doc.image;
   docfile::Settings s = doc.SavedSettings();
   err << "version " << (doc.version == 110 ? "1.10" : "1.30") << ", "
-      << (im.layout == docfile::Layout::kOwnStub ? "our stub" : "another stub's layout")
+      << (im.stub_kind == docfile::StubKind::kOwnStub ? "our stub" : "another stub's layout")
       << ", payload at file offset " << im.bytes << "\n"
       << doc.glyphs_read << " glyphs, " << doc.text_bytes << " bytes of text, "
       << text.lines.size() << " lines\n";
@@ -202,9 +203,9 @@ void WriteReport(const docfile::Document& doc, const Recovered& text, std::ostre
     std::snprintf(id, sizeof id, d.wide ? "glyph %u" : "cell %02Xh", d.id);
     err << "  " << id << " at line " << d.line << ", column " << d.column << ": "
         << Percent(d.match.confidence) << " "
-        << (d.match.c ? makedoc::DescribeChar(d.match.c) : "none (U+FFFD)");
+        << (d.match.c ? unicode::DescribeChar(d.match.c) : "none (U+FFFD)");
     if (d.match.runner_up)
-      err << "; next " << makedoc::DescribeChar(d.match.runner_up) << " "
+      err << "; next " << unicode::DescribeChar(d.match.runner_up) << " "
           << Percent(d.match.runner_confidence);
     err << "\n";
   }
@@ -224,13 +225,15 @@ void Summarise(const Options& o, const Recovered& text, std::ostream& err) {
 void Extract(const Options& o, std::ostream& out, std::ostream& err) {
   docfile::Document doc = docfile::OpenDocument(o.input);
   for (const std::string& p : doc.problems) err << "doctext: warning: " << p << "\n";
-  makedoc::Options fonts = FontOptions(o);
-  Matcher narrow(NarrowReferences(*makedoc::OpenNarrowFont(makedoc::NarrowFontPath(fonts), fonts)),
-                 makedoc::kNarrowCellPx);
+  glyphs::FontChoice fonts = FontOptions(o);
+  Matcher narrow(
+      recovery::NarrowReferences(*glyphs::OpenNarrowFont(glyphs::NarrowFontPath(fonts), fonts)),
+      glyphs::kNarrowCellPx);
   std::vector<Reference> wide_refs;  // a text without glyphs needs no CJK font
   if (doc.glyphs_read)
-    wide_refs = WideReferences(*makedoc::OpenWideFont(makedoc::WideFontPath(fonts), fonts));
-  Matcher wide(std::move(wide_refs), makedoc::kWideCellPx);
+    wide_refs =
+        recovery::WideReferences(*glyphs::OpenWideFont(glyphs::WideFontPath(fonts), fonts));
+  Matcher wide(std::move(wide_refs), glyphs::kWideCellPx);
   Recovered text = RecoverText(doc, Recogniser{&narrow, &wide, o.threshold});
   std::string bytes = Encode(Utf8Of(text), o.encoding);
   if (o.report) WriteReport(doc, text, err);
@@ -242,7 +245,7 @@ void Extract(const Options& o, std::ostream& out, std::ostream& err) {
   std::string error;
   if (!payload::WriteFileAtomically(o.output, std::vector<uint8_t>(bytes.begin(), bytes.end()),
                                     &error))
-    throw makedoc::ToolError("", error);
+    throw errors::ToolError("", error);
 }
 
 }  // namespace
@@ -259,7 +262,7 @@ int RunDoctext(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (o.show_version) return out << "doctext 1.0 (viewer versions 1.10 and 1.30)\n", kExitOk;
   try {
     Extract(o, out, err);
-  } catch (const makedoc::ToolError& e) {
+  } catch (const errors::ToolError& e) {
     err << (e.Location().empty() ? "doctext" : e.Location()) << ": error: " << e.what() << "\n";
     return kExitFailed;
   } catch (const std::exception& e) {  // DocumentError (it names the file), or the system's

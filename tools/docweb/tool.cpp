@@ -1,13 +1,19 @@
 // tool.cpp — docweb from the command line to the files: the options, the
-// document and its version, the browser build's files, and the folder or
-// single file written through temporary files and renames. Host side only.
+// document and its version, the sibling program of that version (as the
+// front), the check that its viewer shows a page, the browser build's
+// files, and the folder or single file written through temporary files and
+// renames. Host side only.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 
 #include "docfile/docfile.h"
-#include "docshot/docshot.h"
+#include "pcrun/pcrun.h"
 #include "docweb/docweb.h"
 #include "payload_writer/payload_writer.h"
 
@@ -57,6 +63,17 @@ void MakeFolder(const std::string& dir) {
     throw WebError(dir + ": cannot make the folder: " + ec.message());
 }
 
+// docweb110 or docweb130 beside this program, with the same arguments.
+int RunSibling(char** argv, int version) {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) throw WebError("cannot find docweb's own folder: " + ec.message());
+  std::string sibling = (self.parent_path() / ("docweb" + std::to_string(version))).string();
+  argv[0] = sibling.data();
+  execv(sibling.c_str(), argv);
+  throw WebError("cannot run " + sibling + ": " + std::strerror(errno));
+}
+
 }  // namespace
 
 std::string Usage() {
@@ -66,7 +83,9 @@ std::string Usage() {
          ".wasm) and the document; any static web server can serve the folder.\n"
          "With --single-file, FILE.html holds all of it and also opens from disk.\n"
          "The viewer's version is the one the stub names; --viewer gives it for a\n"
-         "stub that names none.\n"
+         "stub that names none. A document its viewer ends on before it shows a\n"
+         "page (no data, damaged, too large for the memory) is refused with what\n"
+         "the viewer said.\n"
          "  --help, --version\n";
 }
 
@@ -116,20 +135,21 @@ Assets ReadAssets(const std::string& dir, int version) {
   a.page_html = ReadText(dir + "/page.html");
   a.page_css = ReadText(dir + "/page.css");
   a.page_js = ReadText(dir + "/page.js");
+  a.icon_svg = ReadText(dir + "/icon.svg");
   a.module_js = ReadText(module + ".js");
   a.module_wasm = ReadBytes(module + ".wasm");
   return a;
 }
 
-Document ReadDocument(const std::string& path, int viewer) {
+Document ReadPageDocument(const std::string& path, int viewer) {
   Document doc;
   doc.bytes = ReadBytes(path);
   doc.name = fs::path(path).filename().string();
-  doc.dos_path = docshot::DefaultDosPath(path);
-  docshot::DocumentFacts facts;
+  doc.dos_path = pcrun::DefaultDosPath(path);
+  pcrun::DocumentFacts facts;
   try {
-    facts = docshot::ReadDocumentFacts(doc.bytes, path);
-  } catch (const docshot::ShotError& e) {
+    facts = pcrun::ReadDocumentFacts(doc.bytes, path);
+  } catch (const pcrun::ShotError& e) {
     throw WebError(e.what());
   }
   if (viewer) facts.version = viewer;
@@ -140,11 +160,16 @@ Document ReadDocument(const std::string& path, int viewer) {
   if (facts.payload_offset >= doc.bytes.size())
     throw WebError(path + ": holds no document (nothing follows the stub)");
   doc.version = facts.version;
+  doc.payload_at = facts.payload_offset;
+  try {
+    if (doc.version == 130) doc.colour_at = docfile::ReadImage(doc.bytes).colour_setting_at;
+  } catch (const docfile::DocumentError& e) {
+    throw WebError(path + ": " + e.what());
+  }
   return doc;
 }
 
-void WriteSite(const Options& options, const std::string& asset_dir) {
-  Document doc = ReadDocument(options.input, options.viewer);
+void WriteSite(const Options& options, const Document& doc, const std::string& asset_dir) {
   Assets assets = ReadAssets(asset_dir, doc.version);
   if (options.single_file) {
     if (fs::is_directory(options.output))
@@ -164,7 +189,8 @@ void WriteSite(const Options& options, const std::string& asset_dir) {
   WriteText(dir + "index.html", FolderPage(assets, doc));  // last: the page finds all it needs
 }
 
-int RunTool(int argc, char** argv, const std::string& asset_dir) {
+int RunTool(int argc, char** argv, const std::string& asset_dir, int version,
+            const std::function<void()>& program) {
   try {
     Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
@@ -175,7 +201,14 @@ int RunTool(int argc, char** argv, const std::string& asset_dir) {
       std::cout << "docweb " << kDocwebVersion << " (viewer versions 1.10 and 1.30)\n";
       return 0;
     }
-    WriteSite(options, asset_dir);
+    Document doc = ReadPageDocument(options.input, options.viewer);
+    if (version == 0) return RunSibling(argv, doc.version);
+    if (doc.version != version)
+      throw WebError(options.input + ": a " + std::to_string(doc.version) +
+                     " document; this program runs the " + std::to_string(version) +
+                     " viewer (use docweb)");
+    CheckShowsPage(options, doc, program);
+    WriteSite(options, doc, asset_dir);
     return 0;
   } catch (const UsageError& e) {
     std::cerr << "docweb: " << e.what() << "\n(docweb --help shows the options)\n";

@@ -6,13 +6,11 @@
 
 #include "makedoc/char_width.h"
 #include "makedoc/encoding_guess.h"
-#include "makedoc/font_finder.h"
 
 namespace makedoc {
 namespace {
 
 constexpr int kRows = payload::kCellRows;
-constexpr int kEdgeReach = 2;  // a stroke this near an edge was meant to meet it
 
 // Outline boxes that stand in for a character no font has: a frame, so it
 // cannot be mistaken for a space.
@@ -86,11 +84,6 @@ class Shortfall {
   int private_use_ = 0;
 };
 
-bool JoinsEdges(char32_t c) {
-  return (c >= 0x2500 && c <= 0x2570) || (c >= 0x2574 && c <= 0x257F) ||
-         (c >= 0x2580 && c <= 0x2590) || (c >= 0x2594 && c <= 0x259F);
-}
-
 struct Source {
   const CellFont* font;
   const std::string& path;
@@ -119,14 +112,6 @@ std::vector<uint8_t> Draw(char32_t c, const Source& from, const BitmapSources& s
 
 bool HasFixedCell(char32_t c) {
   return (c >= 0x21 && c <= 0x7E) || c == kUpArrow || c == kDownArrow;
-}
-
-bool Ink(const std::vector<uint8_t>& rows, int bytes, int y, int x) {
-  return (rows[static_cast<size_t>(y * bytes + x / 8)] >> (7 - x % 8)) & 1;
-}
-
-void SetInk(std::vector<uint8_t>* rows, int bytes, int y, int x) {
-  (*rows)[static_cast<size_t>(y * bytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
 }
 
 }  // namespace
@@ -167,35 +152,6 @@ RenderStatus FallbackFonts::Render(char32_t c, int cell_width_px, int pixel_size
     if (font->Render(c, rows) == RenderStatus::kOk) return RenderStatus::kOk;
   }
   return RenderStatus::kMissing;
-}
-
-void JoinCellEdges(char32_t c, int cell_width_px, std::vector<uint8_t>* rows) {
-  if (!JoinsEdges(c)) return;
-  int bytes = cell_width_px / 8, w = cell_width_px;
-  for (int y = 0; y < kRows; ++y) {
-    for (int x = 0; x < kEdgeReach && x < w; ++x) {
-      if (!Ink(*rows, bytes, y, x)) continue;
-      for (int k = 0; k < x; ++k) SetInk(rows, bytes, y, k);
-      break;
-    }
-    for (int x = w - 1; x >= w - kEdgeReach; --x) {
-      if (!Ink(*rows, bytes, y, x)) continue;
-      for (int k = x + 1; k < w; ++k) SetInk(rows, bytes, y, k);
-      break;
-    }
-  }
-  for (int x = 0; x < w; ++x) {
-    for (int y = 0; y < kEdgeReach; ++y) {
-      if (!Ink(*rows, bytes, y, x)) continue;
-      for (int k = 0; k < y; ++k) SetInk(rows, bytes, k, x);
-      break;
-    }
-    for (int y = kRows - 1; y >= kRows - kEdgeReach; --y) {
-      if (!Ink(*rows, bytes, y, x)) continue;
-      for (int k = y + 1; k < kRows; ++k) SetInk(rows, bytes, k, x);
-      break;
-    }
-  }
 }
 
 NeededChars CollectChars(const std::vector<DocumentLine>& lines, const CharWidths& widths) {

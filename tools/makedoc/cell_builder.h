@@ -8,13 +8,20 @@
 #include <unordered_map>
 #include <vector>
 
-#include "makedoc/cell_font.h"
+#include "glyphs/cell_edges.h"
+#include "glyphs/cell_font.h"
+#include "glyphs/font_finder.h"
 #include "makedoc/char_coding.h"
 #include "makedoc/diagnostics.h"
-#include "makedoc/font_finder.h"
 #include "payload_writer/payload_writer.h"
 
 namespace makedoc {
+
+using glyphs::CellFont;
+using glyphs::FontFile;
+using glyphs::FontsWithChar;
+using glyphs::JoinCellEdges;
+using glyphs::RenderStatus;
 
 // What to do with a character that no font can draw.
 enum class MissingPolicy {
@@ -82,10 +89,5 @@ struct Bitmaps {
 
 // One volume's font and glyphs, from the characters drawn for the whole text.
 Bitmaps BitmapsFor(const CodedDocument& doc, const DrawnChars& drawn);
-
-// Box drawing and block elements drawn from a CJK font whose advance is
-// narrower than the cell: strokes that end next to an edge are carried to
-// it, so that lines join from cell to cell and row to row.
-void JoinCellEdges(char32_t c, int cell_width_px, std::vector<uint8_t>* rows);
 
 }  // namespace makedoc

@@ -1,25 +1,14 @@
-// diagnostics.cpp — formatting of error and warning locations.
+// diagnostics.cpp — warnings and errors told in line order.
 #include "makedoc/diagnostics.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 
 namespace makedoc {
-
-std::string Where(const std::string& file, TextPos pos) {
-  std::string where = file;
-  if (pos.line > 0) where += ":" + std::to_string(pos.line);
-  if (pos.line > 0 && pos.column > 0) where += ":" + std::to_string(pos.column);
-  return where;
-}
 
 void Warn(std::ostream& err, const std::string& where, const std::string& message) {
   err << (where.empty() ? "makedoc" : where) << ": warning: " << message << '\n';
 }
-
-ToolError::ToolError(const std::string& file, TextPos pos, const std::string& message)
-    : std::runtime_error(message), where_(Where(file, pos)), pos_(pos) {}
 
 void Report::Fail(const ToolError& error) {
   std::string where = error.Location().empty() ? "makedoc" : error.Location();
@@ -72,34 +61,6 @@ void NoteFlood::Finish(Report* report) {
       report->Warn(file_, notes_[shown - 1].pos, more);
   }
   notes_.clear();
-}
-
-std::string EncodeUtf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
-std::string DescribeChar(char32_t c) {
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-  // Control characters would disturb the message itself.
-  bool printable = c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xA0);
-  return printable ? std::string(code) + " '" + EncodeUtf8(c) + "'" : std::string(code);
 }
 
 }  // namespace makedoc

@@ -2,36 +2,19 @@
 // warnings that do not, each naming the file, line and column concerned.
 #pragma once
 #include <ostream>
-#include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "errors/tool_error.h"
+#include "unicode/utf8.h"
 
 namespace makedoc {
 
-// A place in an input file; 0 stands for "not known" (no line, or no column).
-struct TextPos {
-  int line = 0;
-  int column = 0;
-};
-
-// "file:line:column", or shorter when the line or the column is not known.
-std::string Where(const std::string& file, TextPos pos = {});
-
-// Ends the conversion. `where` is empty for errors of no particular file.
-class ToolError : public std::runtime_error {
- public:
-  ToolError(std::string where, const std::string& message)
-      : std::runtime_error(message), where_(std::move(where)) {}
-  // An error at a line of `file`: told among the warnings in line order.
-  ToolError(const std::string& file, TextPos pos, const std::string& message);
-  const std::string& Location() const { return where_; }
-  TextPos Pos() const { return pos_; }
-
- private:
-  std::string where_;
-  TextPos pos_;
-};
+using errors::TextPos;
+using errors::ToolError;
+using errors::Where;
+using unicode::DescribeChar;
+using unicode::EncodeUtf8;
 
 // "where: warning: message" on its own line.
 void Warn(std::ostream& err, const std::string& where, const std::string& message);
@@ -85,9 +68,5 @@ class NoteFlood {
   std::string rest_;
   std::vector<Item> notes_;
 };
-
-// A character as a reader recognises it: U+4E2D '中'.
-std::string DescribeChar(char32_t c);
-std::string EncodeUtf8(char32_t c);
 
 }  // namespace makedoc

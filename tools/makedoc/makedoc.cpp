@@ -9,12 +9,12 @@
 #include <iterator>
 #include <memory>
 
+#include "glyphs/cell_font.h"
+#include "glyphs/font_choice.h"
 #include "makedoc/cell_builder.h"
-#include "makedoc/cell_font.h"
 #include "makedoc/char_coding.h"
 #include "makedoc/controls.h"
 #include "makedoc/diagnostics.h"
-#include "makedoc/document_fonts.h"
 #include "makedoc/encoding_guess.h"
 #include "makedoc/file_access.h"
 #include "makedoc/line_layout.h"
@@ -73,8 +73,8 @@ bool HoldsPrivateUse(const std::vector<std::u32string>& lines) {
   return false;
 }
 
-SourceText ReadDocument(const Options& o, const std::vector<uint8_t>& bytes,
-                        const std::string& encoding, const CharWidths& widths, Report* report) {
+SourceText ReadTextLines(const Options& o, const std::vector<uint8_t>& bytes,
+                         const std::string& encoding, const CharWidths& widths, Report* report) {
   std::string name = InputName(o);
   DecodedText decoded = DecodeText(bytes, encoding, name);
   NoteEndOfFileMark(decoded, name, report);
@@ -216,14 +216,19 @@ struct Fonts {
   std::string narrow_path, wide_path;
 };
 
+// The fonts the options choose.
+glyphs::FontChoice FontChoiceOf(const Options& o) {
+  return glyphs::FontChoice{o.cjk_font, o.cjk_size, o.narrow_font, o.narrow_size};
+}
+
 void OpenFonts(const Options& o, bool wide, Fonts* fonts, Report* report) {
-  fonts->narrow_path = NarrowFontPath(o);
-  fonts->narrow = OpenNarrowFont(fonts->narrow_path, o);
+  fonts->narrow_path = glyphs::NarrowFontPath(FontChoiceOf(o));
+  fonts->narrow = glyphs::OpenNarrowFont(fonts->narrow_path, FontChoiceOf(o));
   WarnCutRows(*fonts->narrow, report);
   // A text without double-width characters needs no CJK font at all.
   if (!wide) return;
-  fonts->wide_path = WideFontPath(o);
-  fonts->wide = OpenWideFont(fonts->wide_path, o);
+  fonts->wide_path = glyphs::WideFontPath(FontChoiceOf(o));
+  fonts->wide = glyphs::OpenWideFont(fonts->wide_path, FontChoiceOf(o));
   WarnCutRows(*fonts->wide, report);
 }
 
@@ -320,7 +325,7 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
     std::vector<uint8_t> bytes = ReadInput(o, io.in);  // let go of once decoded
     std::string encoding = InputEncoding(bytes, o.encoding);
     widths = CharWidths(encoding, o.ambiguous);
-    text = ReadDocument(o, bytes, encoding, widths, report);
+    text = ReadTextLines(o, bytes, encoding, widths, report);
   }
   ConvertText(o, text, widths, stub, io, report);
 }

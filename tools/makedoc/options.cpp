@@ -7,7 +7,6 @@
 
 #include "docfile/docfile.h"
 #include "makedoc/diagnostics.h"
-#include "makedoc/font_finder.h"
 
 namespace makedoc {
 namespace {
@@ -128,16 +127,6 @@ bool ParseOption(const std::vector<std::string>& args, size_t* i, Options* o) {
   return true;
 }
 
-std::string DefaultFont(const char* family, int pixel_size, const char* package) {
-  std::string path = FindFamilyFile(family, pixel_size);
-  if (path.empty()) {
-    throw ToolError("", std::string("fontconfig finds no ") + family + " at " +
-                            std::to_string(pixel_size) + " px (Debian package " + package +
-                            "); install it or give a font file");
-  }
-  return path;
-}
-
 void CheckCombination(const Options& o) {
   if (o.has_hercules_shift && o.version != 130) {
     throw UsageError("--hercules-shift is for the 1.30 viewer (--stub 130); 1.10 keeps no shift");
@@ -151,13 +140,6 @@ void CheckCombination(const Options& o) {
 }
 
 }  // namespace
-
-std::string DefaultCjkFont(int pixel_size) {
-  return DefaultFont(kDefaultCjkFamily, pixel_size, "xfonts-wqy");
-}
-std::string DefaultNarrowFont(int pixel_size) {
-  return DefaultFont(kDefaultNarrowFamily, pixel_size, "fonts-unifont");
-}
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;

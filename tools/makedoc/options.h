@@ -46,11 +46,6 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The fonts used when none is given, found through fontconfig; throws
-// ToolError naming the family and its Debian package when none is installed.
-std::string DefaultCjkFont(int pixel_size = 15);
-std::string DefaultNarrowFont(int pixel_size = 16);
-
 // Hercules shift steps F5 (+) and F6 (-) may take from the default: the
 // sync position stays inside the 1.30 line of 52 characters after the 40 shown.
 constexpr int kMinHerculesShift = -2;
