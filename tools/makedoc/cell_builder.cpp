@@ -4,30 +4,12 @@
 
 #include <algorithm>
 
+#include "glyphs/missing_box.h"
 #include "makedoc/char_width.h"
 #include "makedoc/encoding_guess.h"
 
 namespace makedoc {
 namespace {
-
-constexpr int kRows = payload::kCellRows;
-
-// Outline boxes that stand in for a character no font has: a frame, so it
-// cannot be mistaken for a space.
-std::vector<uint8_t> MissingBox(int row_bytes) {
-  std::vector<uint8_t> rows(static_cast<size_t>(kRows * row_bytes), 0);
-  for (int r = 2; r <= 12; ++r) {
-    bool edge = r == 2 || r == 12;
-    uint8_t* row = &rows[static_cast<size_t>(r * row_bytes)];
-    if (row_bytes == 1) {
-      row[0] = edge ? 0x7E : 0x42;
-    } else {
-      row[0] = edge ? 0x3F : 0x20;
-      row[1] = edge ? 0xFC : 0x04;
-    }
-  }
-  return rows;
-}
 
 std::string Reason(RenderStatus status, const CellFont& font) {
   switch (status) {
@@ -56,6 +38,7 @@ class Shortfall {
     TextPos pos = seen != chars_.first_seen.end() ? seen->second : TextPos{};
     std::string what = DescribeChar(c) + (pos.line ? "" : ", which the viewer draws itself,");
     bool box = sources_.missing == MissingPolicy::kBox;
+    if (box) boxed_.insert(c);
     auto [it, is_new] = floods_.try_emplace(
         reason, NoteFlood(pos.line ? sources_.file : "", !box,
                           std::string(" more characters: ") + reason +
@@ -65,6 +48,8 @@ class Shortfall {
     if (!box) ++errors_;
     if (!box && IsPrivateUse(c)) ++private_use_;
   }
+
+  const std::set<char32_t>& Boxed() const { return boxed_; }
 
   void Finish(const std::string& private_use_hint) {
     for (const std::string& reason : order_) floods_.at(reason).Finish(report_);
@@ -82,6 +67,7 @@ class Shortfall {
   std::vector<std::string> order_;           // reasons in the order first met
   int errors_ = 0;
   int private_use_ = 0;
+  std::set<char32_t> boxed_;
 };
 
 struct Source {
@@ -107,7 +93,7 @@ std::vector<uint8_t> Draw(char32_t c, const Source& from, const BitmapSources& s
     reason += TriedList(tried);
   }
   shortfall->Note(c, reason);
-  return MissingBox(from.cell_width_px / 8);
+  return glyphs::MissingBox(from.cell_width_px / 8);
 }
 
 bool HasFixedCell(char32_t c) {
@@ -187,11 +173,13 @@ DrawnChars DrawChars(const NeededChars& chars, const BitmapSources& sources, Rep
     }
   }
   shortfall.Finish(private_use_hint);
+  drawn.boxed = shortfall.Boxed();
   return drawn;
 }
 
 Bitmaps BitmapsFor(const CodedDocument& doc, const DrawnChars& drawn) {
   Bitmaps bitmaps;
+  bitmaps.boxed = drawn.boxed;
   for (int b = 1; b < 256; ++b) {
     char32_t c = doc.cell_chars[b];
     if (c == 0 || c == ' ') continue;  // a space is blank in any font

@@ -4,6 +4,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +73,7 @@ NeededChars CollectChars(const std::vector<DocumentLine>& lines, const CharWidth
 struct DrawnChars {
   std::unordered_map<char32_t, std::vector<uint8_t>> narrow;  // 15 rows of 1 byte
   std::unordered_map<char32_t, std::vector<uint8_t>> wide;    // 15 rows of 2 bytes
+  std::set<char32_t> boxed;  // characters no font has, drawn as glyphs::MissingBox
 };
 
 // Draws every needed character. Each one that cannot be drawn goes to
@@ -85,6 +87,7 @@ DrawnChars DrawChars(const NeededChars& chars, const BitmapSources& sources, Rep
 struct Bitmaps {
   payload::Font font;                  // cells of doc.cell_chars; cell 0 and unused cells blank
   std::vector<payload::Glyph> glyphs;  // glyph i for doc.glyph_chars[i]
+  std::set<char32_t> boxed;            // characters no font has, drawn as glyphs::MissingBox
 };
 
 // One volume's font and glyphs, from the characters drawn for the whole text.

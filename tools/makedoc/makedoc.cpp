@@ -18,6 +18,7 @@
 #include "makedoc/encoding_guess.h"
 #include "makedoc/file_access.h"
 #include "makedoc/line_layout.h"
+#include "makedoc/look_alikes.h"
 #include "makedoc/settings_preset.h"
 #include "makedoc/text_decoder.h"
 #include "makedoc/volumes.h"
@@ -303,8 +304,9 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
     std::vector<DocumentLine> part(lines.begin() + static_cast<std::ptrdiff_t>(v.first),
                                    lines.begin() + static_cast<std::ptrdiff_t>(v.end));
     CodedDocument coded = CodeDocument(part, o.version, name, widths);
-    std::vector<uint8_t> text_bytes = payload::EncodeText(o.version, coded.lines);
     Bitmaps bitmaps = BitmapsFor(coded, drawn);
+    OrderLookAlikes(bitmaps, &coded);
+    std::vector<uint8_t> text_bytes = payload::EncodeText(o.version, coded.lines);
     files.push_back(payload::BuildDocument(
         stub, payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text_bytes)));
   }
