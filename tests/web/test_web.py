@@ -292,6 +292,83 @@ class PlaceTest(PageCase):
             self.assert_shows(browser, doc, "cga", keys[:3] + ["Down"] * 42)
 
 
+class ControlsTest(PageCase):
+    """The viewer's keys on the screen (per version, Y and N with the save
+    prompt), Space, the wheel, swipes and pinches, whole pixels."""
+
+    BAR = "Array.from(document.querySelectorAll('#touch button')).filter(b => !b.hidden).map(b => b.dataset.key)"
+
+    def click_key(self, browser, key):
+        browser.evaluate("document.querySelector('#touch [data-key=%s]').click()" % key)
+
+    def touch(self, browser, kind, points):
+        browser.call("Input.dispatchTouchEvent", type=kind,
+                     touchPoints=[dict(x=x, y=y, id=i) for i, (x, y) in enumerate(points)])
+
+    def test_keys_of_each_version(self):
+        common = ["Home", "PageUp", "ArrowUp", "ArrowDown", "PageDown", "End", "F1", "F2"]
+        for version, keys in ((110, common + ["F7", "F8", "Escape"]),
+                              (130, common + ["F5", "F6", "F7", "F8", "F9", "Escape"])):
+            with self.subTest(version=version):
+                doc = self.document(version)
+                with Server(self.site(doc)) as server, Browser() as browser:
+                    browser.open(server.url("index.html#herc"))
+                    self.wait_settled(browser, 0)
+                    self.assertEqual(browser.evaluate(self.BAR), keys)
+                    if version == 130:
+                        self.click_key(browser, "F5")
+                        self.click_key(browser, "F9")
+                        self.wait_settled(browser, 2)
+                        self.assertEqual(browser.evaluate(self.BAR), keys[:-1] + ["Y", "N", "Escape"])
+                        self.click_key(browser, "N")
+                        self.wait_settled(browser, 3)
+                        self.assertEqual(browser.evaluate(self.BAR), keys)
+                        self.assert_shows(browser, doc, "herc", ["F5", "F9", "N"])
+                    self.click_key(browser, "Escape")
+                    browser.wait_for("docweb.ended && !docweb.failed", what="the end after Esc")
+
+    def test_space_wheel_swipe_and_pinch(self):
+        doc = self.document(130)
+        with Server(self.site(doc)) as server, Browser() as browser:
+            browser.open(server.url("index.html#ega"))
+            self.wait_settled(browser, 0)
+            browser.call("Input.dispatchKeyEvent", type="keyDown", key=" ", code="Space",
+                         windowsVirtualKeyCode=32, text=" ")
+            browser.call("Input.dispatchKeyEvent", type="keyUp", key=" ", code="Space",
+                         windowsVirtualKeyCode=32)
+            browser.call("Input.dispatchMouseEvent", type="mouseWheel", x=500, y=300,
+                         deltaX=0, deltaY=120)  # three lines
+            self.wait_settled(browser, 4)
+            self.assert_shows(browser, doc, "ega", ["PgDn", "Down", "Down", "Down"])
+
+            browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=2)
+            box = browser.evaluate("(() => { const r = document.getElementById('screen')"
+                                   ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+            x, y = box
+            self.touch(browser, "touchStart", [(x, y + 100)])  # one finger up: the next page
+            self.touch(browser, "touchMove", [(x, y)])
+            self.touch(browser, "touchEnd", [])
+            self.wait_settled(browser, 5)
+            self.touch(browser, "touchStart", [(x, y - 20), (x, y + 20)])  # a pinch: no key
+            self.touch(browser, "touchMove", [(x, y - 120), (x, y + 120)])
+            self.touch(browser, "touchEnd", [])
+            browser.evaluate("new Promise(r => setTimeout(r, 300))")
+            self.wait_settled(browser, 5)
+            self.assert_shows(browser, doc, "ega", ["PgDn", "Down", "Down", "Down", "PgDn"])
+
+    def test_whole_pixels(self):
+        doc = self.document(110)
+        with Server(self.site(doc)) as server, Browser() as browser:
+            browser.open(server.url("index.html#ega"))
+            self.wait_settled(browser, 0)
+            browser.evaluate("document.getElementById('whole').click()")
+            width, height, dpr = browser.evaluate("""(() => { const r = document.getElementById('screen')
+                .getBoundingClientRect(); return [r.width, r.height, devicePixelRatio]; })()""")
+            self.assertEqual((width * dpr) % 640, 0)
+            self.assertEqual((height * dpr) % 350, 0)
+            self.assertGreaterEqual(width * dpr, 640)
+
+
 class PageEdgesTest(PageCase):
     """A document name with the characters HTML, JSON and URLs treat
     specially; the folder's page opened from disk, where it cannot fetch; a

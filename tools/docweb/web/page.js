@@ -15,6 +15,9 @@
   const dos = document.getElementById('dos');
   const dosText = document.getElementById('dos-text');
   const restartButton = document.getElementById('restart');
+  const whole = document.getElementById('whole');
+  const fullButton = document.getElementById('full');
+  const keyBar = document.getElementById('touch');
 
   // Key words of the BIOS keyboard service for the viewer's keys.
   const kKeyWords = {
@@ -23,6 +26,15 @@
     F7: 0x4100, F8: 0x4200, F9: 0x4300, Escape: 0x011B,
     y: 0x1579, Y: 0x1559, n: 0x316E, N: 0x314E,
   };
+  const kSpaceKey = 'PageDown';  // Space pages on, as in a browser
+  // The on-screen keys: [key, label, versions]; Y and N only while the
+  // save prompt waits.
+  const kScreenKeys = [
+    ['Home', 'Home'], ['PageUp', 'PgUp'], ['ArrowUp', '▲'], ['ArrowDown', '▼'],
+    ['PageDown', 'PgDn'], ['End', 'End'], ['F1', 'F1 Help'], ['F2', 'F2 DOS'],
+    ['F5', 'F5 ◁', 130], ['F6', 'F6 ▷', 130], ['F7', 'F7 Text'], ['F8', 'F8 Ground'],
+    ['F9', 'F9 Save', 130], ['Y', 'Y'], ['N', 'N'], ['Escape', 'Esc'],
+  ];
   const kF2 = kKeyWords.F2;
   const kSaveKeys = [kKeyWords.F9, kKeyWords.y, kKeyWords.Y];  // F9 and its prompt's yes
   const kAdapters = ['cga', 'ega', 'vga', 'herc'];
@@ -65,6 +77,8 @@
     const typed = queue.splice(0, w.room - keys.length);
     state.keysTaken += typed.length;
     if (typed.some(k => kSaveKeys.includes(k))) mayHaveSaved = true;
+    const last = keys.concat(typed).pop();
+    showPromptKeys(config.version === 130 && last === kKeyWords.F9);
     w.resolve(keys.concat(typed));
   }
 
@@ -160,11 +174,27 @@
 
   // As large as the stage allows, at the 4:3 of the PC's monitor whatever
   // the mode's pixel count; the browser scales by nearest neighbour (CSS).
+  // With whole pixels each of the mode's pixels covers whole device pixels,
+  // as many across as the width allows and down as near 4:3 as they come.
   function fit() {
     const stage = canvas.parentElement;
-    const w = Math.min(stage.clientWidth, stage.clientHeight * 4 / 3);
-    canvas.style.width = Math.floor(w) + 'px';
-    canvas.style.height = Math.floor(w * 3 / 4) + 'px';
+    let w = Math.min(stage.clientWidth, stage.clientHeight * 4 / 3), h = w * 3 / 4;
+    if (whole.checked) {
+      const dpr = window.devicePixelRatio || 1;
+      const across = Math.max(1, Math.floor(w * dpr / canvas.width));
+      let down = Math.max(1, Math.round(across * canvas.width * 3 / 4 / canvas.height));
+      while (down > 1 && canvas.height * down / dpr > stage.clientHeight) --down;
+      w = canvas.width * across / dpr;
+      h = canvas.height * down / dpr;
+    }
+    canvas.style.width = (whole.checked ? w : Math.floor(w)) + 'px';
+    canvas.style.height = (whole.checked ? h : Math.floor(h)) + 'px';
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else canvas.parentElement.requestFullscreen().catch(() => {});
+    canvas.focus();
   }
 
   // F9 wrote the settings into the viewer's own file: offer that file.
@@ -234,8 +264,11 @@
 
   function onKey(event) {
     if (event.ctrlKey || event.altKey || event.metaKey) return;
-    if (event.target instanceof HTMLButtonElement || event.target instanceof HTMLAnchorElement) return;
-    const word = kKeyWords[event.key];
+    // Enter and Space on a button, link or box are its own.
+    const control = event.target instanceof HTMLButtonElement ||
+                    event.target instanceof HTMLAnchorElement || event.target instanceof HTMLInputElement;
+    if (control && (event.key === 'Enter' || event.key === ' ')) return;
+    const word = kKeyWords[event.key === ' ' ? kSpaceKey : event.key];
     // On the adapter list only the arrows are the viewer's (a stray one
     // would switch the adapter and start again); the list opens with Alt+Down.
     if (event.target === choice && !(word === kKeyWords.ArrowUp || word === kKeyWords.ArrowDown)) return;
@@ -247,14 +280,46 @@
     press(word);
   }
 
-  // Swipes on the screen page on, as PgDn and PgUp.
+  // Swipes of one finger on the screen page on, as PgDn and PgUp; a second
+  // finger makes it a pinch, which the browser zooms, and no swipe.
   let touchY = null;
-  function onTouchStart(event) { touchY = event.touches[0].clientY; }
+  function onTouchStart(event) {
+    touchY = event.touches.length === 1 ? event.touches[0].clientY : null;
+  }
   function onTouchEnd(event) {
-    if (touchY === null) return;
+    if (touchY === null || event.touches.length) { touchY = null; return; }
     const dy = event.changedTouches[0].clientY - touchY;
     touchY = null;
     if (Math.abs(dy) > 40) press(dy < 0 ? kKeyWords.PageDown : kKeyWords.PageUp);
+  }
+
+  // The wheel as Up and Down, a line for every 40 pixels it scrolls (a
+  // notch of most mice is 100, three lines).
+  let wheelRest = 0;
+  function onWheel(event) {
+    if (event.ctrlKey) return;  // the browser's zoom
+    event.preventDefault();
+    const unit = event.deltaMode === 1 ? 40 / 3 : event.deltaMode === 2 ? 400 : 1;
+    wheelRest += event.deltaY * unit;
+    for (; wheelRest >= 40; wheelRest -= 40) press(kKeyWords.ArrowDown);
+    for (; wheelRest <= -40; wheelRest += 40) press(kKeyWords.ArrowUp);
+  }
+
+  function makeKeyBar() {
+    for (const [key, label, version] of kScreenKeys) {
+      if (version && version !== config.version) continue;
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.key = key;
+      button.textContent = label;
+      button.hidden = key === 'Y' || key === 'N';
+      button.addEventListener('click', () => press(kKeyWords[key]));
+      keyBar.appendChild(button);
+    }
+  }
+
+  function showPromptKeys(shown) {
+    for (const button of keyBar.querySelectorAll('[data-key=Y], [data-key=N]')) button.hidden = !shown;
   }
 
   function fromBase64(text) {
@@ -352,10 +417,13 @@
       canvas.focus();
       if (viewer) startRun(state.line);
     });
-    for (const button of document.querySelectorAll('#touch button'))
-      button.addEventListener('click', () => press(kKeyWords[button.dataset.key]));
+    makeKeyBar();
     canvas.addEventListener('touchstart', onTouchStart, { passive: true });
     canvas.addEventListener('touchend', onTouchEnd, { passive: true });
+    canvas.parentElement.addEventListener('wheel', onWheel, { passive: false });
+    whole.addEventListener('change', () => { fit(); canvas.focus(); });
+    fullButton.addEventListener('click', toggleFullScreen);
+    document.addEventListener('fullscreenchange', fit);
     canvas.addEventListener('click', () => { if (state.ended) press(0); });
     again.addEventListener('click', load);
     restartButton.addEventListener('click', () => { canvas.focus(); startRun(1); });
