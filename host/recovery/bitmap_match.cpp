@@ -117,16 +117,24 @@ size_t Matcher::Hash::operator()(const Bits& b) const {
 
 Matcher::Matcher(std::vector<Reference> refs, int width_px)
     : refs_(std::move(refs)), width_px_(width_px) {
-  for (size_t i = 0; i < refs_.size(); ++i) exact_.emplace(refs_[i].bits, i);  // the first stays
+  for (size_t i = 0; i < refs_.size(); ++i) exact_[refs_[i].bits].push_back(i);
 }
 
 Matcher::~Matcher() = default;
+
+std::vector<char32_t> Matcher::Twins(const Bits& bits) const {
+  std::vector<char32_t> twins;
+  auto found = exact_.find(bits);
+  if (found != exact_.end())
+    for (size_t i : found->second) twins.push_back(refs_[i].c);
+  return twins;
+}
 
 Match Matcher::Best(const Bits& bits, double threshold) const {
   Match m;
   auto found = exact_.find(bits);
   if (found != exact_.end()) {
-    m.c = refs_[found->second].c;
+    m.c = refs_[found->second.front()].c;
     m.confidence = 1;
     m.exact = true;
     return m;

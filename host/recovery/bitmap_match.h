@@ -44,6 +44,8 @@ class Matcher {
   ~Matcher();
   // The best match; c stays 0 when the best likeness is below threshold.
   Match Best(const Bits& bits, double threshold) const;
+  // Every character drawn exactly as `bits`, in order of preference.
+  std::vector<char32_t> Twins(const Bits& bits) const;
 
   struct Shape;  // a bitmap brought to the common size, for the distance
 
@@ -53,7 +55,7 @@ class Matcher {
   };
   std::vector<Reference> refs_;
   int width_px_;
-  std::unordered_map<Bits, size_t, Hash> exact_;
+  std::unordered_map<Bits, std::vector<size_t>, Hash> exact_;
   mutable std::vector<Shape> shapes_;  // made at the first bitmap without an exact match
 };
 

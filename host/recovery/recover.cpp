@@ -1,6 +1,7 @@
 // recover.cpp — the text's bytes read as the viewer reads them (TAB, cells,
-// glyph codes by the version's pairing rule), each distinct cell and glyph
-// recognised once and kept for every use.
+// glyph codes by the version's pairing rule); each distinct cell and glyph
+// recognised once, those drawn alike as one group, and kept for every use.
+#include <algorithm>
 #include <map>
 
 #include "recovery/recover.h"
@@ -8,83 +9,136 @@
 namespace recovery {
 namespace {
 
-class Reader {
- public:
-  Reader(const docfile::Document& doc, const Recogniser& r, Recovered* out)
-      : doc_(doc), r_(r), out_(out) {}
+enum class Unit { kFixed, kCell, kGlyph, kNoGlyph };
 
-  std::u32string Line(const std::string& bytes, size_t number) {
-    std::u32string line;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      uint8_t b = (uint8_t)bytes[i];
-      bool has_next = i + 1 < bytes.size();
-      bool pairs = IsLeadByte(b) && has_next &&
-                   (doc_.version == 110 || IsLeadByte((uint8_t)bytes[i + 1]));
-      if (pairs) {
-        line += Glyph(b, (uint8_t)bytes[i + 1], number, line.size() + 1);
-        ++i;
-      } else {
-        line += Cell(b, number, line.size() + 1);
-      }
+// Calls f(unit, id, column) for each character of a line, as the viewer
+// pairs its bytes: id is the character of a fixed cell, the byte of another
+// cell, the index of a glyph.
+template <class F>
+void Walk(const std::string& bytes, int version, F&& f) {
+  size_t column = 1;
+  for (size_t i = 0; i < bytes.size(); ++i, ++column) {
+    uint8_t b = (uint8_t)bytes[i];
+    bool pairs = IsLeadByte(b) && i + 1 < bytes.size() &&
+                 (version == 110 || IsLeadByte((uint8_t)bytes[i + 1]));
+    if (pairs) {
+      uint8_t trail = (uint8_t)bytes[++i];
+      unsigned index = (b - kFirstLeadByte) * kCodesPerLead + (trail - kFirstLeadByte);
+      if (IsLeadByte(trail)) f(Unit::kGlyph, index, column);
+      else f(Unit::kNoGlyph, 0u, column);  // 1.10 pairs any byte
+    } else if (b == '\t' || (b >= 0x20 && b < 0x7F)) {
+      // ASCII and the help screen's arrows keep their cells in every payload.
+      f(Unit::kFixed, (unsigned)b, column);
+    } else if (b == docfile::kUpArrowCell) {
+      f(Unit::kFixed, (unsigned)docfile::kUpArrow, column);
+    } else if (b == docfile::kDownArrowCell) {
+      f(Unit::kFixed, (unsigned)docfile::kDownArrow, column);
+    } else {
+      f(Unit::kCell, (unsigned)b, column);
     }
-    return line;
   }
+}
 
- private:
-  char32_t Count(char32_t c, const Match* m) {
-    ++out_->characters;
-    if (c == kReplacement) ++out_->replaced;
-    else if (m && !m->exact) ++out_->approximate;
-    return c;
+template <class F>
+void WalkText(const docfile::Document& doc, const docfile::Lines& lines, F&& f) {
+  for (size_t i = 0; i <= lines.lines.size(); ++i) {
+    const std::string& bytes = i < lines.lines.size() ? lines.lines[i] : lines.trailing;
+    Walk(bytes, doc.version, [&](Unit u, unsigned id, size_t column) { f(u, id, i + 1, column); });
   }
+}
 
-  char32_t Cell(uint8_t b, size_t line, size_t column) {
-    // ASCII and the help screen's arrows keep their cells in every payload.
-    if (b == '\t' || (b >= 0x20 && b < 0x7F)) return Count(b, nullptr);
-    if (b == docfile::kUpArrowCell) return Count(docfile::kUpArrow, nullptr);
-    if (b == docfile::kDownArrowCell) return Count(docfile::kDownArrow, nullptr);
-    auto seen = cells_.find(b);
-    if (seen == cells_.end())
-      seen = cells_.emplace(b, Recognise(false, b, BitsOf(doc_.CellBitmap(b).data(), 1), line, column))
-                 .first;
-    return Count(seen->second.c ? seen->second.c : kReplacement, &seen->second);
+void Note(Reading* r, size_t line, size_t column) {
+  if (r->used) return;
+  r->used = true, r->line = line, r->column = column;
+}
+
+// Bitmaps several characters draw alike: makedoc gave them glyph indices
+// (or cell bytes) in the code point order of their characters, so the
+// preferred characters, as many as the bitmaps, go back in that order.
+void DecideTies(const std::vector<Bits>& bits, std::vector<Reading>* readings) {
+  std::map<std::vector<uint64_t>, std::vector<size_t>> groups;
+  for (size_t i = 0; i < readings->size(); ++i) {
+    const Reading& r = (*readings)[i];
+    if (r.used && r.twins.size() > 1)
+      groups[std::vector<uint64_t>(bits[i].w.begin(), bits[i].w.end())].push_back(i);
   }
-
-  char32_t Glyph(uint8_t lead, uint8_t trail, size_t line, size_t column) {
-    if (!IsLeadByte(trail)) return Count(kReplacement, nullptr);  // 1.10 pairs any byte
-    unsigned index = (lead - kFirstLeadByte) * kCodesPerLead + (trail - kFirstLeadByte);
-    if (index >= doc_.glyphs_read) return Count(kReplacement, nullptr);
-    auto seen = glyphs_.find(index);
-    if (seen == glyphs_.end())
-      seen = glyphs_
-                 .emplace(index, Recognise(true, index, BitsOf(doc_.GlyphBitmap(index).data(), 2),
-                                           line, column))
-                 .first;
-    return Count(seen->second.c ? seen->second.c : kReplacement, &seen->second);
+  for (const auto& [key, ids] : groups) {
+    std::vector<char32_t> chosen = (*readings)[ids[0]].twins;
+    chosen.resize(std::min(chosen.size(), ids.size()));
+    std::sort(chosen.begin(), chosen.end());
+    for (size_t j = 0; j < ids.size() && j < chosen.size(); ++j)
+      (*readings)[ids[j]].match.c = chosen[j];
   }
+}
 
-  Match Recognise(bool wide, unsigned id, const Bits& bits, size_t line, size_t column) {
-    Match m = (wide ? r_.wide : r_.narrow)->Best(bits, r_.threshold);
-    if (!m.exact) out_->doubts.push_back(Doubt{wide, id, line, column, m});
-    return m;
+void Recognise(const Matcher& m, double threshold, const std::vector<Bits>& bits,
+               std::vector<Reading>* readings) {
+  for (size_t i = 0; i < readings->size(); ++i) {
+    Reading& r = (*readings)[i];
+    if (!r.used) continue;
+    r.match = m.Best(bits[i], threshold);
+    if (r.match.exact) r.twins = m.Twins(bits[i]);
   }
-
-  const docfile::Document& doc_;
-  const Recogniser& r_;
-  Recovered* out_;
-  std::map<uint8_t, Match> cells_;
-  std::map<unsigned, Match> glyphs_;
-};
+  DecideTies(bits, readings);
+}
 
 }  // namespace
 
+BitmapReadings ReadBitmaps(const docfile::Document& doc, const Recogniser& recogniser) {
+  BitmapReadings out;
+  out.cells.resize(256);
+  out.glyphs.resize(doc.glyphs_read);
+  WalkText(doc, docfile::SplitLines(doc), [&](Unit u, unsigned id, size_t line, size_t column) {
+    if (u == Unit::kCell) Note(&out.cells[id], line, column);
+    if (u == Unit::kGlyph && id < out.glyphs.size()) Note(&out.glyphs[id], line, column);
+  });
+  for (Reading& g : out.glyphs) g.used = true;  // unused ones too, for the code table
+  std::vector<Bits> cell_bits(256), glyph_bits(out.glyphs.size());
+  for (unsigned b = 0; b < 256; ++b) cell_bits[b] = BitsOf(doc.CellBitmap((uint8_t)b).data(), 1);
+  for (unsigned i = 0; i < glyph_bits.size(); ++i)
+    glyph_bits[i] = BitsOf(doc.GlyphBitmap(i).data(), 2);
+  Recognise(*recogniser.narrow, recogniser.threshold, cell_bits, &out.cells);
+  if (!out.glyphs.empty())
+    Recognise(*recogniser.wide, recogniser.threshold, glyph_bits, &out.glyphs);
+  return out;
+}
+
 Recovered RecoverText(const docfile::Document& doc, const Recogniser& recogniser) {
   Recovered out;
-  Reader reader(doc, recogniser, &out);
+  BitmapReadings readings = ReadBitmaps(doc, recogniser);
+  auto count = [&out](char32_t c, const Reading* r) {
+    ++out.characters;
+    if (c == kReplacement) ++(r && r->match.exact ? out.boxes : out.replaced);
+    else if (r && !r->match.exact) ++out.approximate;
+    return c;
+  };
   docfile::Lines lines = docfile::SplitLines(doc);
-  for (size_t i = 0; i < lines.lines.size(); ++i)
-    out.lines.push_back(reader.Line(lines.lines[i], i + 1));
-  out.trailing = reader.Line(lines.trailing, lines.lines.size() + 1);
+  std::u32string line;
+  size_t at = 1;
+  WalkText(doc, lines, [&](Unit u, unsigned id, size_t number, size_t) {
+    for (; at < number; ++at) out.lines.push_back(std::move(line)), line.clear();
+    const Reading* r = u == Unit::kCell ? &readings.cells[id]
+                       : u == Unit::kGlyph && id < readings.glyphs.size() ? &readings.glyphs[id]
+                                                                           : nullptr;
+    if (u == Unit::kFixed) line += count((char32_t)id, nullptr);
+    else if (!r) line += count(kReplacement, nullptr);
+    else line += count(r->match.c ? r->match.c : kReplacement, r);
+  });
+  for (; at <= lines.lines.size(); ++at) out.lines.push_back(std::move(line)), line.clear();
+  out.trailing = std::move(line);
+  auto collect = [&out](const std::vector<Reading>& rs, bool wide) {
+    for (size_t i = 0; i < rs.size(); ++i) {
+      const Reading& r = rs[i];
+      if (!r.used || !r.line) continue;
+      Doubt d{wide, (unsigned)i, r.line, r.column, r.match, r.twins};
+      if (!r.match.exact) out.doubts.push_back(d);
+      else if (r.twins.size() > 1) out.ties.push_back(d);
+    }
+  };
+  collect(readings.cells, false);
+  collect(readings.glyphs, true);
+  std::stable_sort(out.doubts.begin(), out.doubts.end(),
+                   [](const Doubt& a, const Doubt& b) { return a.line < b.line; });
   return out;
 }
 

@@ -1,16 +1,21 @@
 // references.cpp — every character of a font drawn into its cell once, the
-// way makedoc draws it. Of several characters drawn alike the text most
-// likely held the common one: the preference puts the spaces a text uses,
-// the main blocks (ideographs, kana, Hangul, fullwidth forms, Latin, box
-// drawing) before radicals, compatibility and presentation forms.
+// way makedoc draws it, in order of preference. Of several characters drawn
+// alike the text most likely held the common one: the typed punctuation and
+// characters of Chinese text by frequency, then those of the legacy
+// character sets, then the spaces a text uses and the main blocks
+// (ideographs, kana, Hangul, fullwidth forms, Latin, box drawing) before
+// radicals, compatibility and presentation forms.
 #include "recovery/references.h"
 
 #include <iconv.h>
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
+#include "recovery/char_frequency.h"
 #include "glyphs/cell_edges.h"
+#include "glyphs/missing_box.h"
 #include "unicode/east_asian_width.h"
 
 namespace recovery {
@@ -67,20 +72,43 @@ bool Common(char32_t c, bool wide) {
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
+// How often texts hold c, for the order among characters drawn alike: the
+// typed punctuation and common characters of Chinese text by their rank,
+// then those more legacy character sets hold (what old texts could write),
+// then the ranked blocks, the double-width characters first in the wide font.
+struct Preference {
+  int listed, rank, sets, block;
+  char32_t c;
+  bool operator<(const Preference& o) const {
+    return std::tie(listed, rank, sets, block, c) < std::tie(o.listed, o.rank, o.sets, o.block, o.c);
+  }
+};
+
+Preference PreferenceOf(char32_t c, bool wide) {
+  static const Charset sets[] = {Charset("GB2312"), Charset("BIG5"), Charset("CP1252"),
+                                 Charset("SHIFT_JIS"), Charset("EUC-KR")};
+  int rank = FrequencyRank(c);
+  int held = 0;
+  for (const Charset& s : sets) held += s.Holds(c);
+  int block = RankOf(c) + (wide && !unicode::IsDoubleWidth(c) ? 10 : 0);
+  return Preference{rank < 0, rank, -held, block, c};
+}
+
 std::vector<Reference> Draw(const glyphs::CellFont& font, bool wide) {
-  // In the wide font, characters of East Asian Width W or F come before
-  // those only --ambiguous wide puts there (fullwidth A before Greek Alpha).
-  std::vector<std::pair<int, char32_t>> order;
+  std::vector<Preference> order;
   for (char32_t c : font.Characters()) {
     if (IsControl(c) || (c >= 0x20 && c < 0x7F)) continue;  // ASCII keeps its own byte
-    order.emplace_back(RankOf(c) + (wide && !unicode::IsDoubleWidth(c) ? 10 : 0), c);
+    // makedoc puts no double-width character into a single-width cell
+    if (!wide && unicode::IsDoubleWidth(c)) continue;
+    order.push_back(PreferenceOf(c, wide));
   }
   std::sort(order.begin(), order.end());
-  order.erase(std::unique(order.begin(), order.end()), order.end());
   std::vector<Reference> refs;
   std::vector<uint8_t> rows;
   int row_bytes = wide ? 2 : 1;
-  for (const auto& [rank, c] : order) {
+  for (const Preference& p : order) {
+    char32_t c = p.c;
+    if (!refs.empty() && refs.back().c == c) continue;
     if (font.Render(c, &rows) != glyphs::RenderStatus::kOk) continue;  // wider than the cell
     if (wide) glyphs::JoinCellEdges(c, 16, &rows);
     refs.push_back(Reference{c, BitsOf(rows.data(), row_bytes), Common(c, wide)});
@@ -88,9 +116,25 @@ std::vector<Reference> Draw(const glyphs::CellFont& font, bool wide) {
   return refs;
 }
 
+// The box makedoc draws for a character no font has, last of all: a
+// character a font draws so is that character.
+void AddMissingBox(int row_bytes, std::vector<Reference>* refs) {
+  std::vector<uint8_t> box = glyphs::MissingBox(row_bytes);
+  refs->push_back(Reference{kMissingBoxChar, BitsOf(box.data(), row_bytes), false});
+}
+
 }  // namespace
 
-std::vector<Reference> NarrowReferences(const glyphs::CellFont& font) { return Draw(font, false); }
-std::vector<Reference> WideReferences(const glyphs::CellFont& font) { return Draw(font, true); }
+std::vector<Reference> NarrowReferences(const glyphs::CellFont& font) {
+  std::vector<Reference> refs = Draw(font, false);
+  AddMissingBox(1, &refs);
+  return refs;
+}
+
+std::vector<Reference> WideReferences(const glyphs::CellFont& font) {
+  std::vector<Reference> refs = Draw(font, true);
+  AddMissingBox(2, &refs);
+  return refs;
+}
 
 }  // namespace recovery

@@ -8,6 +8,9 @@
 
 namespace recovery {
 
+// What the box makedoc draws for a character no font has stands for.
+constexpr char32_t kMissingBoxChar = 0xFFFD;
+
 // The characters of the narrow font that fit its cell and that makedoc
 // gives a free cell (not ASCII, which keeps its own byte, and no control
 // character), in order of preference.

@@ -175,15 +175,20 @@ std::string Percent(double v) {
   return text;
 }
 
+// "1 character", "2 characters".
+std::string Counted(size_t n, const std::string& noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 void WriteFacts(const docfile::Document& doc, const Recovered& text, std::ostream& err) {
   const docfile::Image& im = doc.image;
   docfile::Settings s = doc.SavedSettings();
   err << "version " << (doc.version == 110 ? "1.10" : "1.30") << ", "
       << (im.stub_kind == docfile::StubKind::kOwnStub ? "our stub" : "another stub's layout")
       << ", payload at file offset " << im.bytes << "\n"
-      << doc.glyphs_read << " glyphs, " << doc.text_bytes << " bytes of text, "
-      << text.lines.size() << " lines\n";
-  if (s.present) {
+      << Counted(doc.glyphs_read, "glyph") << ", " << Counted(doc.text_bytes, "byte")
+      << " of text, " << Counted(text.lines.size(), "line") << "\n";
+  if (s.present && doc.version == 130) {  // 1.10 saves no settings
     char line[96];
     std::snprintf(line, sizeof line, "saved settings: colours %02Xh on %02Xh, Hercules shift %02Xh\n",
                   s.text, s.background, s.sync);
@@ -191,17 +196,36 @@ void WriteFacts(const docfile::Document& doc, const Recovered& text, std::ostrea
   }
 }
 
+std::string IdOf(const Doubt& d) {
+  char id[32];
+  std::snprintf(id, sizeof id, d.wide ? "glyph %u" : "cell %02Xh", d.id);
+  return id;
+}
+
+void WriteTies(const std::vector<Doubt>& ties, std::ostream& err) {
+  if (ties.empty()) return;
+  err << Counted(ties.size(), "bitmap") << " drawn exactly alike by several characters"
+      << " (the one chosen, the others):\n";
+  for (const Doubt& d : ties) {
+    err << "  " << IdOf(d) << " at line " << d.line << ", column " << d.column << ": "
+        << unicode::DescribeChar(d.match.c) << "; also";
+    for (char32_t c : d.twins)
+      if (c != d.match.c) err << " " << unicode::DescribeChar(c);
+    err << "\n";
+  }
+}
+
 void WriteReport(const docfile::Document& doc, const Recovered& text, std::ostream& err) {
   WriteFacts(doc, text, err);
+  WriteTies(text.ties, err);
   std::vector<Doubt> doubts = text.doubts;
   std::stable_sort(doubts.begin(), doubts.end(), [](const Doubt& a, const Doubt& b) {
     return a.match.confidence < b.match.confidence;
   });
-  err << doubts.size() << " bitmaps matched only approximately (likeness, best, next):\n";
+  err << Counted(doubts.size(), "bitmap") << " matched only approximately (likeness, best, next)"
+      << (doubts.empty() ? "" : ":") << "\n";
   for (const Doubt& d : doubts) {
-    char id[32];
-    std::snprintf(id, sizeof id, d.wide ? "glyph %u" : "cell %02Xh", d.id);
-    err << "  " << id << " at line " << d.line << ", column " << d.column << ": "
+    err << "  " << IdOf(d) << " at line " << d.line << ", column " << d.column << ": "
         << Percent(d.match.confidence) << " "
         << (d.match.c ? unicode::DescribeChar(d.match.c) : "none (U+FFFD)");
     if (d.match.runner_up)
@@ -212,13 +236,17 @@ void WriteReport(const docfile::Document& doc, const Recovered& text, std::ostre
 }
 
 void Summarise(const Options& o, const Recovered& text, std::ostream& err) {
+  if (text.boxes)
+    err << "doctext: " << o.input << ": " << Counted(text.boxes, "character")
+        << " drawn as a box (no font had them) and written as U+FFFD\n";
   if (text.replaced)
-    err << "doctext: " << o.input << ": " << text.replaced << " of " << text.characters
-        << " characters recognised as nothing (likeness below " << Percent(o.threshold)
+    err << "doctext: " << o.input << ": " << text.replaced << " of "
+        << Counted(text.characters, "character")
+        << " recognised as nothing (likeness below " << Percent(o.threshold)
         << ", or no glyph) and written as U+FFFD\n";
   if (text.approximate)
-    err << "doctext: " << o.input << ": " << text.approximate << " characters from "
-        << text.doubts.size() << " bitmaps matched only approximately"
+    err << "doctext: " << o.input << ": " << Counted(text.approximate, "character") << " from "
+        << Counted(text.doubts.size(), "bitmap") << " matched only approximately"
         << (o.report ? "" : " (--report lists them)") << "\n";
 }
 

@@ -4,29 +4,11 @@
 
 #include <algorithm>
 
+#include "glyphs/missing_box.h"
 #include "makedoc/char_width.h"
 
 namespace makedoc {
 namespace {
-
-constexpr int kRows = payload::kCellRows;
-
-// Outline boxes that stand in for a character no font has: a frame, so it
-// cannot be mistaken for a space.
-std::vector<uint8_t> MissingBox(int row_bytes) {
-  std::vector<uint8_t> rows(static_cast<size_t>(kRows * row_bytes), 0);
-  for (int r = 2; r <= 12; ++r) {
-    bool edge = r == 2 || r == 12;
-    uint8_t* row = &rows[static_cast<size_t>(r * row_bytes)];
-    if (row_bytes == 1) {
-      row[0] = edge ? 0x7E : 0x42;
-    } else {
-      row[0] = edge ? 0x3F : 0x20;
-      row[1] = edge ? 0xFC : 0x04;
-    }
-  }
-  return rows;
-}
 
 std::string Reason(RenderStatus status, const CellFont& font) {
   switch (status) {
@@ -54,12 +36,15 @@ class Shortfall {
     std::string what = DescribeChar(c) + (pos.line ? "" : ", which the viewer draws itself,");
     std::string file = pos.line ? sources_.file : "";
     if (sources_.missing == MissingPolicy::kBox) {
+      boxed_.insert(c);
       report_->Warn(file, pos, what + ": " + reason + "; drawn as a box");
       return;
     }
     report_->Error(file, pos, what + ": " + reason);
     ++errors_;
   }
+
+  const std::set<char32_t>& Boxed() const { return boxed_; }
 
   void Finish() const {
     if (errors_ == 0) return;
@@ -71,6 +56,7 @@ class Shortfall {
   const BitmapSources& sources_;
   Report* report_;
   int errors_ = 0;
+  std::set<char32_t> boxed_;
 };
 
 struct Source {
@@ -96,7 +82,7 @@ std::vector<uint8_t> Draw(char32_t c, const Source& from, const BitmapSources& s
     reason += TriedList(tried);
   }
   shortfall->Note(c, reason, doc);
-  return MissingBox(from.cell_width_px / 8);
+  return glyphs::MissingBox(from.cell_width_px / 8);
 }
 
 payload::Font DrawFont(const CodedDocument& doc, const BitmapSources& sources,
@@ -171,8 +157,9 @@ RenderStatus FallbackFonts::Render(char32_t c, int cell_width_px, int pixel_size
 
 Bitmaps BuildBitmaps(const CodedDocument& doc, const BitmapSources& sources, Report* report) {
   Shortfall shortfall(sources, report);
-  Bitmaps bitmaps{DrawFont(doc, sources, &shortfall), DrawGlyphs(doc, sources, &shortfall)};
+  Bitmaps bitmaps{DrawFont(doc, sources, &shortfall), DrawGlyphs(doc, sources, &shortfall), {}};
   shortfall.Finish();
+  bitmaps.boxed = shortfall.Boxed();
   return bitmaps;
 }
 

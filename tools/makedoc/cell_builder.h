@@ -4,6 +4,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ struct BitmapSources {
 struct Bitmaps {
   payload::Font font;                  // cells of doc.cell_chars; cell 0 and unused cells blank
   std::vector<payload::Glyph> glyphs;  // glyph i for doc.glyph_chars[i]
+  std::set<char32_t> boxed;            // characters no font has, drawn as glyphs::MissingBox
 };
 
 // Draws every character the document needs. Each one that cannot be drawn

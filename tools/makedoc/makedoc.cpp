@@ -16,6 +16,7 @@
 #include "makedoc/diagnostics.h"
 #include "makedoc/file_access.h"
 #include "makedoc/line_layout.h"
+#include "makedoc/look_alikes.h"
 #include "makedoc/settings_preset.h"
 #include "makedoc/text_decoder.h"
 #include "makedoc/volumes.h"
@@ -125,9 +126,7 @@ glyphs::FontChoice FontChoiceOf(const Options& o) {
   return glyphs::FontChoice{o.cjk_font, o.cjk_size, o.narrow_font, o.narrow_size};
 }
 
-std::vector<uint8_t> BuildPayloadBytes(const Options& o, const CodedDocument& coded,
-                                       const std::vector<uint8_t>& text, Fonts* fonts,
-                                       Report* report) {
+Bitmaps DrawBitmaps(const Options& o, const CodedDocument& coded, Fonts* fonts, Report* report) {
   if (!fonts->narrow) {
     fonts->narrow_path = glyphs::NarrowFontPath(FontChoiceOf(o));
     fonts->narrow = glyphs::OpenNarrowFont(fonts->narrow_path, FontChoiceOf(o));
@@ -141,8 +140,7 @@ std::vector<uint8_t> BuildPayloadBytes(const Options& o, const CodedDocument& co
   }
   BitmapSources sources{fonts->narrow.get(), fonts->wide.get(),  o.missing,        InputName(o),
                         &fonts->fallback,    fonts->narrow_path, fonts->wide_path, o.cjk_size};
-  Bitmaps bitmaps = BuildBitmaps(coded, sources, report);
-  return payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text);
+  return BuildBitmaps(coded, sources, report);
 }
 
 }  // namespace
@@ -207,9 +205,11 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
     std::vector<DocumentLine> part(lines.begin() + static_cast<std::ptrdiff_t>(v.first),
                                    lines.begin() + static_cast<std::ptrdiff_t>(v.end));
     CodedDocument coded = CodeDocument(part, o.version, name, widths);
+    Bitmaps bitmaps = DrawBitmaps(o, coded, &fonts, report);
+    OrderLookAlikes(bitmaps, &coded);
     std::vector<uint8_t> text = payload::EncodeText(o.version, coded.lines);
-    files.push_back(
-        payload::BuildDocument(stub, BuildPayloadBytes(o, coded, text, &fonts, report)));
+    files.push_back(payload::BuildDocument(
+        stub, payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text)));
   }
   WriteAll(o, names, files, io.out);
 }
