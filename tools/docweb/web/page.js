@@ -7,6 +7,8 @@
 (function () {
   const config = JSON.parse(document.getElementById('docweb-config').textContent);
   const canvas = document.getElementById('screen');
+  const frame = document.getElementById('frame');
+  const rowsLayer = document.getElementById('rows');
   const note = document.getElementById('note');
   const choice = document.getElementById('adapter');
   const download = document.getElementById('download');
@@ -51,6 +53,7 @@
     idle: false, keysTaken: 0, runs: 0, ended: false, failed: false, loadFailed: false,
     firstPageMs: null, adapter: null, savedCopy: null, endMessage: null,
     line: 1, colours: null,  // the page's top line and {background, text}, as the viewer last showed them
+    rows: [],  // the text of each row on the screen, as the text layer holds it
   };
 
   let viewer = null;       // the module
@@ -172,12 +175,88 @@
     if (state.firstPageMs === null) state.firstPageMs = Math.round(performance.now());
   }
 
+  // The screen's text rows over the canvas. Each character is given the
+  // width of its cells through its letter spacing (the browser's font
+  // draws it narrower or wider), so that selection and find-in-page mark
+  // the place on the screen; characters of one width go in one span.
+  const doubtfulCells = new Set(config.doubtfulCells), doubtfulGlyphs = new Set(config.doubtfulGlyphs);
+  const kGlyphCell = 0x8000, kRightHalf = 0xFFFE, kUnknownCell = 0xFFFF;
+  const measure = document.createElement('canvas').getContext('2d');
+  const widths = new Map();
+
+  function widthEm(ch) {
+    let w = widths.get(ch);
+    if (w === undefined) {
+      measure.font = '100px ' + getComputedStyle(rowsLayer).fontFamily;
+      w = Math.round(measure.measureText(ch).width) / 100;
+      widths.set(ch, w);
+    }
+    return w;
+  }
+
+  // A row's cells as characters: [character, cells, doubtful].
+  function rowCharacters(cells) {
+    const out = [];
+    for (const t of cells) {
+      if (t === kRightHalf) continue;
+      if (t === kUnknownCell) out.push([' ', 1, false]);
+      else if (t & kGlyphCell) out.push([config.glyphs[t & 0x7FFF] || '\uFFFD', 2, doubtfulGlyphs.has(t & 0x7FFF)]);
+      else {
+        const ch = config.cells[t];
+        out.push(!ch || ch === '\t' ? [' ', 1, false] : [ch, 1, doubtfulCells.has(t)]);
+      }
+    }
+    while (out.length && out[out.length - 1][0] === ' ') out.pop();
+    return out;
+  }
+
+  function rowElement(characters) {
+    const row = document.createElement('div');
+    let span = null, kind = '';
+    for (const [ch, cells, doubt] of characters) {
+      const em = widthEm(ch), k = cells + '/' + em + '/' + doubt;
+      if (k !== kind) {
+        span = row.appendChild(document.createElement('span'));
+        span.style.letterSpacing = 'calc(var(--cell) * ' + cells + ' - ' + em + 'em)';
+        if (doubt) span.className = 'doubt';
+        kind = k;
+      }
+      span.textContent += ch;
+    }
+    return row;
+  }
+
+  // Rows whose cells are as before keep their element (a scroll moves
+  // them); only the others are made anew.
+  let rowElements = new Map();  // cells of a row → its elements
+  function showRows(cells, tops) {
+    const height = canvas.height, kept = new Map(), shown = [];
+    state.rows = [];
+    for (let r = 0; r < tops.length; ++r) {
+      const row = cells.subarray(r * 80, r * 80 + 80), key = row.join(',');
+      const old = rowElements.get(key);
+      let element = old && old.pop();
+      if (!element) {
+        element = rowElement(rowCharacters(row));
+        element.style.height = (15 / height * 100) + '%';
+      }
+      element.style.top = (tops[r] / height * 100) + '%';
+      state.rows.push(element.textContent);
+      shown.push(element);
+      if (!kept.has(key)) kept.set(key, []);
+      kept.get(key).push(element);
+    }
+    rowElements = kept;
+    const now = rowsLayer.children;
+    if (now.length !== shown.length || shown.some((e, i) => now[i] !== e)) rowsLayer.replaceChildren(...shown);
+  }
+
   // As large as the stage allows, at the 4:3 of the PC's monitor whatever
   // the mode's pixel count; the browser scales by nearest neighbour (CSS).
   // With whole pixels each of the mode's pixels covers whole device pixels,
   // as many across as the width allows and down as near 4:3 as they come.
   function fit() {
-    const stage = canvas.parentElement;
+    const stage = frame.parentElement;
     let w = Math.min(stage.clientWidth, stage.clientHeight * 4 / 3), h = w * 3 / 4;
     if (whole.checked) {
       const dpr = window.devicePixelRatio || 1;
@@ -187,13 +266,17 @@
       w = canvas.width * across / dpr;
       h = canvas.height * down / dpr;
     }
-    canvas.style.width = (whole.checked ? w : Math.floor(w)) + 'px';
-    canvas.style.height = (whole.checked ? h : Math.floor(h)) + 'px';
+    frame.style.width = (whole.checked ? w : Math.floor(w)) + 'px';
+    frame.style.height = (whole.checked ? h : Math.floor(h)) + 'px';
+    const row = h * 15 / canvas.height;
+    rowsLayer.style.setProperty('--cell', (w / 80) + 'px');
+    rowsLayer.style.fontSize = (row * 0.8) + 'px';
+    rowsLayer.style.lineHeight = row + 'px';
   }
 
   function toggleFullScreen() {
     if (document.fullscreenElement) document.exitFullscreen();
-    else canvas.parentElement.requestFullscreen().catch(() => {});
+    else frame.parentElement.requestFullscreen().catch(() => {});
     canvas.focus();
   }
 
@@ -226,7 +309,7 @@
     state.ended = state.failed = false;
     state.endMessage = null;
     dos.hidden = true;
-    canvas.hidden = false;
+    frame.hidden = false;
     state.adapter = readAddress().adapter || state.adapter || 'vga';
     choice.value = state.adapter;
     state.line = line;
@@ -257,7 +340,7 @@
     const command = config.dosPath.replace(/^.*[\\:]/, '').replace(/\..*$/, '');
     dosText.textContent = 'C:\\>' + command + ' /' + state.adapter.charAt(0).toUpperCase() +
                           '\n' + state.endMessage + '\n\nC:\\>';
-    canvas.hidden = true;
+    frame.hidden = true;
     dos.hidden = false;
     restartButton.focus();
   }
@@ -386,7 +469,7 @@
     say('Loading…');
     try {
       const [wasm, bytes] = await Promise.all([loadModuleBytes(), loadDocument()]);
-      viewer = await window[config.factory]({ showPicture, nextKeys, wasmBinary: wasm });
+      viewer = await window[config.factory]({ showPicture, showRows, nextKeys, wasmBinary: wasm });
       original = bytes;
       viewer.FS.mkdir(kFolder);
       viewer.FS.writeFile(path, bytes);
@@ -405,7 +488,6 @@
   }
 
   function main() {
-    document.title = config.name;
     window.addEventListener('keydown', onKey);
     window.addEventListener('resize', fit);
     // An address typed anew: its adapter and line (the line kept without one).
@@ -418,13 +500,13 @@
       if (viewer) startRun(state.line);
     });
     makeKeyBar();
-    canvas.addEventListener('touchstart', onTouchStart, { passive: true });
-    canvas.addEventListener('touchend', onTouchEnd, { passive: true });
-    canvas.parentElement.addEventListener('wheel', onWheel, { passive: false });
+    frame.addEventListener('touchstart', onTouchStart, { passive: true });
+    frame.addEventListener('touchend', onTouchEnd, { passive: true });
+    frame.parentElement.addEventListener('wheel', onWheel, { passive: false });
     whole.addEventListener('change', () => { fit(); canvas.focus(); });
     fullButton.addEventListener('click', toggleFullScreen);
     document.addEventListener('fullscreenchange', fit);
-    canvas.addEventListener('click', () => { if (state.ended) press(0); });
+    frame.addEventListener('click', () => { if (state.ended) press(0); });
     again.addEventListener('click', load);
     restartButton.addEventListener('click', () => { canvas.focus(); startRun(1); });
     canvas.focus();
