@@ -8,21 +8,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "display/adapters.h"
 #include "platform/platform.h"
-
-// AdapterKind codes. 1, 3, 7 and 9 have a graphics mode; any other value
-// (only detection yields one) means display operations draw nothing.
-constexpr int16_t kAdapterNone = 0;  // not chosen yet
-constexpr int16_t kCga = 1;
-constexpr int16_t kMcga = 2;
-constexpr int16_t kEga = 3;
-constexpr int16_t kEga64K = 4;
-constexpr int16_t kEgaMono = 5;
-constexpr int16_t kHercules = 7;
-constexpr int16_t kVga = 9;
-constexpr int16_t kPc3270 = 10;
-constexpr int16_t kMonoTextOnly = -1;  // 1.30 probe: mono text, no Hercules signature
-constexpr int16_t kNotDetected = -2;   // 1.10 detection: nothing found
 
 extern int16_t AdapterKind;
 
@@ -34,12 +21,12 @@ struct ScreenGeometry {
 };
 extern ScreenGeometry Screen;
 
-bool HasGraphicsMode();  // AdapterKind is 1, 3, 7 or 9
+bool HasGraphicsMode();  // AdapterKind is one of kAdapters
 
 // Modes (modes.cpp, adapter.cpp, layout.cpp)
 bool EnterGraphicsMode();  // false: the adapter of AdapterKind is not there
 void LeaveGraphicsMode();
-int16_t DetectAdapter();  // 1.10: driver code 1, 2, 3, 4, 5, 7, 9, 10 or -2
+int16_t DetectAdapter();  // 1.10: driver code 1, 2, 3, 4, 5, 7, 9 or -2
 int16_t ProbeAdapter();   // 1.30: 1, 3, 7, 9 or -1
 bool HerculesRetraceProbe();
 bool HerculesRetraceSeen();  // bit 7 of 3BAh both set and clear within two ticks

@@ -14,11 +14,21 @@ namespace {
 
 constexpr uint16_t kIdleIndexLines = 256;  // a step between two key polls
 
+// The switch letters of kAdapters (display/adapters.h), made at compile
+// time so that the program holds only the letters and kinds.
 struct AdapterSwitch {
   char letter;  // upper case
   int16_t kind;
 };
-constexpr AdapterSwitch kSwitches[] = {{'V', kVga}, {'E', kEga}, {'C', kCga}, {'H', kHercules}};
+struct AdapterSwitches {
+  AdapterSwitch of[kAdapterCount];
+};
+constexpr AdapterSwitches MakeSwitches() {
+  AdapterSwitches s{};
+  for (int i = 0; i < kAdapterCount; ++i) s.of[i] = AdapterSwitch{kAdapters[i].letter, kAdapters[i].kind};
+  return s;
+}
+constexpr AdapterSwitches kSwitches = MakeSwitches();
 
 // The whole argument must be the switch: "/V" counts, "/VGA" and "-V" do
 // not. 1.10 compares the letter with both cases, 1.30 upper-cases the first
@@ -29,7 +39,7 @@ int16_t SwitchedAdapter() {
   char letter = arg[1];
   if (arg[0] != '/' || letter == 0 || arg[2] != 0) return kAdapterNone;
   if (letter >= 'a' && letter <= 'z') letter = (char)(letter - 32);
-  for (const AdapterSwitch& s : kSwitches)
+  for (const AdapterSwitch& s : kSwitches.of)
     if (letter == s.letter) return s.kind;
   return kAdapterNone;
 }
@@ -71,7 +81,6 @@ constexpr char kAdapterMissing[] = "Display adapter not found !!";
 constexpr char kAdapterNeeded[] = "This program needs a CGA, EGA, VGA or Hercules adapter !!";
 
 void StartUp110() {
-  AdapterKind = kAdapterNone;
   AdapterKind = SwitchedAdapter();
   CheckVideoExtension();
   LoadPayload();
@@ -87,7 +96,6 @@ void StartUp110() {
 void StartUp130() {
   SetHeapFailureHook(HeapFailureHook);
   SetInterruptVector(0x1B, BreakIgnoreHandler());  // Ctrl-Break no longer reaches DOS
-  AdapterKind = kAdapterNone;
   AdapterKind = SwitchedAdapter();
   LoadPayload(false);
   if (AdapterKind == kAdapterNone) AdapterKind = ProbeAdapter();

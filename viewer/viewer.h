@@ -4,26 +4,7 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
-
-// Key words: scan code high, character low.
-constexpr uint16_t kKeyF1 = 0x3B00;
-constexpr uint16_t kKeyF2 = 0x3C00;
-constexpr uint16_t kKeyF5 = 0x3F00;
-constexpr uint16_t kKeyF6 = 0x4000;
-constexpr uint16_t kKeyF7 = 0x4100;
-constexpr uint16_t kKeyF8 = 0x4200;
-constexpr uint16_t kKeyF9 = 0x4300;
-constexpr uint16_t kKeyHome = 0x4700;
-constexpr uint16_t kKeyUp = 0x4800;
-constexpr uint16_t kKeyPgUp = 0x4900;
-constexpr uint16_t kKeyEnd = 0x4F00;
-constexpr uint16_t kKeyDown = 0x5000;
-constexpr uint16_t kKeyPgDn = 0x5100;
-constexpr uint16_t kKeyEsc = 0x011B;
-constexpr uint16_t kKeyUpperY = 0x1559;
-constexpr uint16_t kKeyLowerY = 0x1579;
-constexpr uint16_t kKeyUpperN = 0x314E;
-constexpr uint16_t kKeyLowerN = 0x316E;
+#include "viewer/keys.h"
 
 extern int16_t PageRows;
 extern int16_t PageEnd;   // number of the line just below the page
