@@ -6,20 +6,17 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/errors.h"
 #include "platform/sim/sim.h"
 
 namespace pcrun {
 
 // An unreadable or wrong file, a run that went wrong: the message names the
 // file concerned when there is one.
-class ShotError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using ShotError = cli::Error;
 
 // An adapter to run on: the simulated machine with it, one for each entry of
 // kAdapters (display/adapters.h).

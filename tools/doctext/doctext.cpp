@@ -9,28 +9,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <functional>
-#include <map>
 #include <memory>
 
+#include "cli/cli.h"
 #include "errors/tool_error.h"
+#include "files/files.h"
 #include "glyphs/font_choice.h"
-#include "payload_writer/payload_writer.h"
 #include "recovery/references.h"
 #include "unicode/utf8.h"
 
 namespace doctext {
 namespace {
 
-constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using cli::kExitOk;
+using cli::UsageError;
 
 std::string UsageText() {
   return "usage: doctext [options] DOC.EXE [-o OUT.TXT]\n"
-         "Writes the text of a document executable (standard output without -o).\n"
+         "Writes the text of a document executable (standard output without -o,\n"
+         "or with -o -). DOC.EXE - reads standard input.\n"
          "Each cell and glyph is recognised among the bitmaps makedoc's fonts draw:\n"
          "exactly for documents makedoc made, else the nearest bitmap whose likeness\n"
          "reaches the threshold; U+FFFD where none does.\n"
@@ -57,70 +54,23 @@ double ParseThreshold(const std::string& v) {
   return t;
 }
 
-int ParseSize(const std::string& name, const std::string& v) {
-  size_t used = 0;
-  int size = 0;
-  try {
-    size = std::stoi(v, &used);
-  } catch (const std::exception&) {
-  }
-  if (used != v.size() || size < 1 || size > 256)
-    throw UsageError(name + " takes a pixel size from 1 to 256, not '" + v + "'");
-  return size;
-}
-
-using Setter = std::function<void(Options&, const std::string&)>;
-
-// The options that take a value, as "--name value" or "--name=value".
-const std::map<std::string, Setter>& ValueOptions() {
-  static const std::map<std::string, Setter> options = {
-      {"-o", [](Options& o, const std::string& v) { o.output = v; }},
-      {"--output", [](Options& o, const std::string& v) { o.output = v; }},
-      {"--encoding", [](Options& o, const std::string& v) { o.encoding = v; }},
-      {"--threshold", [](Options& o, const std::string& v) { o.threshold = ParseThreshold(v); }},
-      {"--cjk-font", [](Options& o, const std::string& v) { o.cjk_font = v; }},
-      {"--narrow-font", [](Options& o, const std::string& v) { o.narrow_font = v; }},
-      {"--cjk-size", [](Options& o, const std::string& v) { o.cjk_size = ParseSize("--cjk-size", v); }},
-      {"--narrow-size",
-       [](Options& o, const std::string& v) { o.narrow_size = ParseSize("--narrow-size", v); }},
-  };
-  return options;
-}
-
-const std::map<std::string, bool Options::*>& FlagOptions() {
-  static const std::map<std::string, bool Options::*> flags = {
-      {"-h", &Options::show_help},
-      {"--help", &Options::show_help},
-      {"--version", &Options::show_version},
-      {"--report", &Options::report},
-  };
-  return flags;
-}
-
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto flag = FlagOptions().find(arg);
-    if (flag != FlagOptions().end()) {
-      o.*(flag->second) = true;
-      continue;
-    }
-    size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
-    auto value = ValueOptions().find(arg.substr(0, eq));
-    if (value != ValueOptions().end()) {
-      if (eq == std::string::npos && i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      value->second(o, eq != std::string::npos ? arg.substr(eq + 1) : args[++i]);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw UsageError("unknown option '" + arg + "'");
-    } else if (o.input.empty()) {
-      o.input = arg;
-    } else {
-      throw UsageError("more than one document given ('" + o.input + "', '" + arg + "')");
-    }
-  }
+  cli::Command c;
+  c.Value("-o,--output", &o.output)
+      .Value("--encoding", &o.encoding)
+      .Value("--threshold", [&](const std::string& v) { o.threshold = ParseThreshold(v); })
+      .Value("--cjk-font", &o.cjk_font)
+      .Value("--narrow-font", &o.narrow_font)
+      .Number("--cjk-size", &o.cjk_size, 1, 256, "a pixel size")
+      .Number("--narrow-size", &o.narrow_size, 1, 256, "a pixel size")
+      .Flag("--report", &o.report)
+      .Flag("-h,--help", &o.show_help)
+      .Flag("--version", &o.show_version)
+      .File(&o.input, "document");
+  c.Parse(args);
   if (!o.show_help && !o.show_version && o.input.empty())
-    throw UsageError("no document executable given");
+    throw UsageError("no document executable given (- reads standard input)");
   return o;
 }
 
@@ -266,38 +216,20 @@ void Extract(const Options& o, std::ostream& out, std::ostream& err) {
   std::string bytes = Encode(Utf8Of(text), o.encoding);
   if (o.report) WriteReport(doc, text, err);
   Summarise(o, text, err);
-  if (o.output.empty()) {
-    out << bytes;
-    return;
-  }
-  std::string error;
-  if (!payload::WriteFileAtomically(o.output, std::vector<uint8_t>(bytes.begin(), bytes.end()),
-                                    &error))
-    throw errors::ToolError("", error);
+  files::WriteOutput(o.output.empty() ? files::kStandardStream : o.output, bytes,
+                     files::Mode::kData, out);
 }
 
 }  // namespace
 
 int RunDoctext(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Options o;
-  try {
-    o = ParseOptions(args);
-  } catch (const UsageError& e) {
-    err << "doctext: " << e.what() << "\n(doctext --help shows the options)\n";
-    return kExitUsage;
-  }
-  if (o.show_help) return out << UsageText(), kExitOk;
-  if (o.show_version) return out << "doctext 1.0 (viewer versions 1.10 and 1.30)\n", kExitOk;
-  try {
+  return cli::Run("doctext", err, [&] {
+    Options o = ParseOptions(args);
+    if (o.show_help) return out << UsageText(), kExitOk;
+    if (o.show_version) return out << "doctext 1.0 (viewer versions 1.10 and 1.30)\n", kExitOk;
     Extract(o, out, err);
-  } catch (const errors::ToolError& e) {
-    err << (e.Location().empty() ? "doctext" : e.Location()) << ": error: " << e.what() << "\n";
-    return kExitFailed;
-  } catch (const std::exception& e) {  // DocumentError (it names the file), or the system's
-    err << "doctext: error: " << e.what() << "\n";
-    return kExitFailed;
-  }
-  return kExitOk;
+    return kExitOk;
+  });
 }
 
 }  // namespace doctext
