@@ -40,8 +40,8 @@ extern const uint16_t HerculesTextCrtc[12];
 void HerculesGraphicsOn();
 void HerculesTextOn();
 void ProgramHerculesCrtc(const uint16_t* table);
-void ClearHerculesPage();
-void BlankHerculesTextPage();
+extern "C" void ClearHerculesPage();  // C names: the fuzzers wrap both
+extern "C" void BlankHerculesTextPage();
 
 // Framebuffer layout (layout.cpp): the offset of pixel row y in the window
 // of a kind, and the window of the mode entered: A000 EGA/VGA, B800 CGA,
@@ -49,15 +49,16 @@ void BlankHerculesTextPage();
 uint16_t RowOffset(int16_t kind, int16_t y);
 uint16_t WindowSegment();
 
-// Raster operations (raster.cpp)
-void ClearPixelRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Raster operations (raster.cpp). The C names here and below are for the
+// fuzzers, which wrap these at link time (fuzz/CMakeLists.txt).
+extern "C" void ClearPixelRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void SaveArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, FarPtr block);  // 1.10
-void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block);         // 1.10
+extern "C" void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block);         // 1.10
 // The text area one text row up or down, the exposed text row left as it
 // was; the scrolls then clear it (in 1.30 the map mask is left at 15).
-void MoveTextRows(bool up);
-void ScrollTextUp();    // 1.10
-void ScrollTextDown();  // 1.10
+extern "C" void MoveTextRows(bool up);
+extern "C" void ScrollTextUp();    // 1.10
+extern "C" void ScrollTextDown();  // 1.10
 int16_t RowsPerPage();  // (bottom - 15) div 15, signed
 // The status line's ground from pixel row `top`: EGA/VGA rows top to
 // top + 15 in plane 1 (the map mask is left at it), CGA and Hercules a
@@ -65,6 +66,6 @@ int16_t RowsPerPage();  // (bottom - 15) div 15, signed
 void DrawGround(int16_t top);
 
 // Text (text_line.cpp). A line ends with CR in 1.10, NUL in 1.30.
-void DrawTextLine(int16_t x, int16_t y, uint8_t colour, FarPtr line);
+extern "C" void DrawTextLine(int16_t x, int16_t y, uint8_t colour, FarPtr line);
 // The same for the viewer's own texts, which live in the program's data.
-void DrawNearText(int16_t x, int16_t y, uint8_t colour, const char* text);
+extern "C" void DrawNearText(int16_t x, int16_t y, uint8_t colour, const char* text);

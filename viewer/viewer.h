@@ -21,12 +21,13 @@ extern "C" uint8_t ColourSettings[2];
 inline constexpr uint8_t& BackgroundColour = ColourSettings[0];
 inline constexpr uint8_t& TextColour = ColourSettings[1];
 
-// Status line (status_line.cpp)
-void DrawStatusLine();
-void DrawStatusNumber(int16_t n);
+// Status line (status_line.cpp). The drawing operations have C names: the
+// fuzzers wrap them at link time (fuzz/CMakeLists.txt).
+extern "C" void DrawStatusLine();
+extern "C" void DrawStatusNumber(int16_t n);
 
 // Page and keys (page.cpp, navigation.cpp, main.cpp)
-void RedrawPage();
+extern "C" void RedrawPage();
 // 1.30's overlays: pixel rows 0 to `last` cleared across the screen, and
 // on closing cleared again and the page redrawn over them.
 void ClearOverlay(int16_t last);
@@ -35,7 +36,7 @@ void CloseOverlay(int16_t last);
 // the screen shows the page one line away, else by RedrawPage; DrawnEnd and
 // ShownEnd become PageEnd.
 void ShowPage();
-void DrawPage();  // 1.10: clear the page and draw it for PageEnd
+extern "C" void DrawPage();  // 1.10: clear the page and draw it for PageEnd
 // The PageEnd after `key` with `rows` rows a page and `lines` lines; any key
 // but the six navigation keys, and a move the edge forbids, returns `end`.
 int16_t Navigate(uint16_t key, int16_t rows, int16_t lines, int16_t end);

@@ -14,7 +14,6 @@ void Report::Fail(const ToolError& error) {
   std::string where = error.Location().empty() ? "makedoc" : error.Location();
   TextPos pos = error.Pos().line > 0 ? error.Pos() : TextPos{INT_MAX, 0};
   notes_.push_back(Note{pos, where + ": error: " + error.what()});
-  ++errors_;
 }
 
 void Report::Warn(const std::string& file, TextPos pos, const std::string& message) {
@@ -25,7 +24,6 @@ void Report::Warn(const std::string& file, TextPos pos, const std::string& messa
 void Report::Error(const std::string& file, TextPos pos, const std::string& message) {
   std::string where = Where(file, pos);
   notes_.push_back(Note{pos, (where.empty() ? "makedoc" : where) + ": error: " + message});
-  ++errors_;
 }
 
 void Report::Flush(std::ostream& err) {

@@ -28,7 +28,6 @@ class Report {
   // The error that ended the conversion: in line order when it has a line,
   // else after everything else.
   void Fail(const ToolError& error);
-  int Errors() const { return errors_; }
   // Writes what was collected and forgets it.
   void Flush(std::ostream& err);
 
@@ -38,7 +37,6 @@ class Report {
     std::string text;
   };
   std::vector<Note> notes_;
-  int errors_ = 0;
 };
 
 }  // namespace makedoc
