@@ -26,6 +26,8 @@ class CharWidths {
   // 1 or 2. A tab counts 1 here; NextColumn places it.
   int Of(char32_t c) const;
   bool IsWide(char32_t c) const { return Of(c) == 2; }
+  // Whether widths come from the source's bytes rather than Unicode's table.
+  bool BySourceBytes() const { return encoder_ != nullptr; }
 
  private:
   int Compute(char32_t c) const;

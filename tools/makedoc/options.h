@@ -21,7 +21,7 @@ struct Options {
   std::string output;
   int version = 130;
   std::string stub_file;  // empty: the build's stub of that version
-  std::string encoding = "UTF-8";
+  std::string encoding;   // empty: UTF-8, or UTF-16 by its byte order mark
   AmbiguousWidth ambiguous = AmbiguousWidth::kNarrow;
   bool wrap = false;
   bool split = false;
