@@ -66,7 +66,7 @@ add_dos_program(viewstub110 110 ${CORE_SOURCES})
 add_dos_program(viewstub130 130 ${CORE_SOURCES})
 
 # The benchmark: the core of each stub with its own main in place of the
-# viewer's, timed in DOSBox by tests/e2e/bench.py.
+# viewer's, timed in DOSBox by tests/e2e/scripts/bench.py.
 set(BENCH_CORE_SOURCES ${CORE_SOURCES})
 list(FILTER BENCH_CORE_SOURCES EXCLUDE REGEX "/viewer/main\\.cpp$")
 file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
