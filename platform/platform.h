@@ -49,6 +49,7 @@ uint16_t DosSetAttributes(const char* path, uint16_t attr);                  // 
 uint16_t DosGetStamp(uint16_t handle, uint16_t* time, uint16_t* date);       // [backend] 5700h
 uint16_t DosSetStamp(uint16_t handle, uint16_t time, uint16_t date);         // [backend] 5701h
 uint16_t DosResizeBlock(uint16_t seg, uint16_t paras);                       // [backend] 4Ah
+uint16_t DosLargestFreeBlock();  // [backend] 48h for FFFFh paragraphs: the largest free block
 uint16_t DosExec(const char* path, const char* tail);  // [backend] 4B00h; tail: count, text, CR
 FarPtr DosGetVector(uint8_t n);                        // [backend] 35h
 void DosSetVector(uint8_t n, FarPtr handler);          // [backend] 25h

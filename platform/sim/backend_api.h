@@ -44,6 +44,7 @@ uint16_t DosSetAttributes(const char* path, uint16_t attr);
 uint16_t DosGetStamp(uint16_t handle, uint16_t* time, uint16_t* date);
 uint16_t DosSetStamp(uint16_t handle, uint16_t time, uint16_t date);
 uint16_t DosResizeBlock(uint16_t seg, uint16_t paras);
+uint16_t DosLargestFreeBlock();
 uint16_t DosExec(const char* path, const char* tail);
 FarPtr DosGetVector(uint8_t n);
 void DosSetVector(uint8_t n, FarPtr handler);

@@ -69,6 +69,7 @@ Image ReadImage(const std::vector<uint8_t>& b) {
                         " paragraphs) does not fit its image");
   PlaceSettings(b, &image);
   image.version = NamedVersion(b, image.bytes);
+  image.menu = Holds(b, image.bytes, "Menu Ver 1.");
   if (image.version == 0) image.version = OtherStubVersion(image.bytes);
   return image;
 }

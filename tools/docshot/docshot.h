@@ -67,6 +67,7 @@ std::vector<uint16_t> ParseKeys(const std::string& list);
 struct DocumentFacts {
   uint32_t payload_offset = 0;
   int version = 0;
+  bool menu = false;  // the menu of a work's volumes: its own program runs, not the viewer
 };
 // Throws ShotError when the bytes are no MZ executable or state more bytes
 // than they hold. `name` is the file's name for the message.
@@ -114,8 +115,10 @@ sim::Picture TextScreenPicture(const std::string& screen_text);
 std::string TextScreenAfter(const std::string& dos_path, const std::string& console, bool ended);
 
 // The whole tool, for a program built with one version's core (`version`,
-// `program`), or as the front (`version` 0) that runs the sibling program of
-// the document's version. Returns the exit code.
-int RunTool(int argc, char** argv, int version, const std::function<void()>& program);
+// `viewer`, and `menu` for the menu of a work's volumes), or as the front
+// (`version` 0) that runs the sibling program of the document's version.
+// Returns the exit code.
+int RunTool(int argc, char** argv, int version, const std::function<void()>& viewer,
+            const std::function<void()>& menu = nullptr);
 
 }  // namespace docshot

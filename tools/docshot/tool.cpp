@@ -148,7 +148,8 @@ int Shoot(const Options& options, int version, const std::function<void()>& prog
 
 }  // namespace
 
-int RunTool(int argc, char** argv, int version, const std::function<void()>& program) {
+int RunTool(int argc, char** argv, int version, const std::function<void()>& viewer,
+            const std::function<void()>& menu) {
   try {
     Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) {
@@ -171,7 +172,7 @@ int RunTool(int argc, char** argv, int version, const std::function<void()>& pro
       throw ShotError(options.input + ": a " + std::to_string(wanted) +
                       " document; this program runs the " + std::to_string(version) +
                       " viewer (use docshot)");
-    return Shoot(options, version, program);
+    return Shoot(options, version, facts.menu && menu ? menu : viewer);
   } catch (const UsageError& e) {
     std::cerr << "docshot: " << e.what() << "\n(docshot --help shows the options)\n";
     return kExitUsage;

@@ -10,6 +10,7 @@
 
 #include "makedoc/cell_builder.h"
 #include "makedoc/cell_font.h"
+#include "makedoc/chapters.h"
 #include "makedoc/char_coding.h"
 #include "makedoc/controls.h"
 #include "makedoc/diagnostics.h"
@@ -18,6 +19,7 @@
 #include "makedoc/line_layout.h"
 #include "makedoc/settings_preset.h"
 #include "makedoc/text_decoder.h"
+#include "makedoc/volume_menu.h"
 #include "makedoc/volumes.h"
 #include "payload_writer/payload_writer.h"
 
@@ -188,7 +190,14 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
   std::string name = InputName(o);
   if (!o.wrap) WarnWideLines(lines, widths, name, report);
   Limits limits = LimitsFor(o.version, stub, o.memory_kb);
-  std::vector<Volume> volumes = PlanVolumes(lines, limits, widths, o.split, name);
+  const bool menu = o.split && !o.no_menu;
+  std::vector<uint8_t> menu_stub;
+  if (menu) {
+    menu_stub = ReadStub(FindMenu(o.version), o.version);
+    limits.budget_bytes -= std::min(limits.budget_bytes, MenuKeptBytes(menu_stub));
+  }
+  std::vector<bool> headings = o.split ? FindHeadings(lines, o.chapter) : std::vector<bool>{};
+  std::vector<Volume> volumes = PlanVolumes(lines, limits, widths, o.split, name, headings);
   std::vector<std::string> names =
       o.split ? VolumeNames(o.output, volumes.size()) : std::vector<std::string>{o.output};
   if (o.split && !IsDosName(names[0])) {
@@ -198,13 +207,26 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
   }
   Fonts fonts;
   std::vector<std::vector<uint8_t>> files;
-  for (const Volume& v : volumes) {
-    std::vector<DocumentLine> part(lines.begin() + static_cast<std::ptrdiff_t>(v.first),
-                                   lines.begin() + static_cast<std::ptrdiff_t>(v.end));
+  auto build = [&](const std::vector<uint8_t>& program, const std::vector<DocumentLine>& part) {
     CodedDocument coded = CodeDocument(part, o.version, name, widths);
     std::vector<uint8_t> text = payload::EncodeText(o.version, coded.lines);
     files.push_back(
-        payload::BuildDocument(stub, BuildPayloadBytes(o, coded, text, &fonts, report)));
+        payload::BuildDocument(program, BuildPayloadBytes(o, coded, text, &fonts, report)));
+  };
+  for (const Volume& v : volumes) {
+    build(stub, std::vector<DocumentLine>(lines.begin() + static_cast<std::ptrdiff_t>(v.first),
+                                          lines.begin() + static_cast<std::ptrdiff_t>(v.end)));
+  }
+  if (menu) {
+    if (!IsDosName(o.output)) {
+      report->Warn(o.output, {},
+                   "DOS cannot hold the menu's name (8 characters, a dot and 3 at most); "
+                   "rename it before copying it to a PC, and the volumes' names follow it");
+    }
+    build(menu_stub, MenuEntries(lines, volumes, headings, widths));
+    names.insert(names.begin(), o.output);
+    files.insert(files.begin(), files.back());
+    files.pop_back();
   }
   WriteAll(o, names, files, io.out);
 }

@@ -72,6 +72,7 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--stub", [](Options& o, const std::string& v) { o.version = ParseVersion(v); }},
       {"--stub-file", [](Options& o, const std::string& v) { o.stub_file = v; }},
       {"--from", [](Options& o, const std::string& v) { o.from = v; }},
+      {"--chapter", [](Options& o, const std::string& v) { o.chapter = v; }},
       {"--encoding", [](Options& o, const std::string& v) { o.encoding = v; }},
       {"--ambiguous", [](Options& o, const std::string& v) { o.ambiguous = ParseAmbiguous(v); }},
       {"--memory",
@@ -100,6 +101,7 @@ const std::map<std::string, bool Options::*>& FlagOptions() {
   static const std::map<std::string, bool Options::*> flags = {
       {"--wrap", &Options::wrap},
       {"--split", &Options::split},
+      {"--no-menu", &Options::no_menu},
       {"--strip-controls", &Options::strip_controls},
       {"--help", &Options::show_help},
       {"-h", &Options::show_help},
@@ -204,8 +206,12 @@ std::string UsageText() {
          "                          one column (default) or two, as from GBK or Big5\n"
          "  --wrap                  break lines wider than 80 columns (Unicode rules)\n"
          "  --strip-controls        remove ANSI escape sequences and control characters\n"
-         "  --split                 write NAME1.EXE, NAME2.EXE, ... when one file\n"
-         "                          would pass a limit of the viewer\n"
+         "  --split                 write volumes NAME1.EXE, NAME2.EXE, ..., each within\n"
+         "                          the viewer's limits, cut at chapter headings where\n"
+         "                          they can be, and NAME.EXE, a menu of them for DOS\n"
+         "  --no-menu               --split writes the volumes alone\n"
+         "  --chapter REGEX         what a chapter heading is (an ICU regular expression\n"
+         "                          searched in each line) instead of the built-in rule\n"
          "  --memory KB             conventional memory a document may need (default " +
          std::to_string(kDefaultMemoryKb) +
          ")\n"
