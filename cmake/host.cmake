@@ -16,10 +16,6 @@ add_library(simpc STATIC ${SIM_SOURCES})
 target_include_directories(simpc PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/sim)
 target_compile_options(simpc PRIVATE -Wall -Wextra PUBLIC ${HOST_SANITIZE_FLAGS})
 target_link_options(simpc PUBLIC ${HOST_SANITIZE_FLAGS})
-# The simulated PC takes a document's image facts from the reader of
-# document files, which every host build (tools, fuzzers, the browser) shares.
-add_subdirectory(${CMAKE_SOURCE_DIR}/tools/docfile ${CMAKE_BINARY_DIR}/tools/docfile)
-target_link_libraries(simpc PUBLIC docfile)
 
 foreach(ver 110 130)
   add_library(core${ver} STATIC ${CORE_SOURCES})

@@ -92,7 +92,7 @@ void CheckOutcome(const sim::Outcome& out) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Reader in(data, size);
   const AdapterRun& run = kRuns[in.Byte() % (sizeof kRuns / sizeof kRuns[0])];
-  std::vector<uint8_t> doc = fuzz::ReadDocument(in, fuzz::Settings{});
+  std::vector<uint8_t> doc = fuzz::DocumentFromInput(in, fuzz::Settings{});
   sim::Reset(run.machine);
   fuzz::WriteDocument(doc);
   fuzz::ClearCoreState();

@@ -140,7 +140,7 @@ std::vector<uint8_t> StandInStub(const Settings& settings) {
   return stub;
 }
 
-std::vector<uint8_t> ReadDocument(Reader& in, const Settings& settings) {
+std::vector<uint8_t> DocumentFromInput(Reader& in, const Settings& settings) {
   const uint8_t cut = in.Byte() & 3;
   const uint16_t count = in.Word();
   const uint32_t glyphs = in.Byte();

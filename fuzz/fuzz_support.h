@@ -58,7 +58,7 @@ std::vector<uint8_t> StandInStub(const Settings& settings);
 //   text     the rest of the input
 // The font and glyph bitmaps are fixed patterns: their bytes never steer
 // the viewer, only where it reads them from.
-std::vector<uint8_t> ReadDocument(Reader& in, const Settings& settings);
+std::vector<uint8_t> DocumentFromInput(Reader& in, const Settings& settings);
 
 // The document as DOC.EXE in the fuzz folder; the sim's image facts from it.
 void WriteDocument(const std::vector<uint8_t>& file);

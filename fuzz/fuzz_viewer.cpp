@@ -134,7 +134,7 @@ void CheckOutcome(const sim::Outcome& out) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Reader in(data, size);
   Setup s = ReadSetup(in);
-  std::vector<uint8_t> doc = fuzz::ReadDocument(in, s.settings);
+  std::vector<uint8_t> doc = fuzz::DocumentFromInput(in, s.settings);
   sim::Reset(s.machine);
   sim::SetRunawayLimit(kCallLimit);
   fuzz::WriteDocument(doc);

@@ -1,13 +1,11 @@
 // dos_process.cpp — the program as DOS loads and runs it on the simulated
 // PC: the environment, the memory control blocks and the program segment
-// prefix laid out in memory, the image facts the link computes on DOS (taken
-// here from an MZ header), resizing the program's block (4Ah), EXEC of a
+// prefix laid out in memory, resizing the program's block (4Ah), EXEC of a
 // child program (4B00h) as a test plans it, and the end (4Ch). Host side of
 // the platform boundary.
 #include <algorithm>
 #include <stdexcept>
 
-#include "docfile/docfile.h"
 #include "pc.h"
 
 namespace sim {
@@ -157,35 +155,6 @@ void LoadProgram() {
 }
 
 uint16_t ProgramBlockParas() { return RamWord(At((uint16_t)(Psp() - 1), 3)); }
-
-// The file size the MZ header states is where the payload begins; the
-// settings' file positions come from our header's record at 1Ch/1Eh (both
-// versions' stubs carry it) or, behind another stub, from where that stub
-// keeps them; the image is the load module plus the minimum allocation.
-bool LoadImageFacts(const std::vector<uint8_t>& bytes) {
-  docfile::Image image;
-  try {
-    image = docfile::ReadImage(bytes);
-  } catch (const docfile::DocumentError&) {
-    return false;
-  }
-  uint32_t image_paras = (image.bytes - image.header_paras * 16u + 15) / 16 + image.min_alloc_paras;
-  if (image_paras > 0xFFFF) return false;
-  ImageFacts& facts = pc.process.setup.image;
-  facts.payload_offset = image.bytes;
-  facts.sync_setting_offset = image.sync_setting_at;
-  facts.colour_setting_offset = image.colour_setting_at;
-  facts.image_paras = (uint16_t)image_paras;
-  return true;
-}
-
-bool LoadImageFacts(const std::string& host_path) {
-  try {
-    return LoadImageFacts(docfile::ReadFileBytes(host_path));
-  } catch (const docfile::DocumentError&) {
-    return false;
-  }
-}
 
 void PlanExec(ExecPlan plan) { pc.process.plan = std::move(plan); }
 const std::vector<ExecCall>& ExecLog() { return pc.process.exec_log; }

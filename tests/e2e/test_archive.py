@@ -36,6 +36,24 @@ NORMALISED = {
 }
 BIG5_TEXT = "繁體中文：臺灣、香港。\n第二行（測試）\n"
 
+# Round trips byte for byte in the source's encoding, from texts that hold
+# characters a font draws alike: ” ‘ ’ — draw as ＂ ｀ ＇ – in the wide
+# font, – ′ as ‒ ʹ in the narrow one. Name: (text, encoding, makedoc
+# options, what comes back when it differs from the text).
+LUNYU = ("子曰：“學而時習之，不亦說乎？有朋自遠方來，不亦樂乎？”\n"
+         "曾子曰：‘吾日三省吾身——為人謀而不忠乎？’\n")
+LOOK_ALIKES = {
+    "UTF-8, ambiguous wide": (LUNYU, "utf-8", ("--ambiguous", "wide"), None),
+    "UTF-8, ambiguous narrow": (LUNYU, "utf-8", (), None),
+    "GBK, ” and ＂ in one text": ("他说：“好。”\n键入＂ｙ＂或＂ｎ＂——再按‘回车’。\n", "gbk", (), None),
+    "GB18030, four-byte characters": ("㐀字——“引号”\n", "gb18030", (), None),
+    "Big5": (LUNYU, "big5", (), None),
+    "Big5 printf": ("“中”\n", "big5", (), None),
+    "narrow dashes and primes": ("1990–1995, 5′30″, a − b\n", "utf-8", (), None),
+    "missing box, narrow and wide": ("a\u0378b\U0002FFFD\n", "utf-8", ("--missing", "box"),
+                                     "a\ufffdb\ufffd\n"),
+}
+
 # Other fonts for the foreign-font document, and how much of its
 # non-ASCII text doctext must recognise with makedoc's own fonts.
 FOREIGN_CJK = ("/usr/share/fonts/X11/misc/wenquanyi_10pt.pcf", "13")
@@ -90,6 +108,31 @@ class RoundTripTest(ArchiveTestCase):
         refused = run(d.tool("doctext"), "--encoding", "ASCII", exe, ok=False)
         self.assertEqual(refused.returncode, 1)
         self.assertIn(b"ASCII cannot encode", refused.stderr)
+
+    def test_look_alikes_come_back_in_the_source_encoding(self):
+        for version in VERSIONS:
+            for name, (text, encoding, options, back) in LOOK_ALIKES.items():
+                with self.subTest(version=version, text=name):
+                    encoded = "--encoding" if encoding != "utf-8" else None
+                    make = options + ((encoded, encoding.upper()) if encoded else ())
+                    exe = self.make("t", text, version, *make, encoding=encoding)
+                    done = self.doctext(exe, *((encoded, encoding.upper()) if encoded else ()))
+                    self.assertEqual(done.stdout, (back or text).encode(encoding))
+                    boxes = (back or text).count("\ufffd")
+                    self.assertEqual(done.stderr.decode(), "" if not boxes else
+                                     "doctext: %s: %d characters drawn as a box (no font had "
+                                     "them) and written as U+FFFD\n" % (exe, boxes))
+
+    def test_report_names_the_ties_it_decided(self):
+        exe = self.make("t", "“中”\n", 130, "--ambiguous", "wide")
+        report = self.doctext(exe, "--report").stderr.decode()
+        self.assertIn("1 bitmap drawn exactly alike by several characters", report)
+        self.assertIn("glyph 2 at line 1, column 3: U+201D '”'; also U+FF02 '＂'", report)
+        self.assertIn("0 bitmaps matched only approximately", report)
+        self.assertIn("saved settings", report)
+        plain = self.doctext(self.make("t", "ab\n", 110), "--report").stderr.decode()
+        self.assertIn("0 glyphs, 3 bytes of text, 1 line\n", plain)
+        self.assertNotIn("saved settings", plain)  # 1.10 saves none
 
     def test_output_file(self):
         out = self.folder / "out.txt"

@@ -5,14 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "makedoc/cell_font.h"
+#include "glyphs/cell_font.h"
+#include "glyphs/font_choice.h"
 #include "makedoc/diagnostics.h"
 #include "makedoc/options.h"
 
 namespace {
 
-using makedoc::CellFont;
-using makedoc::RenderStatus;
+using glyphs::CellFont;
+using glyphs::RenderStatus;
 
 const std::u32string kWideReference = U"\u56D7\u4E2D\uFF0C\u3002\uFF08\uFF09\u300C\u300D\u3001";
 
@@ -67,7 +68,7 @@ int InkedRows(const std::vector<uint8_t>& cell, int row_bytes) {
 // its fullwidth parentheses reach 2 below. So the cell's top lies 13 rows
 // above the baseline, and the 15-pixel advance is centred in 16 columns.
 TEST(CellFont, DrawsDefaultCjkGlyphsAsFreeTypeDoes) {
-  std::string path = makedoc::DefaultCjkFont();
+  std::string path = glyphs::DefaultCjkFont();
   CellFont font(path, 15, 16, kWideReference);
   EXPECT_EQ(font.BandTop(), 13);
   EXPECT_EQ(font.CutRows(), 0);
@@ -83,7 +84,7 @@ TEST(CellFont, DrawsDefaultCjkGlyphsAsFreeTypeDoes) {
 // Unifont's 16 rows: ASCII fits into the lower 15, so only the top row of
 // full-height glyphs is cut; box drawing still spans every row of the cell.
 TEST(CellFont, DrawsDefaultNarrowGlyphsAsFreeTypeDoes) {
-  std::string path = makedoc::DefaultNarrowFont();
+  std::string path = glyphs::DefaultNarrowFont();
   CellFont font(path, 16, 8, Ascii());
   EXPECT_EQ(font.BandTop(), 13);
   for (char32_t c : {U'A', U'g', U'|', U'─', U'┼', U'↑', U'°'}) {
@@ -96,8 +97,8 @@ TEST(CellFont, DrawsDefaultNarrowGlyphsAsFreeTypeDoes) {
 }
 
 TEST(CellFont, ReportsWhatItCannotDraw) {
-  CellFont wide(makedoc::DefaultCjkFont(), 15, 16, kWideReference);
-  CellFont narrow(makedoc::DefaultNarrowFont(), 16, 8, Ascii());
+  CellFont wide(glyphs::DefaultCjkFont(), 15, 16, kWideReference);
+  CellFont narrow(glyphs::DefaultNarrowFont(), 16, 8, Ascii());
   struct Case {
     const CellFont& font;
     char32_t c;
@@ -116,7 +117,7 @@ TEST(CellFont, ReportsWhatItCannotDraw) {
 // A combining mark has no advance of its own; alone in a cell it is centred
 // by its ink rather than drawn mostly outside the cell.
 TEST(CellFont, CentresAMarkWithoutAdvance) {
-  CellFont narrow(makedoc::DefaultNarrowFont(), 16, 8, Ascii());
+  CellFont narrow(glyphs::DefaultNarrowFont(), 16, 8, Ascii());
   uint8_t ink = 0;
   for (uint8_t row : Rendered(narrow, 0x0308)) ink |= row;  // the diaeresis, 6 pixels wide
   EXPECT_EQ(ink, 0x66);                                     // its two dots in columns 1-2 and 5-6
@@ -124,7 +125,7 @@ TEST(CellFont, CentresAMarkWithoutAdvance) {
 
 TEST(CellFont, RefusesASizeTheBitmapFontLacks) {
   try {
-    CellFont font(makedoc::DefaultCjkFont(), 16, 16, kWideReference);
+    CellFont font(glyphs::DefaultCjkFont(), 16, 16, kWideReference);
     FAIL();
   } catch (const makedoc::ToolError& e) {
     EXPECT_NE(std::string(e.what()).find("(it has 15 px)"), std::string::npos) << e.what();

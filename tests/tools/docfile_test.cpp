@@ -13,7 +13,7 @@
 namespace {
 
 using docfile::DocumentError;
-using docfile::Layout;
+using docfile::StubKind;
 
 std::vector<uint8_t> WithText(std::vector<uint8_t> b, size_t at, const char* text) {
   b.resize(std::max(b.size(), at + std::strlen(text)));
@@ -47,29 +47,29 @@ TEST(DocfileImage, SizesVersionsAndSettings) {
     const char* what;
     std::vector<uint8_t> bytes;
     uint32_t size;
-    Layout layout;
+    StubKind stub_kind;
     int version;
     uint32_t sync, colour;
   } cases[] = {
-      {"our 1.30", OwnStub(10456, "Ver 1.30", 10437, 10428), 10456, Layout::kOwnStub, 130, 10437,
+      {"our 1.30", OwnStub(10456, "Ver 1.30", 10437, 10428), 10456, StubKind::kOwnStub, 130, 10437,
        10428},
       {"our 1.10 carries the record too", OwnStub(10940, "Ver 1.10", 10921, 10912), 10940,
-       Layout::kOwnStub, 110, 10921, 10912},
+       StubKind::kOwnStub, 110, 10921, 10912},
       {"both titles: no version", WithText(OwnStub(4000, "Ver 1.10", 0, 0), 300, "Ver 1.30"), 4000,
-       Layout::kOwnStub, 0, 0, 0},
+       StubKind::kOwnStub, 0, 0, 0},
       {"title in the payload only", WithText(OwnStub(600, "", 0, 0), 599, "Ver 1.30"), 600,
-       Layout::kOwnStub, 0, 0, 0},
-      {"other 1.10", OtherStub(16560), 16560, Layout::kOtherStub, 110, 0, 0},
-      {"other 1.30", OtherStub(10832), 10832, Layout::kOtherStub, 130, 10135, 10178},
+       StubKind::kOwnStub, 0, 0, 0},
+      {"other 1.10", OtherStub(16560), 16560, StubKind::kOtherStub, 110, 0, 0},
+      {"other 1.30", OtherStub(10832), 10832, StubKind::kOtherStub, 130, 10135, 10178},
       {"our header at the other size keeps its record", OwnStub(10832, "", 9, 7), 10832,
-       Layout::kOwnStub, 130, 9, 7},
+       StubKind::kOwnStub, 130, 9, 7},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.bytes.resize(c.size + 50);  // a payload behind it
     docfile::Image im = docfile::ReadImage(c.bytes);
     EXPECT_EQ(im.bytes, c.size);
-    EXPECT_EQ(im.layout, c.layout);
+    EXPECT_EQ(im.stub_kind, c.stub_kind);
     EXPECT_EQ(im.version, c.version);
     EXPECT_EQ(im.sync_setting_at, c.sync);
     EXPECT_EQ(im.colour_setting_at, c.colour);
@@ -97,8 +97,8 @@ TEST(DocfileDocument, TakesThePayloadApart) {
   docfile::Document d = docfile::ReadDocument(SmallDocument());
   EXPECT_EQ(d.version, 130);
   EXPECT_EQ(d.glyph_count, 2);
-  EXPECT_EQ(d.CellOf('A')[0], 0x18);
-  EXPECT_EQ(d.GlyphOf(1)[0], 31);
+  EXPECT_EQ(d.CellBitmap('A')[0], 0x18);
+  EXPECT_EQ(d.GlyphBitmap(1)[0], 31);
   docfile::Lines lines = docfile::SplitLines(d);
   ASSERT_EQ(lines.lines.size(), 2u);
   EXPECT_EQ(lines.lines[0], "A\xA1\xA1" "B");

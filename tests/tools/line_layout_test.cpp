@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "makedoc/east_asian_width.h"
+#include "unicode/east_asian_width.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST(IsDoubleWidth, FollowsEastAsianWidth) {
       {0x2FFFE, false}, {0x3FFFD, true}, {0x10FFFF, false}, {0, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(makedoc::IsDoubleWidth(c.c), c.wide) << std::hex << static_cast<unsigned>(c.c);
+    EXPECT_EQ(unicode::IsDoubleWidth(c.c), c.wide) << std::hex << static_cast<unsigned>(c.c);
   }
 }
 

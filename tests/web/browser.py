@@ -93,6 +93,7 @@ class Browser:
         self._proc = None
         self._ws = None
         self._next_id = 0
+        self.events = []  # DevTools events as they arrived: {"method": ..., "params": ...}
 
     def __enter__(self):
         last = None
@@ -165,12 +166,15 @@ class Browser:
             self._proc = None
 
     def call(self, method: str, **params):
-        """One DevTools command; events that arrive meanwhile are dropped."""
+        """One DevTools command; events that arrive meanwhile are kept in
+        ``events``."""
         self._next_id += 1
         mine = self._next_id
         self._ws.send(json.dumps({"id": mine, "method": method, "params": params}))
         while True:
             message = json.loads(self._ws.recv())
+            if "method" in message:
+                self.events.append(message)
             if message.get("id") != mine:
                 continue
             if "error" in message:
@@ -229,3 +233,13 @@ class Browser:
             return [c.width, c.height, btoa(s)];
         })()""" % json.dumps(selector))
         return value[0], value[1], base64.b64decode(value[2])
+
+    def requests(self):
+        """The URLs the page asked for since Network.enable."""
+        return [e["params"]["request"]["url"] for e in self.events
+                if e["method"] == "Network.requestWillBeSent"]
+
+    def log_texts(self):
+        """The browser's own log (Log.enable): policy violations and the like."""
+        return [e["params"]["entry"]["text"] for e in self.events
+                if e["method"] == "Log.entryAdded"]

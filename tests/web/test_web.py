@@ -23,20 +23,22 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 import dosbox_harness as h  # noqa: E402  (PNG reading and picture comparison)
 import docformat  # noqa: E402  (the layout of document files)
 import documents  # noqa: E402  (the test document)
+import stubs  # noqa: E402  (small documents made from the stubs)
 from browser import Browser, Server  # noqa: E402
 
 ADAPTERS = ("cga", "ega", "vga", "herc")
 
 # Keys pressed in turn; the canvas is compared with docshot after each group.
 # Paging and scrolling, colours, the help overlay and the key that closes
-# it, the F2 message and the key that closes it, the end of the text.
+# it, F2's failure box and the key that closes it (and is discarded: the
+# page has no command interpreter, docshot's PC has one), the end of the text.
 STEPS = (
     ("PgDn", "PgDn", "Down"),
     ("F7", "F8", "F8"),
     ("F1",),
     ("Up",),
     ("F2",),
-    ("Home",),
+    ("Up", "Home"),
     ("End", "Up", "Up"),
 )
 STEPS_130 = (("F5", "F5", "F6"),)  # the Hercules picture shifted
@@ -102,17 +104,34 @@ class PageCase(unittest.TestCase):
         self.assertTrue(bool(comparison), "%s on %s after %s: %s" % (
             doc.name, adapter, ",".join(keys) or "no key", comparison.message))
 
+    def assert_shell_box(self, browser: Browser):
+        """F2 on the page: the viewer's failure box on the screen the mode
+        entry cleared, nothing drawn outside the box's band."""
+        got = self.canvas(browser)
+        inked = [(x, y) for y, row in enumerate(got.rows) for x in range(got.width)
+                 if row[3 * x:3 * x + 3] != b"\0\0\0"]
+        self.assertTrue(inked, "no box after F2")
+        top = min(y for _, y in inked)
+        self.assertTrue(all(8 * 24 <= x < 8 * 55 and top <= y <= top + 30 for x, y in inked),
+                        "something besides the box after F2")
+
     def read_through(self, browser: Browser, doc: Path, adapter: str, steps):
-        """Presses every step's keys and compares after each step."""
-        keys = []
+        """Presses every step's keys and compares after each step; after F2
+        the box is checked, and the key that closes it is not docshot's."""
+        keys, pressed, boxed = [], 0, False
         self.wait_settled(browser, 0)
         self.assert_shows(browser, doc, adapter, keys)
         for step in steps:
             for key in step:
                 browser.press(key)
-            keys += step
-            self.wait_settled(browser, len(keys))
-            self.assert_shows(browser, doc, adapter, keys)
+            pressed += len(step)
+            keys += step[1:] if boxed else step
+            self.wait_settled(browser, pressed)
+            boxed = step == ("F2",)
+            if boxed:
+                self.assert_shell_box(browser)
+            else:
+                self.assert_shows(browser, doc, adapter, keys)
 
 
 class ServedPageTest(PageCase):
@@ -134,8 +153,18 @@ for _version in (110, 130):
                 lambda self, v=_version, a=_adapter: self.check(v, a))
 
 
+LINK_BYTES = """(async () => {
+    const a = document.getElementById(%s);
+    if (a.hidden) return null;
+    const b = new Uint8Array(await (await fetch(a.href)).arrayBuffer());
+    let s = ''; for (const x of b) s += String.fromCharCode(x);
+    return [a.download, btoa(s)];
+  })()"""
+
+
 class SingleFileTest(PageCase):
-    """The single file from file://, without a server."""
+    """The single file from file://, without a server; its original to
+    download is a copy made in the browser."""
 
     def check(self, version: int, adapter: str):
         doc = self.document(version)
@@ -143,6 +172,8 @@ class SingleFileTest(PageCase):
         with Browser() as browser:
             browser.open(page.as_uri() + "#" + adapter)
             self.read_through(browser, doc, adapter, STEPS[:3])
+            name, data = browser.wait_for(LINK_BYTES % '"original"', what="the original's link")
+            self.assertEqual((name, base64.b64decode(data)), (doc.name, doc.read_bytes()))
 
     def test_110_herc(self):
         self.check(110, "herc")
@@ -180,6 +211,11 @@ class PageControlsTest(PageCase):
                              [colour_at, colour_at + 1])
             self.assertEqual(browser.evaluate("document.getElementById('download').download"),
                              doc.name)
+            # Beside it the original, the folder's own file.
+            self.assertEqual(browser.evaluate("document.getElementById('original').href"),
+                             server.url(doc.name))
+            name, data = browser.wait_for(LINK_BYTES % '"original"')
+            self.assertEqual((name, base64.b64decode(data)), (doc.name, doc.read_bytes()))
 
             # Another adapter starts the viewer again, with the saved colours.
             copy = self.folder / "saved" / doc.name
@@ -199,18 +235,68 @@ class PageControlsTest(PageCase):
             self.wait_settled(browser, len(keys) + 1, runs=3)
             self.assert_shows(browser, copy, "ega", [])
 
-            # The touch key PgDn, and F2's note.
+            # The touch key PgDn, and F2's box and note.
             browser.evaluate("document.querySelector('#touch [data-key=PageDown]').click()")
             browser.press("F2")
             self.wait_settled(browser, len(keys) + 3, runs=3)
-            self.assert_shows(browser, copy, "ega", ["PgDn", "F2"])
+            self.assert_shell_box(browser)
             self.assertIn("no command interpreter",
                           browser.evaluate("document.getElementById('note').textContent"))
+            browser.press("Down")
+            self.wait_settled(browser, len(keys) + 4, runs=3)
+            self.assert_shows(browser, copy, "ega", ["PgDn", "F2"])
+
+
+NOTE = "document.getElementById('note').textContent"
+
+
+class PlaceTest(PageCase):
+    """The place in the address and in the browser's storage: line=N as N-1
+    presses of Down, clamped as Down clamps; a reload after paging and
+    colours; another adapter at the same line; an arrow on the adapter list."""
+
+    def test_line_in_the_address(self):
+        cases = [(110, "ega", 40), (130, "ega", 40), (130, "cga", 70), (110, "vga", 1)]
+        for version, adapter, line in cases:
+            with self.subTest(version=version, adapter=adapter, line=line):
+                doc = self.document(version)
+                with Server(self.site(doc)) as server, Browser() as browser:
+                    browser.open(server.url("index.html#%s&line=%d" % (adapter, line)))
+                    self.wait_settled(browser, 0)
+                    self.assert_shows(browser, doc, adapter, ["Down"] * (line - 1))
+
+    def test_reload_adapter_and_arrow_on_the_list(self):
+        doc = self.document(110)
+        keys = ["F7", "F8", "F8", "PgDn", "PgDn"]
+        with Server(self.site(doc)) as server, Browser() as browser:
+            browser.open(server.url("index.html"))
+            self.wait_settled(browser, 0)
+            for key in keys:
+                browser.press(key)
+            self.wait_settled(browser, len(keys))
+            self.assertEqual(browser.evaluate("location.hash"), "#vga&line=44")  # 73 lines, 30 a page
+            browser.call("Page.reload")
+            browser.wait_for("window.docweb && docweb.runs === 1 && docweb.idle && docweb.line === 44")
+            self.assert_shows(browser, doc, "vga", keys)
+
+            browser.evaluate("""(() => { const s = document.getElementById('adapter');
+                                         s.value = 'cga'; s.dispatchEvent(new Event('change')); })()""")
+            self.wait_settled(browser, 0, runs=2)
+            self.assertEqual(browser.evaluate("location.hash"), "#cga&line=44")
+            self.assert_shows(browser, doc, "cga", keys[:3] + ["Down"] * 43)
+
+            browser.evaluate("document.getElementById('adapter').focus()")
+            browser.press("Up")
+            self.wait_settled(browser, 1, runs=2)
+            self.assertEqual(browser.evaluate("document.getElementById('adapter').value"), "cga")
+            self.assert_shows(browser, doc, "cga", keys[:3] + ["Down"] * 42)
 
 
 class PageEdgesTest(PageCase):
     """A document name with the characters HTML, JSON and URLs treat
-    specially; the folder's page opened from disk, where it cannot fetch."""
+    specially; the folder's page opened from disk, where it cannot fetch; a
+    document gone from the server; one the viewer ends on; what the page
+    asks for and what its policy lets in; the loading's progress."""
 
     def test_odd_name(self):
         doc = self.document(130)
@@ -230,6 +316,83 @@ class PageEdgesTest(PageCase):
             self.assertIn("--single-file",
                           browser.evaluate("document.getElementById('note').textContent"))
 
+    def test_missing_document_stays_said_until_tried_again(self):
+        doc = self.document(130)
+        site = self.site(doc)
+        kept = self.folder / "kept.exe"
+        (site / doc.name).rename(kept)
+        with Server(site) as server, Browser() as browser:
+            browser.open(server.url("index.html"))
+            browser.wait_for("window.docweb && docweb.loadFailed", what="the failed load")
+            said = browser.evaluate(NOTE)
+            self.assertIn("cannot load %s (404)" % doc.name, said)
+            for key in ("Down", "PgDn", "Esc", "F1"):
+                browser.press(key)
+            browser.evaluate("new Promise(r => setTimeout(r, 200))")
+            self.assertEqual(browser.evaluate(NOTE), said)
+            self.assertTrue(browser.evaluate("!document.getElementById('again').hidden"))
+            kept.rename(site / doc.name)
+            browser.evaluate("document.getElementById('again').click()")
+            self.wait_settled(browser, 0)
+            self.assert_shows(browser, doc, "vga", [])
+
+    def test_viewer_ending_with_its_message(self):
+        """A document replaced on the server by one without text: the page
+        shows what the viewer said, as DOS's screen would, and starts again."""
+        doc = self.document(130)
+        site = self.site(doc)
+        (site / doc.name).write_bytes(stubs.document(130, b""))
+        with Server(site) as server, Browser() as browser:
+            browser.open(server.url("index.html#ega"))
+            browser.wait_for("window.docweb && docweb.ended", what="the viewer's end")
+            screen = browser.evaluate("document.getElementById('dos-text').textContent")
+            self.assertIn("There are no data(s) in C:\\%s" % doc.name.upper(), screen)
+            self.assertTrue(screen.startswith("C:\\>DOC130 /E\n"), screen)
+            self.assertTrue(browser.evaluate("document.getElementById('screen').hidden"))
+            doc_bytes = doc.read_bytes()
+            (site / doc.name).write_bytes(doc_bytes)  # the page keeps what it loaded
+            browser.evaluate("document.getElementById('restart').click()")
+            browser.wait_for("docweb.runs === 2 && docweb.ended")
+            self.assertIn("There are no data(s)",
+                          browser.evaluate("document.getElementById('dos-text').textContent"))
+
+    def test_only_own_files_under_a_policy(self):
+        doc = self.document(110)
+        site = self.site(doc)
+        with Server(site) as server, Browser() as browser:
+            browser.call("Network.enable")
+            browser.call("Log.enable")
+            browser.open(server.url("index.html"))
+            self.wait_settled(browser, 0)
+            for key in ("F1", "Down"):  # the help box: drawn, nothing fetched
+                browser.press(key)
+            self.wait_settled(browser, 2)
+            policy = browser.evaluate("""document.querySelector(
+                'meta[http-equiv=Content-Security-Policy]').content""")
+            self.assertIn("default-src 'none'", policy)
+            self.assertNotIn("unsafe-inline", policy)
+            self.assertTrue(browser.evaluate(
+                "document.querySelector('link[rel=icon]').href.startsWith('data:image/svg+xml')"))
+            own = {server.url(n) for n in ("index.html", "viewer110.js", "viewer110.wasm", doc.name)}
+            asked = [u for u in browser.requests() if not u.startswith("data:")]
+            self.assertEqual(set(asked), own, asked)
+            self.assertEqual([t for t in browser.log_texts() if "Content Security Policy" in t], [])
+
+    def test_progress_in_bytes(self):
+        doc = self.document(130)
+        site = self.site(doc)
+        with Server(site) as server, Browser() as browser:
+            browser.call("Network.enable")
+            browser.call("Network.emulateNetworkConditions", offline=False, latency=0,
+                         downloadThroughput=100000, uploadThroughput=100000)  # bytes a second
+            browser.open(server.url("index.html"))
+            said = browser.wait_for("""(() => { const t = %s;
+                                        return /module [0-9.]+ KB of [0-9.]+ KB/.test(t) &&
+                                               /document [0-9.]+ KB/.test(t) && t; })()""" % NOTE,
+                                    what="the bytes loaded")
+            self.assertIn("Loading", said)
+            self.wait_settled(browser, 0)
+
 
 class DocwebToolTest(PageCase):
     """docweb's own checks: nothing is written for what it refuses."""
@@ -243,7 +406,28 @@ class DocwebToolTest(PageCase):
         not_mz = self.folder / "TEXT.EXE"
         not_mz.write_bytes(b"hello, this is no executable\n")
         stub = Path(h.build_dir()) / "dos" / "viewstub130.exe"
+        # What the viewer itself ends on before a page, and what it says.
+        def cut(data):  # inside the glyphs
+            return data[:docformat.image_size(data) + docformat.FONT_BYTES + 1000]
+        ends = {
+            "CUT110.EXE": cut(self.document(110).read_bytes()),
+            "CUT130.EXE": cut(doc.read_bytes()),
+            "EMPTY.EXE": stubs.document(130, b""),
+            "HUGE.EXE": stubs.document(130, docformat.text_of(130, [b"x" * 99] * 6500)),
+        }
+        for name, data in ends.items():
+            (self.folder / name).write_bytes(data)
         cases = [  # arguments, exit code, what the message says
+            ((str(self.folder / "CUT110.EXE"), "-o", str(self.folder / "g")), 1,
+             'but the file holds 33 and a part behind it'),
+            ((str(self.folder / "CUT110.EXE"), "-o", str(self.folder / "g")), 1,
+             'its viewer ends without showing a page, saying "Runtime error 100"'),
+            ((str(self.folder / "CUT130.EXE"), "-o", str(self.folder / "h")), 1,
+             'saying "There are no data(s) in C:\\CUT130.EXE"'),
+            (("--single-file", str(self.folder / "EMPTY.EXE"), "-o", str(self.folder / "i.html")),
+             1, 'saying "There are no data(s) in C:\\EMPTY.EXE"'),
+            ((str(self.folder / "HUGE.EXE"), "-o", str(self.folder / "j")), 1,
+             'saying "Not enough memory !!"'),
             ((str(not_mz), "-o", str(self.folder / "a")), 1, "no MZ header"),
             ((str(stub), "-o", str(self.folder / "b")), 1, "nothing follows the stub"),
             ((str(doc), "-o", str(self.folder / "no" / "such" / "c")), 1, "does not exist"),

@@ -9,27 +9,25 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <functional>
-#include <map>
 #include <memory>
 
-#include "doctext/references.h"
-#include "makedoc/diagnostics.h"
-#include "makedoc/document_fonts.h"
-#include "payload_writer/payload_writer.h"
+#include "cli/cli.h"
+#include "errors/tool_error.h"
+#include "files/files.h"
+#include "glyphs/font_choice.h"
+#include "recovery/references.h"
+#include "unicode/utf8.h"
 
 namespace doctext {
 namespace {
 
-constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using cli::kExitOk;
+using cli::UsageError;
 
 std::string UsageText() {
   return "usage: doctext [options] DOC.EXE [-o OUT.TXT]\n"
-         "Writes the text of a document executable (standard output without -o).\n"
+         "Writes the text of a document executable (standard output without -o,\n"
+         "or with -o -). DOC.EXE - reads standard input.\n"
          "Each cell and glyph is recognised among the bitmaps makedoc's fonts draw:\n"
          "exactly for documents makedoc made, else the nearest bitmap whose likeness\n"
          "reaches the threshold; U+FFFD where none does.\n"
@@ -56,76 +54,29 @@ double ParseThreshold(const std::string& v) {
   return t;
 }
 
-int ParseSize(const std::string& name, const std::string& v) {
-  size_t used = 0;
-  int size = 0;
-  try {
-    size = std::stoi(v, &used);
-  } catch (const std::exception&) {
-  }
-  if (used != v.size() || size < 1 || size > 256)
-    throw UsageError(name + " takes a pixel size from 1 to 256, not '" + v + "'");
-  return size;
-}
-
-using Setter = std::function<void(Options&, const std::string&)>;
-
-// The options that take a value, as "--name value" or "--name=value".
-const std::map<std::string, Setter>& ValueOptions() {
-  static const std::map<std::string, Setter> options = {
-      {"-o", [](Options& o, const std::string& v) { o.output = v; }},
-      {"--output", [](Options& o, const std::string& v) { o.output = v; }},
-      {"--encoding", [](Options& o, const std::string& v) { o.encoding = v; }},
-      {"--threshold", [](Options& o, const std::string& v) { o.threshold = ParseThreshold(v); }},
-      {"--cjk-font", [](Options& o, const std::string& v) { o.cjk_font = v; }},
-      {"--narrow-font", [](Options& o, const std::string& v) { o.narrow_font = v; }},
-      {"--cjk-size", [](Options& o, const std::string& v) { o.cjk_size = ParseSize("--cjk-size", v); }},
-      {"--narrow-size",
-       [](Options& o, const std::string& v) { o.narrow_size = ParseSize("--narrow-size", v); }},
-  };
-  return options;
-}
-
-const std::map<std::string, bool Options::*>& FlagOptions() {
-  static const std::map<std::string, bool Options::*> flags = {
-      {"-h", &Options::show_help},
-      {"--help", &Options::show_help},
-      {"--version", &Options::show_version},
-      {"--report", &Options::report},
-  };
-  return flags;
-}
-
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto flag = FlagOptions().find(arg);
-    if (flag != FlagOptions().end()) {
-      o.*(flag->second) = true;
-      continue;
-    }
-    size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
-    auto value = ValueOptions().find(arg.substr(0, eq));
-    if (value != ValueOptions().end()) {
-      if (eq == std::string::npos && i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      value->second(o, eq != std::string::npos ? arg.substr(eq + 1) : args[++i]);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw UsageError("unknown option '" + arg + "'");
-    } else if (o.input.empty()) {
-      o.input = arg;
-    } else {
-      throw UsageError("more than one document given ('" + o.input + "', '" + arg + "')");
-    }
-  }
+  cli::Command c;
+  c.Value("-o,--output", &o.output)
+      .Value("--encoding", &o.encoding)
+      .Value("--threshold", [&](const std::string& v) { o.threshold = ParseThreshold(v); })
+      .Value("--cjk-font", &o.cjk_font)
+      .Value("--narrow-font", &o.narrow_font)
+      .Number("--cjk-size", &o.cjk_size, 1, 256, "a pixel size")
+      .Number("--narrow-size", &o.narrow_size, 1, 256, "a pixel size")
+      .Flag("--report", &o.report)
+      .Flag("-h,--help", &o.show_help)
+      .Flag("--version", &o.show_version)
+      .File(&o.input, "document");
+  c.Parse(args);
   if (!o.show_help && !o.show_version && o.input.empty())
-    throw UsageError("no document executable given");
+    throw UsageError("no document executable given (- reads standard input)");
   return o;
 }
 
 // makedoc's font choice, with what the command line changes.
-makedoc::Options FontOptions(const Options& o) {
-  makedoc::Options f;
+glyphs::FontChoice FontOptions(const Options& o) {
+  glyphs::FontChoice f;
   f.cjk_font = o.cjk_font;  // empty: fontconfig's choice, as makedoc makes it
   f.narrow_font = o.narrow_font;
   if (o.cjk_size) f.cjk_size = o.cjk_size;
@@ -136,10 +87,10 @@ makedoc::Options FontOptions(const Options& o) {
 std::string Utf8Of(const Recovered& text) {
   std::string out;
   for (const std::u32string& line : text.lines) {
-    for (char32_t c : line) out += makedoc::EncodeUtf8(c);
+    for (char32_t c : line) out += unicode::EncodeUtf8(c);
     out += '\n';
   }
-  for (char32_t c : text.trailing) out += makedoc::EncodeUtf8(c);
+  for (char32_t c : text.trailing) out += unicode::EncodeUtf8(c);
   return out;
 }
 
@@ -148,7 +99,7 @@ std::string Encode(const std::string& utf8, const std::string& encoding) {
   if (encoding == "UTF-8" || encoding == "utf-8") return utf8;
   iconv_t cd = iconv_open(encoding.c_str(), "UTF-8");
   if (cd == (iconv_t)-1)
-    throw makedoc::ToolError("", "unknown encoding '" + encoding + "' (iconv --list names those known)");
+    throw errors::ToolError("", "unknown encoding '" + encoding + "' (iconv --list names those known)");
   std::unique_ptr<void, int (*)(iconv_t)> closer(cd, iconv_close);
   std::string out;
   char* in = const_cast<char*>(utf8.data());
@@ -162,7 +113,7 @@ std::string Encode(const std::string& utf8, const std::string& encoding) {
     if (r != (size_t)-1 || errno == E2BIG) continue;
     size_t at = (size_t)(in - utf8.data());
     size_t line = 1 + (size_t)std::count(utf8.begin(), utf8.begin() + (long)at, '\n');
-    throw makedoc::ToolError("", "line " + std::to_string(line) + " holds a character " +
+    throw errors::ToolError("", "line " + std::to_string(line) + " holds a character " +
                                      encoding + " cannot encode; nothing was written");
   }
   return out;
@@ -174,15 +125,20 @@ std::string Percent(double v) {
   return text;
 }
 
+// "1 character", "2 characters".
+std::string Counted(size_t n, const std::string& noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 void WriteFacts(const docfile::Document& doc, const Recovered& text, std::ostream& err) {
   const docfile::Image& im = doc.image;
   docfile::Settings s = doc.SavedSettings();
   err << "version " << (doc.version == 110 ? "1.10" : "1.30") << ", "
-      << (im.layout == docfile::Layout::kOwnStub ? "our stub" : "another stub's layout")
+      << (im.stub_kind == docfile::StubKind::kOwnStub ? "our stub" : "another stub's layout")
       << ", payload at file offset " << im.bytes << "\n"
-      << doc.glyphs_read << " glyphs, " << doc.text_bytes << " bytes of text, "
-      << text.lines.size() << " lines\n";
-  if (s.present) {
+      << Counted(doc.glyphs_read, "glyph") << ", " << Counted(doc.text_bytes, "byte")
+      << " of text, " << Counted(text.lines.size(), "line") << "\n";
+  if (s.present && doc.version == 130) {  // 1.10 saves no settings
     char line[96];
     std::snprintf(line, sizeof line, "saved settings: colours %02Xh on %02Xh, Hercules shift %02Xh\n",
                   s.text, s.background, s.sync);
@@ -190,83 +146,90 @@ void WriteFacts(const docfile::Document& doc, const Recovered& text, std::ostrea
   }
 }
 
+std::string IdOf(const Doubt& d) {
+  char id[32];
+  std::snprintf(id, sizeof id, d.wide ? "glyph %u" : "cell %02Xh", d.id);
+  return id;
+}
+
+void WriteTies(const std::vector<Doubt>& ties, std::ostream& err) {
+  if (ties.empty()) return;
+  err << Counted(ties.size(), "bitmap") << " drawn exactly alike by several characters"
+      << " (the one chosen, the others):\n";
+  for (const Doubt& d : ties) {
+    err << "  " << IdOf(d) << " at line " << d.line << ", column " << d.column << ": "
+        << unicode::DescribeChar(d.match.c) << "; also";
+    for (char32_t c : d.twins)
+      if (c != d.match.c) err << " " << unicode::DescribeChar(c);
+    err << "\n";
+  }
+}
+
 void WriteReport(const docfile::Document& doc, const Recovered& text, std::ostream& err) {
   WriteFacts(doc, text, err);
+  WriteTies(text.ties, err);
   std::vector<Doubt> doubts = text.doubts;
   std::stable_sort(doubts.begin(), doubts.end(), [](const Doubt& a, const Doubt& b) {
     return a.match.confidence < b.match.confidence;
   });
-  err << doubts.size() << " bitmaps matched only approximately (likeness, best, next):\n";
+  err << Counted(doubts.size(), "bitmap") << " matched only approximately (likeness, best, next)"
+      << (doubts.empty() ? "" : ":") << "\n";
   for (const Doubt& d : doubts) {
-    char id[32];
-    std::snprintf(id, sizeof id, d.wide ? "glyph %u" : "cell %02Xh", d.id);
-    err << "  " << id << " at line " << d.line << ", column " << d.column << ": "
+    err << "  " << IdOf(d) << " at line " << d.line << ", column " << d.column << ": "
         << Percent(d.match.confidence) << " "
-        << (d.match.c ? makedoc::DescribeChar(d.match.c) : "none (U+FFFD)");
+        << (d.match.c ? unicode::DescribeChar(d.match.c) : "none (U+FFFD)");
     if (d.match.runner_up)
-      err << "; next " << makedoc::DescribeChar(d.match.runner_up) << " "
+      err << "; next " << unicode::DescribeChar(d.match.runner_up) << " "
           << Percent(d.match.runner_confidence);
     err << "\n";
   }
 }
 
 void Summarise(const Options& o, const Recovered& text, std::ostream& err) {
+  if (text.boxes)
+    err << "doctext: " << o.input << ": " << Counted(text.boxes, "character")
+        << " drawn as a box (no font had them) and written as U+FFFD\n";
   if (text.replaced)
-    err << "doctext: " << o.input << ": " << text.replaced << " of " << text.characters
-        << " characters recognised as nothing (likeness below " << Percent(o.threshold)
+    err << "doctext: " << o.input << ": " << text.replaced << " of "
+        << Counted(text.characters, "character")
+        << " recognised as nothing (likeness below " << Percent(o.threshold)
         << ", or no glyph) and written as U+FFFD\n";
   if (text.approximate)
-    err << "doctext: " << o.input << ": " << text.approximate << " characters from "
-        << text.doubts.size() << " bitmaps matched only approximately"
+    err << "doctext: " << o.input << ": " << Counted(text.approximate, "character") << " from "
+        << Counted(text.doubts.size(), "bitmap") << " matched only approximately"
         << (o.report ? "" : " (--report lists them)") << "\n";
 }
 
 void Extract(const Options& o, std::ostream& out, std::ostream& err) {
   docfile::Document doc = docfile::OpenDocument(o.input);
   for (const std::string& p : doc.problems) err << "doctext: warning: " << p << "\n";
-  makedoc::Options fonts = FontOptions(o);
-  Matcher narrow(NarrowReferences(*makedoc::OpenNarrowFont(makedoc::NarrowFontPath(fonts), fonts)),
-                 makedoc::kNarrowCellPx);
+  glyphs::FontChoice fonts = FontOptions(o);
+  Matcher narrow(
+      recovery::NarrowReferences(*glyphs::OpenNarrowFont(glyphs::NarrowFontPath(fonts), fonts)),
+      glyphs::kNarrowCellPx);
   std::vector<Reference> wide_refs;  // a text without glyphs needs no CJK font
   if (doc.glyphs_read)
-    wide_refs = WideReferences(*makedoc::OpenWideFont(makedoc::WideFontPath(fonts), fonts));
-  Matcher wide(std::move(wide_refs), makedoc::kWideCellPx);
+    wide_refs =
+        recovery::WideReferences(*glyphs::OpenWideFont(glyphs::WideFontPath(fonts), fonts));
+  Matcher wide(std::move(wide_refs), glyphs::kWideCellPx);
   Recovered text = RecoverText(doc, Recogniser{&narrow, &wide, o.threshold});
   std::string bytes = Encode(Utf8Of(text), o.encoding);
   if (o.report) WriteReport(doc, text, err);
   Summarise(o, text, err);
-  if (o.output.empty()) {
-    out << bytes;
-    return;
-  }
-  std::string error;
-  if (!payload::WriteFileAtomically(o.output, std::vector<uint8_t>(bytes.begin(), bytes.end()),
-                                    &error))
-    throw makedoc::ToolError("", error);
+  files::WriteOutput(o.output.empty() ? files::kStandardStream : o.output, bytes,
+                     files::Mode::kData, out);
 }
 
 }  // namespace
 
 int RunDoctext(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Options o;
-  try {
-    o = ParseOptions(args);
-  } catch (const UsageError& e) {
-    err << "doctext: " << e.what() << "\n(doctext --help shows the options)\n";
-    return kExitUsage;
-  }
-  if (o.show_help) return out << UsageText(), kExitOk;
-  if (o.show_version) return out << "doctext 1.0 (viewer versions 1.10 and 1.30)\n", kExitOk;
-  try {
+  return cli::Run("doctext", err, [&] {
+    Options o = ParseOptions(args);
+    if (o.show_help) return out << UsageText(), kExitOk;
+    if (o.show_version) return out << "doctext 1.0 (viewer versions 1.10 and 1.30)\n", kExitOk;
     Extract(o, out, err);
-  } catch (const makedoc::ToolError& e) {
-    err << (e.Location().empty() ? "doctext" : e.Location()) << ": error: " << e.what() << "\n";
-    return kExitFailed;
-  } catch (const std::exception& e) {  // DocumentError (it names the file), or the system's
-    err << "doctext: error: " << e.what() << "\n";
-    return kExitFailed;
-  }
-  return kExitOk;
+    return kExitOk;
+  });
 }
 
 }  // namespace doctext

@@ -1,20 +1,28 @@
-// doctext.h — the text of a document executable back out: every cell and
-// glyph the text uses is recognised among the bitmaps makedoc's fonts draw
-// (the same rasterising code), exactly for documents makedoc made, else by
-// the nearest bitmap above a threshold. A library, so its stages can be
-// tested without a process. Host side only.
+// doctext.h — the text of a document executable back out, from the command
+// line: the recognising itself is host/recovery's. A library, so its stages
+// can be tested without a process. Host side only.
 #pragma once
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "docfile/docfile.h"
-#include "doctext/bitmap_match.h"
+#include "recovery/recover.h"
 
 namespace doctext {
 
+using recovery::Bits;
+using recovery::BitsOf;
+using recovery::Doubt;
+using recovery::kReplacement;
+using recovery::Match;
+using recovery::Matcher;
+using recovery::Recogniser;
+using recovery::Recovered;
+using recovery::RecoverText;
+using recovery::Reference;
+
 constexpr double kDefaultThreshold = 0.6;
-constexpr char32_t kReplacement = 0xFFFD;
 
 struct Options {
   std::string input;
@@ -26,32 +34,6 @@ struct Options {
   int cjk_size = 0, narrow_size = 0;  // 0: makedoc's defaults
   bool show_help = false, show_version = false;
 };
-
-// A bitmap of the document that matched no reference exactly.
-struct Doubt {
-  bool wide = false;
-  unsigned id = 0;  // the byte value of a cell, the index of a glyph
-  size_t line = 0, column = 0;  // where the text first uses it, 1-based
-  Match match;
-};
-
-struct Recovered {
-  std::vector<std::u32string> lines;
-  std::u32string trailing;  // behind the last line end
-  size_t characters = 0;    // every character recovered, tabs and U+FFFD included
-  size_t replaced = 0;      // U+FFFD: no bitmap above the threshold, or no glyph
-  size_t approximate = 0;   // characters from a bitmap matched only approximately
-  std::vector<Doubt> doubts;
-};
-
-struct Recogniser {
-  const Matcher* narrow;
-  const Matcher* wide;
-  double threshold;
-};
-
-// The text of `doc` as its viewer reads it, character by character.
-Recovered RecoverText(const docfile::Document& doc, const Recogniser& recogniser);
 
 // The whole program: args without the program name. Text to `out` unless
 // -o names a file; messages and the report to `err`. Returns the exit code.

@@ -4,23 +4,19 @@
 // static web server or as one self-contained HTML file. Host side only.
 #pragma once
 #include <cstdint>
-#include <stdexcept>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "cli/errors.h"
 
 namespace docweb {
 
 // Bad arguments, an unreadable or wrong document, a file that cannot be
 // written: the message names the file concerned.
-class WebError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using WebError = cli::Error;
 // A command line that makes no sense: exit code 2 and a hint.
-class UsageError : public WebError {
- public:
-  using WebError::WebError;
-};
+using cli::UsageError;
 
 constexpr const char* kDocwebVersion = "1.0";
 
@@ -38,9 +34,9 @@ std::string Usage();
 Options ParseOptions(const std::vector<std::string>& args);
 
 // The page's pieces as the browser build left them (page.html, page.css,
-// page.js, viewerNNN.js, viewerNNN.wasm), read from `dir`.
+// page.js, icon.svg, viewerNNN.js, viewerNNN.wasm), read from `dir`.
 struct Assets {
-  std::string page_html, page_css, page_js, module_js;
+  std::string page_html, page_css, page_js, icon_svg, module_js;
   std::vector<uint8_t> module_wasm;
 };
 Assets ReadAssets(const std::string& dir, int version);
@@ -50,11 +46,13 @@ struct Document {
   std::string name;      // file name, as the reader downloads it
   std::string dos_path;  // the program's path in the simulated DOS
   int version = 0;       // 110 or 130
+  size_t payload_at = 0;  // where the payload begins in bytes
+  size_t colour_at = 0;   // where the saved colours lie (1.30); 0: none
   std::vector<uint8_t> bytes;
 };
 // Throws WebError when the file is no document executable, or its stub
 // names no version and `viewer` (110, 130 or 0) gives none either.
-Document ReadDocument(const std::string& path, int viewer);
+Document ReadPageDocument(const std::string& path, int viewer);
 
 // index.html for a folder beside viewerNNN.js/.wasm and the document, or
 // the single file with both embedded.
@@ -64,10 +62,20 @@ std::string SingleFilePage(const Assets& assets, const Document& doc);
 std::string ModuleName(int version);  // "viewer130"
 std::string Base64(const std::vector<uint8_t>& bytes);
 
-// Writes the folder (created if missing, its parent must exist) or the file.
-void WriteSite(const Options& options, const std::string& asset_dir);
+// Runs `program` (the viewer's RunProgram of doc.version) on the document
+// as the page would, without a key; throws WebError, quoting what the
+// viewer wrote, when it ends or stops before it shows a page.
+void CheckShowsPage(const Options& options, const Document& doc,
+                    const std::function<void()>& program);
 
-// The whole tool; returns the exit code.
-int RunTool(int argc, char** argv, const std::string& asset_dir);
+// Writes the folder (created if missing, its parent must exist), the file,
+// or with -o - the single file to standard output.
+void WriteSite(const Options& options, const Document& doc, const std::string& asset_dir);
+
+// The whole tool, for a program built with one version's core (`version`,
+// `program`), or as the front (`version` 0) that runs the sibling program
+// docweb110 or docweb130 of the document's version. Returns the exit code.
+int RunTool(int argc, char** argv, const std::string& asset_dir, int version,
+            const std::function<void()>& program);
 
 }  // namespace docweb

@@ -1,7 +1,11 @@
 // page.cpp — the HTML of the page: the template of the browser build with
-// the document's name, the page's style and script, the keys of the
-// document's version, and the configuration page.js reads; for a single
-// file also the module and the document, in base64. Host side only.
+// the document's name, the page's style, script and icon, the keys of the
+// document's version, the configuration page.js reads, and a content
+// security policy that lets in exactly these (by their SHA-256) and the
+// page's own files; for a single file also the module and the document, in
+// base64. Host side only.
+#include <nettle/sha2.h>
+
 #include <map>
 
 #include "docweb/docweb.h"
@@ -95,20 +99,66 @@ std::string Fill(const std::string& page, const std::map<std::string, std::strin
   }
 }
 
+std::string Sha256(const std::vector<uint8_t>& bytes) {
+  sha256_ctx ctx;
+  sha256_init(&ctx);
+  sha256_update(&ctx, bytes.size(), bytes.data());
+  std::vector<uint8_t> digest(SHA256_DIGEST_SIZE);
+  sha256_digest(&ctx, digest.size(), digest.data());
+  return Base64(digest);
+}
+
+std::string Sha256(const std::string& text) {
+  return Sha256(std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// An inline element whose text the policy names by its hash.
+struct Inline {
+  std::string html, source;  // the element; what the policy names
+};
+
+Inline InlineElement(const char* tag, const std::string& text) {
+  std::string body = "\n" + text + "\n";
+  return {std::string("<") + tag + ">" + body + "</" + tag + ">",
+          "'sha256-" + Sha256(body) + "'"};
+}
+
 std::string Config(const Document& doc, const std::string& extra) {
+  std::vector<uint8_t> payload(doc.bytes.begin() + (long)doc.payload_at, doc.bytes.end());
   return "{\"name\": " + JsonString(doc.name) + ", \"dosPath\": " + JsonString(doc.dos_path) +
          ", \"version\": " + std::to_string(doc.version) +
+         ", \"payloadHash\": " + JsonString(Sha256(payload)) +
+         ", \"colourAt\": " + std::to_string(doc.colour_at) +
          ", \"factory\": " + JsonString("createViewer" + std::to_string(doc.version)) + extra + "}";
 }
 
+// Nothing from elsewhere: scripts and styles only those put in (and, for a
+// folder, its own module), WebAssembly compiled from the module's bytes,
+// fetches of the page's own files and of its own downloads (blob:), the
+// icon as data.
+std::string Policy(const std::string& scripts, const Inline& style, bool own_files) {
+  std::string self = own_files ? "'self' " : "";
+  return "default-src 'none'; script-src " + self + scripts + " 'wasm-unsafe-eval'; style-src " +
+         style.source + "; img-src data: blob:; connect-src " + self +
+         "blob:; base-uri 'none'; form-action 'none'";
+}
+
 std::string Page(const Assets& assets, const Document& doc, const std::string& config,
-                 const std::string& module) {
-  return Fill(assets.page_html, {{"@TITLE@", HtmlText(doc.name)},
-                                 {"@STYLE@", assets.page_css},
-                                 {"@KEYS@", KeysText(doc.version)},
-                                 {"@CONFIG@", config},
-                                 {"@MODULE@", module},
-                                 {"@SCRIPT@", assets.page_js}});
+                 const std::string& module_html, const std::string& module_source) {
+  Inline style = InlineElement("style", assets.page_css);
+  Inline script = InlineElement("script", assets.page_js);
+  std::string scripts = script.source + (module_source.empty() ? "" : " " + module_source);
+  std::string icon = "data:image/svg+xml;base64," +
+                     Base64(std::vector<uint8_t>(assets.icon_svg.begin(), assets.icon_svg.end()));
+  return Fill(assets.page_html,
+              {{"@TITLE@", HtmlText(doc.name)},
+               {"@POLICY@", Policy(scripts, style, module_source.empty())},
+               {"@ICON@", icon},
+               {"@STYLE@", style.html},
+               {"@KEYS@", KeysText(doc.version)},
+               {"@CONFIG@", config},
+               {"@MODULE@", module_html},
+               {"@SCRIPT@", script.html}});
 }
 
 }  // namespace
@@ -131,8 +181,10 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
 }
 
 std::string FolderPage(const Assets& assets, const Document& doc) {
-  std::string config = Config(doc, ", \"documentUrl\": " + JsonString(UrlPath(doc.name)));
-  return Page(assets, doc, config, "<script src=\"" + ModuleName(doc.version) + ".js\"></script>");
+  std::string module = ModuleName(doc.version);
+  std::string config = Config(doc, ", \"documentUrl\": " + JsonString(UrlPath(doc.name)) +
+                                       ", \"moduleUrl\": " + JsonString(module + ".wasm"));
+  return Page(assets, doc, config, "<script src=\"" + module + ".js\"></script>", "");
 }
 
 std::string SingleFilePage(const Assets& assets, const Document& doc) {
@@ -141,7 +193,8 @@ std::string SingleFilePage(const Assets& assets, const Document& doc) {
   std::string config =
       Config(doc, ", \"documentBase64\": \"" + Base64(doc.bytes) + "\", \"moduleBase64\": \"" +
                       Base64(assets.module_wasm) + "\"");
-  return Page(assets, doc, config, "<script>\n" + assets.module_js + "\n</script>");
+  Inline module = InlineElement("script", assets.module_js);
+  return Page(assets, doc, config, module.html, module.source);
 }
 
 }  // namespace docweb

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "docfile/docfile.h"
 #include "makedoc/diagnostics.h"
 #include "makedoc/line_layout.h"
 
 namespace makedoc {
 
-// Cells the viewer draws itself, whatever the document holds.
-constexpr uint8_t kUpArrowCell = 0x18;
-constexpr uint8_t kDownArrowCell = 0x19;
-constexpr char32_t kUpArrow = 0x2191;
-constexpr char32_t kDownArrow = 0x2193;
+using docfile::kDownArrow;
+using docfile::kDownArrowCell;
+using docfile::kUpArrow;
+using docfile::kUpArrowCell;
 
 struct CodedDocument {
   std::vector<std::string> lines;          // payload coding, without line ends

@@ -12,10 +12,12 @@
 #include <cctype>
 
 #include "makedoc/diagnostics.h"
-#include "makedoc/east_asian_width.h"
+#include "unicode/east_asian_width.h"
 
 namespace makedoc {
 namespace {
+
+using unicode::IsDoubleWidth;
 
 constexpr char32_t kCodePoints = 0x110000;
 

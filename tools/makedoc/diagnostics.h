@@ -2,36 +2,19 @@
 // warnings that do not, each naming the file, line and column concerned.
 #pragma once
 #include <ostream>
-#include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
+
+#include "errors/tool_error.h"
+#include "unicode/utf8.h"
 
 namespace makedoc {
 
-// A place in an input file; 0 stands for "not known" (no line, or no column).
-struct TextPos {
-  int line = 0;
-  int column = 0;
-};
-
-// "file:line:column", or shorter when the line or the column is not known.
-std::string Where(const std::string& file, TextPos pos = {});
-
-// Ends the conversion. `where` is empty for errors of no particular file.
-class ToolError : public std::runtime_error {
- public:
-  ToolError(std::string where, const std::string& message)
-      : std::runtime_error(message), where_(std::move(where)) {}
-  // An error at a line of `file`: told among the warnings in line order.
-  ToolError(const std::string& file, TextPos pos, const std::string& message);
-  const std::string& Location() const { return where_; }
-  TextPos Pos() const { return pos_; }
-
- private:
-  std::string where_;
-  TextPos pos_;
-};
+using errors::TextPos;
+using errors::ToolError;
+using errors::Where;
+using unicode::DescribeChar;
+using unicode::EncodeUtf8;
 
 // "where: warning: message" on its own line.
 void Warn(std::ostream& err, const std::string& where, const std::string& message);
@@ -42,6 +25,8 @@ class Report {
  public:
   void Warn(const std::string& file, TextPos pos, const std::string& message);
   void Error(const std::string& file, TextPos pos, const std::string& message);
+  // What the conversion did that a reader may want to know: "note:".
+  void Note(const std::string& file, TextPos pos, const std::string& message);
   // The error that ended the conversion: in line order when it has a line,
   // else after everything else.
   void Fail(const ToolError& error);
@@ -50,16 +35,38 @@ class Report {
   void Flush(std::ostream& err);
 
  private:
-  struct Note {
+  struct Entry {
     TextPos pos;
     std::string text;
   };
-  std::vector<Note> notes_;
+  std::vector<Entry> notes_;
   int errors_ = 0;
 };
 
-// A character as a reader recognises it: U+4E2D '中'.
-std::string DescribeChar(char32_t c);
-std::string EncodeUtf8(char32_t c);
+// Notes of one kind, told at most kShownPerKind at a time: a coloured text
+// would otherwise bury the way out under thousands of lines. The notes go to
+// the report in line order; after the tenth, one line counts the rest and
+// names the way out again.
+class NoteFlood {
+ public:
+  static constexpr size_t kShownPerKind = 10;
+  // `rest` follows the count in the closing line: "and 42" + rest.
+  NoteFlood(std::string file, bool errors, std::string rest)
+      : file_(std::move(file)), errors_(errors), rest_(std::move(rest)) {}
+  void Add(TextPos pos, std::string message) { notes_.push_back({pos, std::move(message)}); }
+  size_t Count() const { return notes_.size(); }
+  // Hands the notes to `report` and forgets them.
+  void Finish(Report* report);
+
+ private:
+  struct Item {
+    TextPos pos;
+    std::string message;
+  };
+  std::string file_;
+  bool errors_;
+  std::string rest_;
+  std::vector<Item> notes_;
+};
 
 }  // namespace makedoc

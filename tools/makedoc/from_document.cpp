@@ -96,7 +96,7 @@ std::vector<uint8_t> PayloadOf(const docfile::Document& src, const std::vector<u
   std::copy_n(src.bytes.begin() + (long)src.FontAt(), payload::kFontBytes, font.cells.begin());
   std::vector<payload::Glyph> glyphs(src.glyphs_read);
   for (size_t i = 0; i < glyphs.size(); ++i) {
-    docfile::Glyph g = src.GlyphOf(i);
+    docfile::Glyph g = src.GlyphBitmap(i);
     std::copy(g.begin(), g.end(), glyphs[i].rows.begin());
   }
   return payload::BuildPayload(font, glyphs, text);

@@ -4,19 +4,23 @@
 // bitmaps, and write stub and payload as one executable per volume.
 #include "makedoc/makedoc.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <memory>
 
+#include "cli/cli.h"
+#include "files/files.h"
+#include "glyphs/cell_font.h"
+#include "glyphs/font_choice.h"
 #include "makedoc/cell_builder.h"
-#include "makedoc/cell_font.h"
 #include "makedoc/chapters.h"
 #include "makedoc/char_coding.h"
 #include "makedoc/controls.h"
 #include "makedoc/diagnostics.h"
-#include "makedoc/document_fonts.h"
+#include "makedoc/encoding_guess.h"
 #include "makedoc/file_access.h"
 #include "makedoc/line_layout.h"
+#include "makedoc/look_alikes.h"
 #include "makedoc/settings_preset.h"
 #include "makedoc/text_decoder.h"
 #include "makedoc/volume_menu.h"
@@ -28,7 +32,7 @@ namespace {
 
 constexpr int kMaxWideLineWarnings = 10;
 
-bool IsStream(const std::string& path) { return path == kStandardStream; }
+using files::IsStream;
 
 // Whatever makedoc reads must survive it: the output may be none of them.
 void CheckOutputIsNoInput(const Options& o, const std::string& stub) {
@@ -42,21 +46,116 @@ void CheckOutputIsNoInput(const Options& o, const std::string& stub) {
 }
 
 std::vector<uint8_t> ReadInput(const Options& o, std::istream& in) {
-  if (!IsStream(o.input)) return ReadFileBytes(o.input);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  return bytes;
+  try {
+    return files::ReadInput(o.input, in);
+  } catch (const cli::Error& e) {
+    throw ToolError(e.Location(), e.what());
+  }
 }
 
 std::string InputName(const Options& o) { return IsStream(o.input) ? "<stdin>" : o.input; }
 
-std::vector<DocumentLine> ReadDocument(const Options& o, const CharWidths& widths,
-                                       std::istream& in) {
+// The text as the document will hold it, and a hint for the drawing stage
+// when it holds private-use characters (most often an encoding mistaken).
+struct SourceText {
+  std::vector<DocumentLine> lines;
+  std::string private_use_hint;
+};
+
+void NoteEndOfFileMark(const DecodedText& text, const std::string& file, Report* report) {
+  if (text.end_mark.line == 0 || text.bytes_after_mark == 0) return;
+  size_t n = text.bytes_after_mark;
+  report->Note(file, text.end_mark,
+               "the text ends at this DOS end-of-file mark (Ctrl-Z), as DOS reads it; the " +
+                   std::to_string(n) + (n == 1 ? " byte" : " bytes") + " after it" +
+                   (text.padding_after_mark ? " (padding)" : "") + (n == 1 ? " was" : " were") +
+                   " left out");
+}
+
+bool HoldsPrivateUse(const std::vector<std::u32string>& lines) {
+  for (const std::u32string& line : lines)
+    if (std::any_of(line.begin(), line.end(), IsPrivateUse)) return true;
+  return false;
+}
+
+SourceText ReadTextLines(const Options& o, const std::vector<uint8_t>& bytes,
+                         const std::string& encoding, const CharWidths& widths, Report* report) {
   std::string name = InputName(o);
-  std::vector<std::u32string> input = DecodeLines(ReadInput(o, in), o.encoding, name);
+  DecodedText decoded = DecodeText(bytes, encoding, name);
+  NoteEndOfFileMark(decoded, name, report);
+  std::vector<std::u32string>& input = decoded.lines;
   if (input.empty()) throw ToolError(name, "the file is empty; a document needs at least one line");
   HandleControls(&input, o.strip_controls, name);
-  return LayOutLines(input, o.wrap, widths);
+  SourceText text;
+  if (HoldsPrivateUse(input)) text.private_use_hint = PrivateUseHint(bytes, encoding);
+  text.lines = LayOutLines(input, o.wrap, widths);
+  return text;
+}
+
+bool IsBoxDrawing(char32_t c) { return c >= 0x2500 && c <= 0x257F; }
+
+bool HoldsBoxDrawing(const DocumentLine& line) {
+  return std::any_of(line.chars.begin(), line.chars.end(), IsBoxDrawing);
+}
+
+// A table's rule: nothing but box drawing (three or more) and blanks.
+bool IsRule(const DocumentLine& line) {
+  size_t box = 0;
+  for (char32_t c : line.chars) {
+    if (c == ' ' || c == '\t') continue;
+    if (!IsBoxDrawing(c)) return false;
+    ++box;
+  }
+  return box >= 3;
+}
+
+// Whether the lines [first, end) all end in the same column: a table drawn
+// for one-column box lines, as a UTF-8 terminal shows it.
+bool LinesUp(const std::vector<DocumentLine>& lines, size_t first, size_t end,
+             const CharWidths& widths) {
+  auto width = [&](size_t i) {
+    std::u32string chars = lines[i].chars;
+    while (!chars.empty() && (chars.back() == ' ' || chars.back() == '\t')) chars.pop_back();
+    return LineWidth(chars, widths);
+  };
+  for (size_t i = first + 1; i < end; ++i)
+    if (width(i) != width(first)) return false;
+  return true;
+}
+
+// A table converted from GBK or Big5 to UTF-8 draws its box lines one
+// column wide next to two-column characters: nothing is refused, the layout
+// just falls apart. Warned of where a line mixes the two in a table (a run
+// of lines with box drawing, one of them a rule), unless it lines up as it is. Curly quotes are
+// Ambiguous too but in nearly every line of Chinese prose, so only box
+// drawing counts.
+void WarnAmbiguousTables(const std::vector<DocumentLine>& lines, const CharWidths& widths,
+                         const std::string& file, Report* report) {
+  if (widths.BySourceBytes() || widths.IsWide(0x2500)) return;
+  NoteFlood flood(file, false,
+                  " more lines mix one-column box drawing with double-width characters "
+                  "(--ambiguous wide)");
+  for (size_t first = 0; first < lines.size(); ++first) {
+    if (!HoldsBoxDrawing(lines[first])) continue;
+    size_t end = first;
+    while (end < lines.size() && HoldsBoxDrawing(lines[end])) ++end;
+    bool table = std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                             lines.begin() + static_cast<std::ptrdiff_t>(end), IsRule);
+    bool aligned = !table || LinesUp(lines, first, end, widths);
+    for (size_t i = first; i < end && !aligned; ++i) {
+      const std::u32string& chars = lines[i].chars;
+      bool wide = std::any_of(chars.begin(), chars.end(),
+                              [&widths](char32_t c) { return c != '\t' && widths.IsWide(c); });
+      if (!wide) continue;
+      int column =
+          static_cast<int>(std::find_if(chars.begin(), chars.end(), IsBoxDrawing) - chars.begin());
+      flood.Add({lines[i].source_line, lines[i].source_column + column},
+                "box drawing takes one column here and the characters beside it two, so the "
+                "table does not line up; a text converted from GBK or Big5 needs --ambiguous wide");
+    }
+    first = end - 1;
+  }
+  flood.Finish(report);
 }
 
 void WarnWideLines(const std::vector<DocumentLine>& lines, const CharWidths& widths,
@@ -122,24 +221,32 @@ struct Fonts {
   std::string narrow_path, wide_path;
 };
 
-std::vector<uint8_t> BuildPayloadBytes(const Options& o, const CodedDocument& coded,
-                                       const std::vector<uint8_t>& text, Fonts* fonts,
-                                       Report* report) {
-  if (!fonts->narrow) {
-    fonts->narrow_path = NarrowFontPath(o);
-    fonts->narrow = OpenNarrowFont(fonts->narrow_path, o);
-    WarnCutRows(*fonts->narrow, report);
-  }
+// The fonts the options choose.
+glyphs::FontChoice FontChoiceOf(const Options& o) {
+  return glyphs::FontChoice{o.cjk_font, o.cjk_size, o.narrow_font, o.narrow_size};
+}
+
+void OpenFonts(const Options& o, bool wide, Fonts* fonts, Report* report) {
+  fonts->narrow_path = glyphs::NarrowFontPath(FontChoiceOf(o));
+  fonts->narrow = glyphs::OpenNarrowFont(fonts->narrow_path, FontChoiceOf(o));
+  WarnCutRows(*fonts->narrow, report);
   // A text without double-width characters needs no CJK font at all.
-  if (!coded.glyph_chars.empty() && !fonts->wide) {
-    fonts->wide_path = WideFontPath(o);
-    fonts->wide = OpenWideFont(fonts->wide_path, o);
-    WarnCutRows(*fonts->wide, report);
-  }
-  BitmapSources sources{fonts->narrow.get(), fonts->wide.get(),  o.missing,        InputName(o),
-                        &fonts->fallback,    fonts->narrow_path, fonts->wide_path, o.cjk_size};
-  Bitmaps bitmaps = BuildBitmaps(coded, sources, report);
-  return payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text);
+  if (!wide) return;
+  fonts->wide_path = glyphs::WideFontPath(FontChoiceOf(o));
+  fonts->wide = glyphs::OpenWideFont(fonts->wide_path, FontChoiceOf(o));
+  WarnCutRows(*fonts->wide, report);
+}
+
+// Every character of the whole text drawn once, before any volume is built:
+// all that cannot be drawn are told in one run, not one volume's at a time.
+DrawnChars DrawText(const Options& o, const SourceText& text, const CharWidths& widths,
+                    Report* report) {
+  NeededChars chars = CollectChars(text.lines, widths);
+  Fonts fonts;
+  OpenFonts(o, !chars.wide.empty(), &fonts, report);
+  BitmapSources sources{fonts.narrow.get(), fonts.wide.get(),  o.missing,       InputName(o),
+                        &fonts.fallback,    fonts.narrow_path, fonts.wide_path, o.cjk_size};
+  return DrawChars(chars, sources, report, text.private_use_hint);
 }
 
 }  // namespace
@@ -148,8 +255,7 @@ std::vector<uint8_t> BuildPayloadBytes(const Options& o, const CodedDocument& co
 void CheckOutput(const Options& o, const std::string& stub, Report* report) {
   CheckOutputIsNoInput(o, stub);
   if (IsStream(o.output)) return;
-  std::string error;
-  if (!payload::CheckWritable(o.output, &error)) throw ToolError("", error);
+  files::CheckWritable(o.output);
   if (!o.split && !IsDosName(o.output)) {
     report->Warn(o.output, {},
                  "DOS cannot hold this name (8 characters, a dot and 3 at most); "
@@ -159,18 +265,13 @@ void CheckOutput(const Options& o, const std::string& stub, Report* report) {
 
 void WriteAll(const Options& o, const std::vector<std::string>& names,
               const std::vector<std::vector<uint8_t>>& files, std::ostream& out) {
-  if (IsStream(o.output)) {
-    out.write(reinterpret_cast<const char*>(files[0].data()),
-              static_cast<std::streamsize>(files[0].size()));
-    out.flush();
-    if (!out) throw ToolError("", "cannot write the executable to standard output");
-    return;
-  }
+  if (IsStream(o.output)) return files::WriteStandardOutput(out, files[0].data(), files[0].size());
   for (size_t k = 0; k < files.size(); ++k) {
-    std::string error;
-    if (!payload::WriteFileAtomically(names[k], files[k], &error)) {
+    try {
+      files::ReplaceFile(names[k], files[k], files::Mode::kExecutable);
+    } catch (const cli::Error&) {
       for (size_t j = 0; j < k; ++j) std::remove(names[j].c_str());  // all volumes or none
-      throw ToolError("", error);
+      throw;
     }
   }
   if (o.split) {
@@ -178,17 +279,14 @@ void WriteAll(const Options& o, const std::vector<std::string>& names,
   }
 }
 
+namespace {
 
-void ConvertDocument(const Options& o, const Streams& io, Report* report) {
-  if (!o.from.empty()) return ConvertFromDocument(o, io, report);
-  std::string stub_path = FindStub(o.version, o.stub_file);
-  CheckOutput(o, stub_path, report);
-  std::vector<uint8_t> stub = ReadStub(stub_path, o.version);
-  ApplyPresets(o, &stub);
-  CharWidths widths(o.encoding, o.ambiguous);
-  std::vector<DocumentLine> lines = ReadDocument(o, widths, io.in);
+void ConvertText(const Options& o, const SourceText& text, const CharWidths& widths,
+                 const std::vector<uint8_t>& stub, const Streams& io, Report* report) {
   std::string name = InputName(o);
+  const std::vector<DocumentLine>& lines = text.lines;
   if (!o.wrap) WarnWideLines(lines, widths, name, report);
+  WarnAmbiguousTables(lines, widths, name, report);
   Limits limits = LimitsFor(o.version, stub, o.memory_kb);
   const bool menu = o.split && !o.no_menu;
   std::vector<uint8_t> menu_stub;
@@ -205,13 +303,15 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
                  "DOS cannot hold the volumes' names (8 characters, a dot and 3 at "
                  "most); rename them before copying them to a PC");
   }
-  Fonts fonts;
+  DrawnChars drawn = DrawText(o, text, widths, report);
   std::vector<std::vector<uint8_t>> files;
   auto build = [&](const std::vector<uint8_t>& program, const std::vector<DocumentLine>& part) {
     CodedDocument coded = CodeDocument(part, o.version, name, widths);
-    std::vector<uint8_t> text = payload::EncodeText(o.version, coded.lines);
-    files.push_back(
-        payload::BuildDocument(program, BuildPayloadBytes(o, coded, text, &fonts, report)));
+    Bitmaps bitmaps = BitmapsFor(coded, drawn);
+    OrderLookAlikes(bitmaps, &coded);
+    std::vector<uint8_t> text_bytes = payload::EncodeText(o.version, coded.lines);
+    files.push_back(payload::BuildDocument(
+        program, payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text_bytes)));
   };
   for (const Volume& v : volumes) {
     build(stub, std::vector<DocumentLine>(lines.begin() + static_cast<std::ptrdiff_t>(v.first),
@@ -231,6 +331,25 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
   WriteAll(o, names, files, io.out);
 }
 
+}  // namespace
+
+void ConvertDocument(const Options& o, const Streams& io, Report* report) {
+  if (!o.from.empty()) return ConvertFromDocument(o, io, report);
+  std::string stub_path = FindStub(o.version, o.stub_file);
+  CheckOutput(o, stub_path, report);
+  std::vector<uint8_t> stub = ReadStub(stub_path, o.version);
+  ApplyPresets(o, &stub);
+  SourceText text;
+  CharWidths widths;
+  {
+    std::vector<uint8_t> bytes = ReadInput(o, io.in);  // let go of once decoded
+    std::string encoding = InputEncoding(bytes, o.encoding);
+    widths = CharWidths(encoding, o.ambiguous);
+    text = ReadTextLines(o, bytes, encoding, widths, report);
+  }
+  ConvertText(o, text, widths, stub, io, report);
+}
+
 void ConvertDocument(const Options& o, std::ostream& err) {
   Report report;
   try {
@@ -244,35 +363,25 @@ void ConvertDocument(const Options& o, std::ostream& err) {
 
 int RunMakedoc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                std::istream& in) {
-  Options options;
-  try {
-    options = ParseOptions(args);
-  } catch (const UsageError& e) {
-    err << "makedoc: " << e.what() << "\n(makedoc --help shows the options)\n";
-    return kExitUsage;
-  }
-  if (options.show_help) {
-    out << UsageText();
-    return kExitOk;
-  }
-  if (options.show_version) {
-    out << "makedoc " << kMakedocVersion << " (viewer versions 1.10 and 1.30)\n";
-    return kExitOk;
-  }
-  Report report;
-  try {
-    ConvertDocument(options, Streams{in, out, err}, &report);
-  } catch (const ToolError& e) {
-    report.Fail(e);
+  return cli::Run("makedoc", err, [&] {
+    Options options = ParseOptions(args);
+    if (options.show_help) return out << UsageText(), kExitOk;
+    if (options.show_version)
+      return out << "makedoc " << kMakedocVersion << " (viewer versions 1.10 and 1.30)\n", kExitOk;
+    Report report;
+    try {
+      ConvertDocument(options, Streams{in, out, err}, &report);
+    } catch (const ToolError& e) {
+      report.Fail(e);
+      report.Flush(err);
+      return kExitFailed;
+    } catch (...) {  // PayloadError, or the system's own: told by cli::Run
+      report.Flush(err);
+      throw;
+    }
     report.Flush(err);
-    return kExitFailed;
-  } catch (const std::exception& e) {  // PayloadError, or the system's own
-    report.Flush(err);
-    err << "makedoc: error: " << e.what() << '\n';
-    return kExitFailed;
-  }
-  report.Flush(err);
-  return kExitOk;
+    return kExitOk;
+  });
 }
 
 }  // namespace makedoc

@@ -1,10 +1,11 @@
 // options.h — makedoc's command line.
 #pragma once
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/errors.h"
+#include "files/files.h"
 #include "makedoc/cell_builder.h"
 #include "makedoc/char_width.h"
 #include "makedoc/volumes.h"
@@ -12,7 +13,7 @@
 namespace makedoc {
 
 // "-" as input or output: standard input or output.
-constexpr const char* kStandardStream = "-";
+using files::kStandardStream;
 
 struct Options {
   std::string input;
@@ -20,7 +21,7 @@ struct Options {
   std::string output;
   int version = 130;
   std::string stub_file;  // empty: the build's stub of that version
-  std::string encoding = "UTF-8";
+  std::string encoding;   // empty: UTF-8, or UTF-16 by its byte order mark
   AmbiguousWidth ambiguous = AmbiguousWidth::kNarrow;
   bool wrap = false;
   bool split = false;
@@ -43,15 +44,7 @@ struct Options {
 };
 
 // A command line that makes no sense; the message says what is wrong.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The fonts used when none is given, found through fontconfig; throws
-// ToolError naming the family and its Debian package when none is installed.
-std::string DefaultCjkFont(int pixel_size = 15);
-std::string DefaultNarrowFont(int pixel_size = 16);
+using cli::UsageError;
 
 // Hercules shift steps F5 (+) and F6 (-) may take from the default: the
 // sync position stays inside the 1.30 line of 52 characters after the 40 shown.

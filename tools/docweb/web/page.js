@@ -10,6 +10,11 @@
   const note = document.getElementById('note');
   const choice = document.getElementById('adapter');
   const download = document.getElementById('download');
+  const originalLink = document.getElementById('original');
+  const again = document.getElementById('again');
+  const dos = document.getElementById('dos');
+  const dosText = document.getElementById('dos-text');
+  const restartButton = document.getElementById('restart');
 
   // Key words of the BIOS keyboard service for the viewer's keys.
   const kKeyWords = {
@@ -21,18 +26,25 @@
   const kF2 = kKeyWords.F2;
   const kSaveKeys = [kKeyWords.F9, kKeyWords.y, kKeyWords.Y];  // F9 and its prompt's yes
   const kAdapters = ['cga', 'ega', 'vga', 'herc'];
+  // Text rows of a page on each adapter, as the viewer computes them.
+  const kPageRows = { cga: 12, ega: 22, vga: 30, herc: config.version === 110 ? 25 : 26 };
+  // The colours F7 and F8 step through, in their order.
+  const kColourCycle = [0, 1, 2, 3, 4, 5, 6, 7, 56, 57, 58, 59, 60, 61, 62, 63];
+  const kStorageKey = 'docweb:' + config.payloadHash;
   const kRunEnded = 0, kRunAbandoned = 1;
   const kFolder = '/doc';
 
   // What a test (or a curious reader) can look at.
   const state = window.docweb = {
-    idle: false, keysTaken: 0, runs: 0, ended: false, failed: false,
-    firstPageMs: null, adapter: null, savedCopy: null,
+    idle: false, keysTaken: 0, runs: 0, ended: false, failed: false, loadFailed: false,
+    firstPageMs: null, adapter: null, savedCopy: null, endMessage: null,
+    line: 1, colours: null,  // the page's top line and {background, text}, as the viewer last showed them
   };
 
   let viewer = null;       // the module
   let original = null;     // the document's bytes as loaded
   let queue = [];          // key words typed, not yet handed over
+  let replay = [];         // keys the page presses at a run's start: the colours and place kept
   let waiting = null;      // the viewer's pending wait: {resolve, room}
   let restart = false;     // the next wait ends the run
   let mayHaveSaved = false;
@@ -40,32 +52,92 @@
 
   function say(text) { note.textContent = text; }
 
-  // Hands typed keys to a waiting viewer; with a restart pending, none.
+  // Hands keys to a waiting viewer, the replayed ones first; with a
+  // restart pending, none.
   function handOver() {
     if (!waiting) return;
-    if (!restart && !queue.length) return;
+    if (!restart && !queue.length && !replay.length) return;
     const w = waiting;
     waiting = null;
     state.idle = false;
-    const keys = restart ? [] : queue.splice(0, w.room);
-    state.keysTaken += keys.length;
-    if (keys.some(k => kSaveKeys.includes(k))) mayHaveSaved = true;
-    w.resolve(keys);
+    if (restart) return w.resolve([]);
+    const keys = replay.splice(0, w.room);
+    const typed = queue.splice(0, w.room - keys.length);
+    state.keysTaken += typed.length;
+    if (typed.some(k => kSaveKeys.includes(k))) mayHaveSaved = true;
+    w.resolve(keys.concat(typed));
   }
 
-  function nextKeys(room) {
+  function nextKeys(room, shown) {
     return new Promise(resolve => {
       waiting = { resolve, room };
       if (mayHaveSaved) offerSavedCopy();
-      state.idle = !restart && !queue.length;
+      state.idle = !restart && !queue.length && !replay.length;
+      if (state.idle) keepPlace(shown);
       handOver();
     });
   }
 
+  // The place: the address (#ega&line=40) and, for this document, the
+  // browser's storage, so that a copied link or the next visit opens there.
+  function readAddress() {
+    const place = {};
+    for (const part of location.hash.slice(1).toLowerCase().split('&')) {
+      const line = /^line=([0-9]+)$/.exec(part);
+      if (kAdapters.includes(part)) place.adapter = part;
+      else if (line) place.line = Math.max(1, Math.min(Number(line[1]), 1e6));
+    }
+    return place;
+  }
+
+  function writeAddress() {
+    history.replaceState(null, '', '#' + state.adapter + (state.line > 1 ? '&line=' + state.line : ''));
+  }
+
+  function stored() {
+    try { return JSON.parse(localStorage.getItem(kStorageKey)) || {}; } catch (e) { return {}; }
+  }
+
+  function keepPlace(shown) {
+    const colours = { background: shown.background, text: shown.text };
+    if (shown.topLine === state.line && state.colours &&
+        state.colours.background === colours.background && state.colours.text === colours.text) return;
+    state.line = shown.topLine;
+    state.colours = colours;
+    writeAddress();
+    try {
+      localStorage.setItem(kStorageKey, JSON.stringify({ line: state.line, colours }));
+    } catch (e) { /* no storage here (a private window, say): the address still tells */ }
+  }
+
+  // The keys that bring a fresh run to the colours and the top line kept:
+  // F7 and F8 as often as the cycle needs from the colours the file starts
+  // with, then the place as Down pressed line - 1 times would reach it (as
+  // PgDn for each whole page: the same page, clamped the same way).
+  function replayKeys(file, line, colours) {
+    const keys = [];
+    if (colours) {
+      const at = config.colourAt;
+      const start = at && file.length > at + 1 ? { background: file[at], text: file[at + 1] }
+                                               : { background: 0x00, text: 0x3F };
+      const steps = (from, to) => {
+        const a = kColourCycle.indexOf(from), b = kColourCycle.indexOf(to);
+        return a < 0 || b < 0 ? 0 : (b - a + 16) % 16;
+      };
+      for (let i = steps(start.text, colours.text); i > 0; --i) keys.push(kKeyWords.F7);
+      for (let i = steps(start.background, colours.background); i > 0; --i) keys.push(kKeyWords.F8);
+    }
+    const rows = kPageRows[state.adapter], down = line - 1;
+    for (let i = Math.floor(down / rows); i > 0; --i) keys.push(kKeyWords.PageDown);
+    for (let i = down % rows; i > 0; --i) keys.push(kKeyWords.ArrowDown);
+    return keys;
+  }
+
   function press(word) {
-    if (state.ended) { startRun(); return; }  // any key after Esc reads again
-    say(word === kF2 ? 'There is no command interpreter here: F2 only shows the viewer\'s message.' : '');
-    queue.push(word);
+    if (state.loadFailed) return;  // the reason stays; the button tries again
+    if (state.ended) { startRun(1); return; }  // any key after the end reads again
+    if (viewer) say(word === kF2 ? 'There is no command interpreter here: F2 shows the viewer\'s own message.' : '');
+    queue.push(word);  // keys typed while the page loads go to the first run
     handOver();
   }
 
@@ -108,26 +180,28 @@
     say('Settings saved into the copy of ' + config.name + ' (download it below the bar).');
   }
 
-  function chosenAdapter() {
-    const hash = location.hash.slice(1).toLowerCase();
-    return kAdapters.includes(hash) ? hash : 'vga';
-  }
-
-  // One run from the start, on the chosen adapter. A run still waiting is
-  // ended first; the new one starts when it has returned.
+  // One run on the chosen adapter, at `line` (the first page: 1) with the
+  // colours kept. A run still waiting is ended first; the new one starts
+  // when it has returned.
   let running = null;
-  async function startRun() {
+  async function startRun(line) {
     if (running) {
       restart = true;
       handOver();
       await running;
-      return startRun();
+      return startRun(line);
     }
     restart = false;
     if (state.runs) queue = [];  // keys typed while the page loaded go to the first run
     state.ended = state.failed = false;
-    state.adapter = chosenAdapter();
+    state.endMessage = null;
+    dos.hidden = true;
+    canvas.hidden = false;
+    state.adapter = readAddress().adapter || state.adapter || 'vga';
     choice.value = state.adapter;
+    state.line = line;
+    writeAddress();
+    replay = replayKeys(viewer.FS.readFile(path), line, state.colours);
     state.runs += 1;
     say('');
     running = viewer.ccall('RunDocument', 'number', ['string', 'string', 'number'],
@@ -139,14 +213,32 @@
     if (result === kRunAbandoned) return;
     state.ended = true;
     state.failed = result !== kRunEnded;
+    const message = viewer.ccall('ConsoleAfterLastPicture', 'string', [], []).replace(/\x07/g, '');
+    if (message.trim()) showTextScreen(message);
     say(state.failed ? 'The viewer stopped unexpectedly. Press any key to start again.'
-                     : 'The viewer has ended (Esc). Press any key to read again.');
+        : message.trim() ? 'The viewer has ended with this message. Press any key to start again.'
+        : 'The viewer has ended (Esc). Press any key to read again.');
+  }
+
+  // What DOS's text screen shows when the viewer ends with a message: the
+  // command, the message, the prompt.
+  function showTextScreen(message) {
+    state.endMessage = message.replace(/\r\n?/g, '\n').replace(/\n+$/, '');
+    const command = config.dosPath.replace(/^.*[\\:]/, '').replace(/\..*$/, '');
+    dosText.textContent = 'C:\\>' + command + ' /' + state.adapter.charAt(0).toUpperCase() +
+                          '\n' + state.endMessage + '\n\nC:\\>';
+    canvas.hidden = true;
+    dos.hidden = false;
+    restartButton.focus();
   }
 
   function onKey(event) {
     if (event.ctrlKey || event.altKey || event.metaKey) return;
-    if (event.target === choice) return;
+    if (event.target instanceof HTMLButtonElement || event.target instanceof HTMLAnchorElement) return;
     const word = kKeyWords[event.key];
+    // On the adapter list only the arrows are the viewer's (a stray one
+    // would switch the adapter and start again); the list opens with Alt+Down.
+    if (event.target === choice && !(word === kKeyWords.ArrowUp || word === kKeyWords.ArrowDown)) return;
     if (word === undefined) {
       if (state.ended && event.key.length === 1) press(0);
       return;
@@ -172,35 +264,64 @@
     return bytes;
   }
 
-  async function loadDocument() {
-    if (config.documentBase64) return fromBase64(config.documentBase64);
-    const response = await fetch(config.documentUrl);
-    if (!response.ok) throw new Error('cannot load ' + config.documentUrl + ' (' + response.status + ')');
-    return new Uint8Array(await response.arrayBuffer());
+  // Bytes loaded so far of the module and the document, in the note.
+  const loaded = {};
+  function kib(n) { return (n / 1024).toFixed(n < 10240 ? 1 : 0) + ' KB'; }
+  function showProgress() {
+    if (state.loadFailed) return;  // the reason stays; a fetch still coming says nothing
+    const parts = [];
+    for (const [what, p] of Object.entries(loaded))
+      parts.push(what + ' ' + kib(p.got) + (p.total ? ' of ' + kib(p.total) : ''));
+    say('Loading ' + parts.join(', ') + '…');
   }
 
-  async function main() {
-    document.title = config.name;
-    window.addEventListener('keydown', onKey);
-    window.addEventListener('resize', fit);
-    window.addEventListener('hashchange', () => { if (viewer) startRun(); });
-    choice.addEventListener('change', () => {
-      history.replaceState(null, '', '#' + choice.value);
-      canvas.focus();
-      startRun();
-    });
-    for (const button of document.querySelectorAll('#touch button'))
-      button.addEventListener('click', () => press(kKeyWords[button.dataset.key]));
-    canvas.addEventListener('touchstart', onTouchStart, { passive: true });
-    canvas.addEventListener('touchend', onTouchEnd, { passive: true });
-    canvas.addEventListener('click', () => { if (state.ended) press(0); });
-    canvas.focus();
-    fit();
+  // One of the page's own files, its bytes counted as they come.
+  async function fetchCounted(url, what) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error('cannot load ' + decodeURIComponent(url) + ' (' + response.status + ')');
+    const total = Number(response.headers.get('Content-Length')) || 0;
+    loaded[what] = { got: 0, total };
+    showProgress();
+    const reader = response.body.getReader();
+    const chunks = [];
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      loaded[what].got += value.length;
+      showProgress();
+    }
+    const bytes = new Uint8Array(loaded[what].got);
+    let at = 0;
+    for (const c of chunks) { bytes.set(c, at); at += c.length; }
+    return bytes;
+  }
+
+  function loadModuleBytes() {
+    return config.moduleBase64 ? fromBase64(config.moduleBase64) : fetchCounted(config.moduleUrl, 'module');
+  }
+
+  function loadDocument() {
+    return config.documentBase64 ? fromBase64(config.documentBase64)
+                                 : fetchCounted(config.documentUrl, 'document');
+  }
+
+  // The original document to download: the folder's own file, or in a
+  // single file a copy made here.
+  function offerOriginal(bytes) {
+    originalLink.href = config.documentUrl ||
+        URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    originalLink.download = config.name;
+    originalLink.hidden = false;
+  }
+
+  async function load() {
+    state.loadFailed = false;
+    again.hidden = true;
+    say('Loading…');
     try {
-      const args = { showPicture, nextKeys };
-      if (config.moduleBase64) args.wasmBinary = fromBase64(config.moduleBase64);
-      const [module, bytes] = await Promise.all([window[config.factory](args), loadDocument()]);
-      viewer = module;
+      const [wasm, bytes] = await Promise.all([loadModuleBytes(), loadDocument()]);
+      viewer = await window[config.factory]({ showPicture, nextKeys, wasmBinary: wasm });
       original = bytes;
       viewer.FS.mkdir(kFolder);
       viewer.FS.writeFile(path, bytes);
@@ -208,10 +329,39 @@
       const hint = location.protocol === 'file:' && !config.documentBase64
                    ? ' (open the folder through a web server, or make the page with docweb --single-file)' : '';
       say('This page cannot show the document: ' + error.message + hint);
-      state.failed = true;
+      state.failed = state.loadFailed = true;
+      again.hidden = false;
       return;
     }
-    startRun();
+    offerOriginal(original);
+    const kept = stored();
+    if (kept.colours) state.colours = kept.colours;
+    startRun(readAddress().line || kept.line || 1);
+  }
+
+  function main() {
+    document.title = config.name;
+    window.addEventListener('keydown', onKey);
+    window.addEventListener('resize', fit);
+    // An address typed anew: its adapter and line (the line kept without one).
+    window.addEventListener('hashchange', () => { if (viewer) startRun(readAddress().line || state.line); });
+    // Another adapter keeps the top line.
+    choice.addEventListener('change', () => {
+      state.adapter = choice.value;
+      writeAddress();
+      canvas.focus();
+      if (viewer) startRun(state.line);
+    });
+    for (const button of document.querySelectorAll('#touch button'))
+      button.addEventListener('click', () => press(kKeyWords[button.dataset.key]));
+    canvas.addEventListener('touchstart', onTouchStart, { passive: true });
+    canvas.addEventListener('touchend', onTouchEnd, { passive: true });
+    canvas.addEventListener('click', () => { if (state.ended) press(0); });
+    again.addEventListener('click', load);
+    restartButton.addEventListener('click', () => { canvas.focus(); startRun(1); });
+    canvas.focus();
+    fit();
+    load();
   }
 
   main();

@@ -3,7 +3,10 @@
 // writes the document into the module's file system, starts a run on the
 // adapter the reader chose, and feeds key words into the simulated keyboard;
 // the core draws, and every time it waits for a key the screen goes to the
-// page's canvas. Browser side only (emscripten).
+// page's canvas. The page has no command interpreter to start: F2's EXEC
+// fails as on a PC without one, and the viewer shows its own box. What the
+// viewer writes to the console is kept for the page, which shows it when
+// the viewer ends. Browser side only (emscripten).
 //
 // The core's key waits block, as they do on DOS. Here the wait is the
 // simulated keyboard's idle hook, which calls an asynchronous import built
@@ -16,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "docshot/docshot.h"
+#include "pcrun/pcrun.h"
 #include "platform/sim/sim.h"
+#include "viewer/viewer.h"
 
 extern "C" void RunProgram();  // the viewer's whole run, from the core
 
@@ -30,27 +34,35 @@ struct Abandoned {};
 // How a run ended, as the page reads it.
 enum RunResult { kEnded = 0, kAbandoned = 1, kFailed = 2 };
 
-docshot::Adapter AdapterOf(int index) {
+pcrun::Adapter AdapterOf(int index) {
   switch (index) {
-    case 0: return docshot::Adapter::kCga;
-    case 1: return docshot::Adapter::kEga;
-    case 3: return docshot::Adapter::kHercules;
-    default: return docshot::Adapter::kVga;
+    case 0: return pcrun::Adapter::kCga;
+    case 1: return pcrun::Adapter::kEga;
+    case 3: return pcrun::Adapter::kHercules;
+    default: return pcrun::Adapter::kVga;
   }
 }
 
 // The switch that chooses the same adapter on DOS.
-const char* SwitchOf(docshot::Adapter adapter) {
+const char* SwitchOf(pcrun::Adapter adapter) {
   switch (adapter) {
-    case docshot::Adapter::kCga: return " /C";
-    case docshot::Adapter::kEga: return " /E";
-    case docshot::Adapter::kHercules: return " /H";
-    case docshot::Adapter::kVga: break;
+    case pcrun::Adapter::kCga: return " /C";
+    case pcrun::Adapter::kEga: return " /E";
+    case pcrun::Adapter::kHercules: return " /H";
+    case pcrun::Adapter::kVga: break;
   }
   return " /V";
 }
 
-docshot::Adapter running_adapter = docshot::Adapter::kVga;
+pcrun::Adapter running_adapter = pcrun::Adapter::kVga;
+
+// DOS's answer to an EXEC of a program that is not there.
+constexpr uint16_t kFileNotFound = 2;
+
+// The console as far as it lay under a picture shown: what the viewer
+// wrote after it is what the text screen shows when it ends.
+size_t console_seen = 0;
+std::string console_after;
 
 // The MZ header of the document, through C's stdio: the module then links
 // no C++ streams, which Asyncify would instrument for nothing.
@@ -68,21 +80,29 @@ bool LoadDocumentHeader(const std::string& path) {
 
 // The page's side: the canvas takes a picture; the next keys come as a
 // promise, all keys typed so far at once (the core applies typed-ahead
-// keys as a PC does). Zero keys means the page abandons the run.
+// keys as a PC does). Zero keys means the page abandons the run. With the
+// wait the page learns the place (the page's top line) and the colours,
+// which it keeps for the reader.
 EM_JS(void, ShowPicture, (const uint8_t* rgb, int width_px, int height_px), {
   Module.showPicture(HEAPU8.subarray(rgb, rgb + width_px * height_px * 3), width_px, height_px);
 });
 
-EM_ASYNC_JS(int, WaitForPageKeys, (uint16_t * keys, int room), {
-  const taken = await Module.nextKeys(room);
+EM_ASYNC_JS(int, WaitForPageKeys,
+            (uint16_t * keys, int room, int top_line, int background, int text), {
+  const taken = await Module.nextKeys(room, {topLine : top_line, background, text});
   for (let i = 0; i < taken.length; ++i) HEAPU16[(keys >> 1) + i] = taken[i];
   return taken.length;
 });
 
 namespace {
 
+// The top line of the page the viewer shows (the first page while a
+// document is shorter than one).
+int TopLine() { return PageEnd - PageRows > 1 ? PageEnd - PageRows : 1; }
+
 void ShowScreen() {
-  sim::Picture shown = docshot::ShownColours(sim::RenderScreen(), running_adapter);
+  console_seen = sim::ConsoleText().size();
+  sim::Picture shown = pcrun::ShownColours(sim::RenderScreen(), running_adapter);
   ShowPicture(shown.rgb.data(), shown.width_px, shown.height_px);
 }
 
@@ -91,7 +111,7 @@ void ShowScreen() {
 void WaitForReader() {
   ShowScreen();
   uint16_t keys[64];
-  int n = WaitForPageKeys(keys, 64);
+  int n = WaitForPageKeys(keys, 64, TopLine(), BackgroundColour, TextColour);
   if (n <= 0) throw Abandoned{};
   for (int i = 0; i < n; ++i) sim::PushKey(keys[i]);
   sim::RestartRunawayCount();
@@ -107,10 +127,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RunDocument(const char* file, const char* do
                                                 int adapter) {
   running_adapter = AdapterOf(adapter);
   std::string path = file;
-  sim::Reset(docshot::MachineOf(running_adapter));
+  sim::Reset(pcrun::MachineOf(running_adapter));
   sim::MountDriveC(path.substr(0, path.rfind('/')));
   sim::Program().program_path = dos_path;
   sim::Program().command_tail = SwitchOf(running_adapter);
+  sim::PlanExec(sim::ExecPlan{kFileNotFound});
+  console_seen = 0;
+  console_after.clear();
   if (!LoadDocumentHeader(path)) return kFailed;
   sim::SetIdleHook(WaitForReader);
   int result = kFailed;
@@ -123,5 +146,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RunDocument(const char* file, const char* do
     result = kFailed;
   }
   sim::SetIdleHook(nullptr);
+  console_after = sim::ConsoleText().substr(console_seen);
   return result;
+}
+
+// What the viewer wrote to the console since the last picture shown (all of
+// it when it showed none), for the page to show once a run has returned.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* ConsoleAfterLastPicture() {
+  return console_after.c_str();
 }

@@ -1,0 +1,166 @@
+// bitmap_match.cpp — exact lookup by hash; otherwise both bitmaps are
+// brought to one size and compared pixel by pixel. Fonts of other sizes
+// and designs draw a character at another scale and place, so the ink's
+// bounding box is scaled (keeping its proportions) into a 16 x 16 grid of
+// grey levels and softened by one pixel; the likeness is the correlation of
+// the two grids, less a penalty for boxes of different place and size in
+// the cell (which tells punctuation apart). Cost: the shapes of all
+// references are made once, when the first inexact bitmap comes; then one
+// pass of 256 products per reference for each distinct bitmap.
+#include "recovery/bitmap_match.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace recovery {
+
+namespace {
+
+constexpr int kGrid = 16;
+constexpr int kSuper = 4;             // samples per grid cell and axis
+constexpr double kPlacePenalty = 0.15;  // per cell of difference in the boxes' edges
+constexpr double kCommonBonus = 0.05;
+constexpr float kSoftening = 0.25f;     // weight of the eight neighbours
+
+uint16_t Row(const Bits& b, int r) { return (uint16_t)(b.w[r / 4] >> (16 * (r % 4))); }
+void SetRow(Bits* b, int r, uint16_t v) { b->w[r / 4] |= (uint64_t)v << (16 * (r % 4)); }
+bool Pixel(const Bits& b, int x, int y) { return (Row(b, y) >> (15 - x)) & 1; }
+
+}  // namespace
+
+struct Matcher::Shape {
+  bool blank = true;
+  std::array<float, kGrid * kGrid> grey{};  // mean 0, length 1
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;     // the ink's box, in pixels
+};
+
+namespace {
+
+using Shape = Matcher::Shape;
+
+void Soften(std::array<float, kGrid * kGrid>* g) {
+  std::array<float, kGrid * kGrid> out{};
+  for (int y = 0; y < kGrid; ++y)
+    for (int x = 0; x < kGrid; ++x) {
+      float sum = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          int sx = x + dx, sy = y + dy;
+          if (sx >= 0 && sx < kGrid && sy >= 0 && sy < kGrid)
+            sum += (*g)[sy * kGrid + sx] * (dx || dy ? kSoftening : 1.0f);
+        }
+      out[y * kGrid + x] = sum;
+    }
+  *g = out;
+}
+
+void Normalise(std::array<float, kGrid * kGrid>* g) {
+  float mean = 0, norm = 0;
+  for (float v : *g) mean += v;
+  mean /= (float)g->size();
+  for (float& v : *g) v -= mean, norm += v * v;
+  norm = std::sqrt(norm);
+  for (float& v : *g) v = norm > 0 ? v / norm : 0;
+}
+
+Shape ShapeOf(const Bits& b) {
+  Shape s;
+  int x0 = 16, y0 = kRows, x1 = -1, y1 = -1;
+  for (int y = 0; y < kRows; ++y)
+    for (int x = 0; x < 16; ++x)
+      if (Pixel(b, x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  if (x1 < 0) return s;
+  s.blank = false;
+  s.x0 = (float)x0, s.y0 = (float)y0, s.x1 = (float)x1 + 1, s.y1 = (float)y1 + 1;
+  float side = std::max(s.x1 - s.x0, s.y1 - s.y0);
+  float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
+  for (int gy = 0; gy < kGrid * kSuper; ++gy)
+    for (int gx = 0; gx < kGrid * kSuper; ++gx) {
+      float px = cx + ((gx + 0.5f) / (kGrid * kSuper) - 0.5f) * side;
+      float py = cy + ((gy + 0.5f) / (kGrid * kSuper) - 0.5f) * side;
+      int ix = (int)std::floor(px), iy = (int)std::floor(py);
+      if (ix >= 0 && ix < 16 && iy >= 0 && iy < kRows && Pixel(b, ix, iy))
+        s.grey[(gy / kSuper) * kGrid + gx / kSuper] += 1;
+    }
+  Soften(&s.grey);
+  Normalise(&s.grey);
+  return s;
+}
+
+// 1 for the same shape at the same place, falling towards 0.
+double Likeness(const Shape& a, const Shape& b, int width_px) {
+  if (a.blank || b.blank) return a.blank && b.blank ? 1 : 0;
+  float dot = 0;
+  for (int i = 0; i < kGrid * kGrid; ++i) dot += a.grey[i] * b.grey[i];
+  double place = (std::fabs(a.x0 - b.x0) + std::fabs(a.x1 - b.x1)) / width_px +
+                 (std::fabs(a.y0 - b.y0) + std::fabs(a.y1 - b.y1)) / kRows;
+  return std::max(0.0, (double)dot - kPlacePenalty * place / 2);
+}
+
+}  // namespace
+
+Bits BitsOf(const uint8_t* rows, int row_bytes) {
+  Bits b;
+  for (int r = 0; r < kRows; ++r) {
+    uint16_t v = (uint16_t)(rows[r * row_bytes] << 8);
+    if (row_bytes == 2) v |= rows[r * 2 + 1];
+    SetRow(&b, r, v);
+  }
+  return b;
+}
+
+size_t Matcher::Hash::operator()(const Bits& b) const {
+  uint64_t h = 0;
+  for (uint64_t w : b.w) h = (h ^ w) * 0x100000001B3ull;
+  return (size_t)(h ^ (h >> 29));
+}
+
+Matcher::Matcher(std::vector<Reference> refs, int width_px)
+    : refs_(std::move(refs)), width_px_(width_px) {
+  for (size_t i = 0; i < refs_.size(); ++i) exact_[refs_[i].bits].push_back(i);
+}
+
+Matcher::~Matcher() = default;
+
+std::vector<char32_t> Matcher::Twins(const Bits& bits) const {
+  std::vector<char32_t> twins;
+  auto found = exact_.find(bits);
+  if (found != exact_.end())
+    for (size_t i : found->second) twins.push_back(refs_[i].c);
+  return twins;
+}
+
+Match Matcher::Best(const Bits& bits, double threshold) const {
+  Match m;
+  auto found = exact_.find(bits);
+  if (found != exact_.end()) {
+    m.c = refs_[found->second.front()].c;
+    m.confidence = 1;
+    m.exact = true;
+    return m;
+  }
+  if (shapes_.empty())
+    for (const Reference& r : refs_) shapes_.push_back(ShapeOf(r.bits));
+  Shape shape = ShapeOf(bits);
+  // The two best, a common character ahead when nearly as like.
+  double best = -1, second = -1, best_raw = 0, second_raw = 0;
+  size_t best_i = 0, second_i = 0;
+  for (size_t i = 0; i < refs_.size(); ++i) {
+    double raw = Likeness(shape, shapes_[i], width_px_);
+    double score = raw + (refs_[i].common ? kCommonBonus : 0);
+    if (score > best) {
+      second = best, second_i = best_i, second_raw = best_raw;
+      best = score, best_i = i, best_raw = raw;
+    } else if (score > second) {
+      second = score, second_i = i, second_raw = raw;
+    }
+  }
+  if (best < 0) return m;
+  m.confidence = std::min(best_raw, 0.999);  // only a match of the very bitmap is 1
+  if (m.confidence >= threshold) m.c = refs_[best_i].c;
+  m.runner_up = m.c ? (second >= 0 ? refs_[second_i].c : 0) : refs_[best_i].c;
+  m.runner_confidence = m.c ? (second >= 0 ? second_raw : 0) : m.confidence;
+  return m;
+}
+
+}  // namespace recovery

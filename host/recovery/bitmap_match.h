@@ -1,0 +1,62 @@
+// bitmap_match.h — recognising a cell or glyph bitmap among the bitmaps a
+// font draws: an exact match, else the nearest by pixel distance once both
+// are brought to one size. Host side only.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace recovery {
+
+constexpr int kRows = 15;
+
+// A bitmap of up to 16 x 15 pixels: row r is bits 16r to 16r+15 of the
+// words, bit 15 of a row its leftmost pixel.
+struct Bits {
+  std::array<uint64_t, 4> w{};
+  bool operator==(const Bits& o) const { return w == o.w; }
+};
+// From rows of `row_bytes` (1 or 2) bytes each, bit 7 leftmost.
+Bits BitsOf(const uint8_t* rows, int row_bytes);
+
+struct Reference {
+  char32_t c;
+  Bits bits;
+  bool common;  // a character texts often hold: preferred when nearly as like
+};
+
+struct Match {
+  char32_t c = 0;         // 0: nothing reaches the threshold
+  double confidence = 0;  // 1 for an exact match
+  char32_t runner_up = 0;  // the next best character (the best one when c is 0)
+  double runner_confidence = 0;
+  bool exact = false;
+};
+
+class Matcher {
+ public:
+  // `refs` in order of preference: of several characters drawn alike, the
+  // first wins. `width_px`: 8 for cells, 16 for glyphs.
+  Matcher(std::vector<Reference> refs, int width_px);
+  ~Matcher();
+  // The best match; c stays 0 when the best likeness is below threshold.
+  Match Best(const Bits& bits, double threshold) const;
+  // Every character drawn exactly as `bits`, in order of preference.
+  std::vector<char32_t> Twins(const Bits& bits) const;
+
+  struct Shape;  // a bitmap brought to the common size, for the distance
+
+ private:
+  struct Hash {
+    size_t operator()(const Bits& b) const;
+  };
+  std::vector<Reference> refs_;
+  int width_px_;
+  std::unordered_map<Bits, std::vector<size_t>, Hash> exact_;
+  mutable std::vector<Shape> shapes_;  // made at the first bitmap without an exact match
+};
+
+}  // namespace recovery

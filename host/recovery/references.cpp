@@ -1,0 +1,140 @@
+// references.cpp — every character of a font drawn into its cell once, the
+// way makedoc draws it, in order of preference. Of several characters drawn
+// alike the text most likely held the common one: the typed punctuation and
+// characters of Chinese text by frequency, then those of the legacy
+// character sets, then the spaces a text uses and the main blocks
+// (ideographs, kana, Hangul, fullwidth forms, Latin, box drawing) before
+// radicals, compatibility and presentation forms.
+#include "recovery/references.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <memory>
+#include <tuple>
+
+#include "recovery/char_frequency.h"
+#include "glyphs/cell_edges.h"
+#include "glyphs/missing_box.h"
+#include "unicode/east_asian_width.h"
+
+namespace recovery {
+namespace {
+
+struct Block {
+  char32_t first, last;
+  int rank;  // lower: preferred
+};
+
+// Blocks ranked before the rest (0) and after it (2); all else ranks 1.
+constexpr Block kRanked[] = {
+    {0x3000, 0x3000, -1}, {0x00A0, 0x00A0, -1},  // the spaces of Chinese and Latin text
+    {0x4E00, 0x9FFF, 0},  {0x3001, 0x30FF, 0},   {0xFF01, 0xFFEF, 0},  {0xAC00, 0xD7AF, 0},
+    {0x00A1, 0x024F, 0},  {0x2010, 0x2027, 0},   {0x2190, 0x21FF, 0},  {0x2500, 0x25FF, 0},
+    {0x0370, 0x04FF, 0},  {0x2200, 0x22FF, 0},   {0x2030, 0x206F, 0},  {0x2E80, 0x2FDF, 2},   {0xF900, 0xFAFF, 2},  {0xFE30, 0xFE4F, 2},
+    {0x3200, 0x33FF, 2},  {0x1100, 0x11FF, 2},   {0x3130, 0x318F, 2},  {0x20000, 0x3FFFF, 2},
+};
+
+int RankOf(char32_t c) {
+  for (const Block& b : kRanked)
+    if (c >= b.first && c <= b.last) return b.rank;
+  return 1;
+}
+
+// Whether iconv can write c in `encoding`.
+class Charset {
+ public:
+  explicit Charset(const char* encoding) : cd_(iconv_open(encoding, "UTF-32LE")) {}
+  ~Charset() {
+    if (cd_ != (iconv_t)-1) iconv_close(cd_);
+  }
+  bool Holds(char32_t c) const {
+    if (cd_ == (iconv_t)-1) return false;
+    char in[4] = {(char)(c & 0xFF), (char)((c >> 8) & 0xFF), (char)((c >> 16) & 0xFF), 0};
+    char out[16];
+    char *from = in, *to = out;
+    size_t in_left = 4, out_left = sizeof out;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    return iconv(cd_, &from, &in_left, &to, &out_left) != (size_t)-1;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// Ideographs and symbols of the two national character sets Chinese texts
+// are mostly written in; single-width characters of the main blocks.
+bool Common(char32_t c, bool wide) {
+  static const Charset gb("GB2312"), big5("BIG5");
+  if (wide) return gb.Holds(c) || big5.Holds(c);
+  return RankOf(c) <= 0;
+}
+
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+// How often texts hold c, for the order among characters drawn alike: the
+// typed punctuation and common characters of Chinese text by their rank,
+// then those more legacy character sets hold (what old texts could write),
+// then the ranked blocks, the double-width characters first in the wide font.
+struct Preference {
+  int listed, rank, sets, block;
+  char32_t c;
+  bool operator<(const Preference& o) const {
+    return std::tie(listed, rank, sets, block, c) < std::tie(o.listed, o.rank, o.sets, o.block, o.c);
+  }
+};
+
+Preference PreferenceOf(char32_t c, bool wide) {
+  static const Charset sets[] = {Charset("GB2312"), Charset("BIG5"), Charset("CP1252"),
+                                 Charset("SHIFT_JIS"), Charset("EUC-KR")};
+  int rank = FrequencyRank(c);
+  int held = 0;
+  for (const Charset& s : sets) held += s.Holds(c);
+  int block = RankOf(c) + (wide && !unicode::IsDoubleWidth(c) ? 10 : 0);
+  return Preference{rank < 0, rank, -held, block, c};
+}
+
+std::vector<Reference> Draw(const glyphs::CellFont& font, bool wide) {
+  std::vector<Preference> order;
+  for (char32_t c : font.Characters()) {
+    if (IsControl(c) || (c >= 0x20 && c < 0x7F)) continue;  // ASCII keeps its own byte
+    // makedoc puts no double-width character into a single-width cell
+    if (!wide && unicode::IsDoubleWidth(c)) continue;
+    order.push_back(PreferenceOf(c, wide));
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<Reference> refs;
+  std::vector<uint8_t> rows;
+  int row_bytes = wide ? 2 : 1;
+  for (const Preference& p : order) {
+    char32_t c = p.c;
+    if (!refs.empty() && refs.back().c == c) continue;
+    if (font.Render(c, &rows) != glyphs::RenderStatus::kOk) continue;  // wider than the cell
+    if (wide) glyphs::JoinCellEdges(c, 16, &rows);
+    refs.push_back(Reference{c, BitsOf(rows.data(), row_bytes), Common(c, wide)});
+  }
+  return refs;
+}
+
+// The box makedoc draws for a character no font has, last of all: a
+// character a font draws so is that character.
+void AddMissingBox(int row_bytes, std::vector<Reference>* refs) {
+  std::vector<uint8_t> box = glyphs::MissingBox(row_bytes);
+  refs->push_back(Reference{kMissingBoxChar, BitsOf(box.data(), row_bytes), false});
+}
+
+}  // namespace
+
+std::vector<Reference> NarrowReferences(const glyphs::CellFont& font) {
+  std::vector<Reference> refs = Draw(font, false);
+  AddMissingBox(1, &refs);
+  return refs;
+}
+
+std::vector<Reference> WideReferences(const glyphs::CellFont& font) {
+  std::vector<Reference> refs = Draw(font, true);
+  AddMissingBox(2, &refs);
+  return refs;
+}
+
+}  // namespace recovery
