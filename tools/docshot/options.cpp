@@ -38,7 +38,7 @@ std::string Usage() {
          "               [--viewer 110|130] [--saved-copy FILE] DOC.EXE -o OUT.PNG\n"
          "Runs the document executable's viewer on a simulated PC with the adapter\n"
          "(default vga), presses the keys of LIST one by one whenever it waits for\n"
-         "one (comma-separated: F1 F2 F5-F9 Home Up PgUp End Down PgDn Esc Y y N n)\n"
+         "one (comma-separated: F1 F2 F5-F9 Home Up PgUp End Down PgDn Esc Y y N n Enter)\n"
          "and writes the screen as it then looks. The viewer runs on a copy of DOC.EXE\n"
          "on a drive C: of its own, as DOSPATH (default C:\\ and the name upper-cased):\n"
          "DOC.EXE stays as it is; --saved-copy writes the copy as the run left it\n"

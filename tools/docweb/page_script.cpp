@@ -24,6 +24,7 @@ std::string Hex(uint16_t word) {
 std::string KeyWords(const std::string& indent) {
   std::string out, line;
   for (const KeyEntry& k : kKeyTable) {
+    if (!k.browser) continue;
     std::string item = std::string(k.browser) + ": " + Hex(k.word) + ",";
     if (!line.empty() && indent.size() + line.size() + 1 + item.size() > 92) {
       out += line + "\n" + indent;
