@@ -14,10 +14,10 @@ import unittest
 import unicodedata
 from pathlib import Path
 
-import docformat as fmt
-import documents as d
-import dosbox_harness as h
-import stubs
+from fixtures import docformat as fmt
+from fixtures import documents as d
+import harness as h
+from fixtures import stubs
 
 VERSIONS = d.VERSIONS
 
@@ -60,7 +60,7 @@ LOOK_ALIKES = {
 FOREIGN_CJK = ("/usr/share/fonts/X11/misc/wenquanyi_10pt.pcf", "13")
 FOREIGN_NARROW = ("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "13")
 FOREIGN_FLOOR = 0.6
-SAMPLE = Path(__file__).resolve().parents[2] / "samples" / "sample.txt"
+SAMPLE = Path(__file__).resolve().parents[3] / "samples" / "sample.txt"
 
 
 def run(*args, ok=True):
