@@ -44,12 +44,12 @@ bool SameBytes(FarPtr at, const std::vector<uint8_t>& bytes, size_t from, size_t
 }  // namespace
 
 extern "C" {
-void __real__Z14StartLineIndex6FarPtrj(FarPtr text, uint32_t length);
-void __wrap__Z14StartLineIndex6FarPtrj(FarPtr text, uint32_t length) {
+void __real_StartLineIndex(FarPtr text, uint32_t length);
+void __wrap_StartLineIndex(FarPtr text, uint32_t length) {
   g_text = text;
   g_length = length;
   g_indexed = true;
-  __real__Z14StartLineIndex6FarPtrj(text, length);
+  __real_StartLineIndex(text, length);
 }
 }
 
