@@ -139,8 +139,9 @@ Match Matcher::Best(const Bits& bits, double threshold) const {
     m.exact = true;
     return m;
   }
-  if (shapes_.empty())
+  std::call_once(shapes_made_, [this] {
     for (const Reference& r : refs_) shapes_.push_back(ShapeOf(r.bits));
+  });
   Shape shape = ShapeOf(bits);
   // The two best, a common character ahead when nearly as like.
   double best = -1, second = -1, best_raw = 0, second_raw = 0;

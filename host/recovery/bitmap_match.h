@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -56,7 +57,9 @@ class Matcher {
   std::vector<Reference> refs_;
   int width_px_;
   std::unordered_map<Bits, std::vector<size_t>, Hash> exact_;
-  mutable std::vector<Shape> shapes_;  // made at the first bitmap without an exact match
+  // Made at the first bitmap without an exact match, once for all threads.
+  mutable std::vector<Shape> shapes_;
+  mutable std::once_flag shapes_made_;
 };
 
 }  // namespace recovery

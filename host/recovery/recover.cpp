@@ -2,6 +2,7 @@
 // glyph codes by the version's pairing rule); each distinct cell and glyph
 // recognised once, those drawn alike as one group, and kept for every use.
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "recovery/recover.h"
@@ -71,8 +72,11 @@ void DecideTies(const std::vector<Bits>& bits, std::vector<Reading>* readings) {
   }
 }
 
-void Recognise(const Matcher& m, double threshold, const std::vector<Bits>& bits,
-               std::vector<Reading>* readings) {
+void Recognise(const std::function<const Matcher&()>& matcher, double threshold,
+               const std::vector<Bits>& bits, std::vector<Reading>* readings) {
+  if (std::none_of(readings->begin(), readings->end(), [](const Reading& r) { return r.used; }))
+    return;
+  const Matcher& m = matcher();
   for (size_t i = 0; i < readings->size(); ++i) {
     Reading& r = (*readings)[i];
     if (!r.used) continue;
@@ -97,9 +101,11 @@ BitmapReadings ReadBitmaps(const docfile::Document& doc, const Recogniser& recog
   for (unsigned b = 0; b < 256; ++b) cell_bits[b] = BitsOf(doc.CellBitmap((uint8_t)b).data(), 1);
   for (unsigned i = 0; i < glyph_bits.size(); ++i)
     glyph_bits[i] = BitsOf(doc.GlyphBitmap(i).data(), 2);
-  Recognise(*recogniser.narrow, recogniser.threshold, cell_bits, &out.cells);
-  if (!out.glyphs.empty())
-    Recognise(*recogniser.wide, recogniser.threshold, glyph_bits, &out.glyphs);
+  FontReferences* fonts = recogniser.fonts;
+  Recognise([fonts]() -> const Matcher& { return fonts->Narrow(); }, recogniser.threshold,
+            cell_bits, &out.cells);
+  Recognise([fonts]() -> const Matcher& { return fonts->Wide(); }, recogniser.threshold,
+            glyph_bits, &out.glyphs);
   return out;
 }
 

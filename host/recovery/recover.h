@@ -8,6 +8,7 @@
 
 #include "docfile/docfile.h"
 #include "recovery/bitmap_match.h"
+#include "recovery/font_references.h"
 
 namespace recovery {
 
@@ -52,8 +53,7 @@ struct Recovered {
 };
 
 struct Recogniser {
-  const Matcher* narrow;
-  const Matcher* wide;
+  FontReferences* fonts;  // a font is opened only when the document needs it
   double threshold;
 };
 

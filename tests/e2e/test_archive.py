@@ -62,6 +62,14 @@ FOREIGN_FLOOR = 0.6
 SAMPLE = Path(__file__).resolve().parents[2] / "samples" / "sample.txt"
 
 
+def setUpModule():
+    # doctext's cache of references, fresh for this run: what a change of
+    # the recognising code draws is what the tests see
+    cache = tempfile.mkdtemp(prefix="e2e-archive-cache-", dir=os.environ.get("E2E_TMPDIR") or None)
+    os.environ["XDG_CACHE_HOME"] = cache
+    unittest.addModuleCleanup(shutil.rmtree, cache, True)
+
+
 def run(*args, ok=True):
     done = subprocess.run([str(a) for a in args], capture_output=True, timeout=120)
     if ok and done.returncode != 0:

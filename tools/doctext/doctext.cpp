@@ -16,7 +16,7 @@
 #include "errors/tool_error.h"
 #include "glyphs/font_choice.h"
 #include "payload_writer/payload_writer.h"
-#include "recovery/references.h"
+#include "recovery/reference_cache.h"
 #include "unicode/utf8.h"
 
 namespace doctext {
@@ -253,16 +253,8 @@ void Summarise(const Options& o, const Recovered& text, std::ostream& err) {
 void Extract(const Options& o, std::ostream& out, std::ostream& err) {
   docfile::Document doc = docfile::OpenDocument(o.input);
   for (const std::string& p : doc.problems) err << "doctext: warning: " << p << "\n";
-  glyphs::FontChoice fonts = FontOptions(o);
-  Matcher narrow(
-      recovery::NarrowReferences(*glyphs::OpenNarrowFont(glyphs::NarrowFontPath(fonts), fonts)),
-      glyphs::kNarrowCellPx);
-  std::vector<Reference> wide_refs;  // a text without glyphs needs no CJK font
-  if (doc.glyphs_read)
-    wide_refs =
-        recovery::WideReferences(*glyphs::OpenWideFont(glyphs::WideFontPath(fonts), fonts));
-  Matcher wide(std::move(wide_refs), glyphs::kWideCellPx);
-  Recovered text = RecoverText(doc, Recogniser{&narrow, &wide, o.threshold});
+  recovery::FontReferences fonts(FontOptions(o), recovery::ReferenceCacheFolder());
+  Recovered text = RecoverText(doc, Recogniser{&fonts, o.threshold});
   std::string bytes = Encode(Utf8Of(text), o.encoding);
   if (o.report) WriteReport(doc, text, err);
   Summarise(o, text, err);
