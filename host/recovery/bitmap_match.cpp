@@ -28,15 +28,9 @@ bool Pixel(const Bits& b, int x, int y) { return (Row(b, y) >> (15 - x)) & 1; }
 
 }  // namespace
 
-struct Matcher::Shape {
-  bool blank = true;
-  std::array<float, kGrid * kGrid> grey{};  // mean 0, length 1
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;     // the ink's box, in pixels
-};
+static_assert(sizeof(Shape::grey) == kGrid * kGrid * sizeof(float), "a 16 x 16 grid");
 
 namespace {
-
-using Shape = Matcher::Shape;
 
 void Soften(std::array<float, kGrid * kGrid>* g) {
   std::array<float, kGrid * kGrid> out{};
@@ -63,6 +57,8 @@ void Normalise(std::array<float, kGrid * kGrid>* g) {
   for (float& v : *g) v = norm > 0 ? v / norm : 0;
 }
 
+}  // namespace
+
 Shape ShapeOf(const Bits& b) {
   Shape s;
   int x0 = 16, y0 = kRows, x1 = -1, y1 = -1;
@@ -87,7 +83,6 @@ Shape ShapeOf(const Bits& b) {
   return s;
 }
 
-// 1 for the same shape at the same place, falling towards 0.
 double Likeness(const Shape& a, const Shape& b, int width_px) {
   if (a.blank || b.blank) return a.blank && b.blank ? 1 : 0;
   float dot = 0;
@@ -96,8 +91,6 @@ double Likeness(const Shape& a, const Shape& b, int width_px) {
                  (std::fabs(a.y0 - b.y0) + std::fabs(a.y1 - b.y1)) / kRows;
   return std::max(0.0, (double)dot - kPlacePenalty * place / 2);
 }
-
-}  // namespace
 
 Bits BitsOf(const uint8_t* rows, int row_bytes) {
   Bits b;
@@ -161,6 +154,7 @@ Match Matcher::Best(const Bits& bits, double threshold) const {
   if (m.confidence >= threshold) m.c = refs_[best_i].c;
   m.runner_up = m.c ? (second >= 0 ? refs_[second_i].c : 0) : refs_[best_i].c;
   m.runner_confidence = m.c ? (second >= 0 ? second_raw : 0) : m.confidence;
+  m.margin = second >= 0 ? best - second : 1;
   return m;
 }
 

@@ -34,8 +34,22 @@ struct Match {
   double confidence = 0;  // 1 for an exact match
   char32_t runner_up = 0;  // the next best character (the best one when c is 0)
   double runner_confidence = 0;
+  double margin = 1;  // how far c is ahead of the runner-up, likeness and commonness weighed
   bool exact = false;
 };
+
+// A bitmap brought to the common size, for the distance: the ink's box
+// scaled into a 16 x 16 grid of grey levels, softened, of mean 0 and
+// length 1.
+struct Shape {
+  bool blank = true;
+  std::array<float, 256> grey{};
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the ink's box, in pixels
+};
+Shape ShapeOf(const Bits& b);
+// 1 for the same shape at the same place, falling towards 0. `width_px`:
+// the cell's, 8 or 16.
+double Likeness(const Shape& a, const Shape& b, int width_px);
 
 class Matcher {
  public:
@@ -47,8 +61,6 @@ class Matcher {
   Match Best(const Bits& bits, double threshold) const;
   // Every character drawn exactly as `bits`, in order of preference.
   std::vector<char32_t> Twins(const Bits& bits) const;
-
-  struct Shape;  // a bitmap brought to the common size, for the distance
 
  private:
   struct Hash {

@@ -1,11 +1,16 @@
 // recover.cpp — the text's bytes read as the viewer reads them (TAB, cells,
 // glyph codes by the version's pairing rule); each distinct cell and glyph
 // recognised once, those drawn alike as one group, and kept for every use.
+#include "recovery/recover.h"
+
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 
-#include "recovery/recover.h"
+#include "recovery/char_frequency.h"
+#include "recovery/parallel.h"
 
 namespace recovery {
 namespace {
@@ -86,6 +91,64 @@ void Recognise(const std::function<const Matcher&()>& matcher, double threshold,
   DecideTies(bits, readings);
 }
 
+// How much a character's share of text adds to its likeness: enough to
+// choose the common one of two near matches, too little to outweigh a
+// clearly better shape.
+constexpr double kPriorWeight = 0.04;
+constexpr size_t kCandidates = 8;
+
+double Prior(char32_t c) {
+  static const double most = std::log1p(12000.0);
+  int rank = FrequencyRank(c);
+  return rank < 0 ? 0 : kPriorWeight * std::max(0.0, 1 - std::log1p(rank) / most);
+}
+
+// Glyphs that matched no reference exactly, drawn with another font: each
+// gets the characters most like it among all installed fonts' drawings,
+// weighed by how common they are. A converter gives each character one
+// glyph, so a character goes to one glyph only: the best pairs first, then
+// the rest among what is left; glyphs matched exactly keep theirs.
+void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vector<Bits>& bits,
+                     std::vector<Reading>* readings) {
+  struct Pair {
+    double score, likeness;
+    size_t glyph;
+    char32_t c;
+  };
+  std::vector<Pair> pairs;
+  std::map<size_t, std::vector<Pair>> of_glyph;
+  std::set<char32_t> taken;
+  std::vector<std::vector<Candidate>> nearest(readings->size());
+  ParallelFor(readings->size(), [&](size_t i) {
+    const Reading& r = (*readings)[i];
+    if (r.used && !r.match.exact) nearest[i] = near.Nearest(bits[i], kCandidates);
+  });
+  for (size_t i = 0; i < readings->size(); ++i) {
+    const Reading& r = (*readings)[i];
+    if (r.match.exact) taken.insert(r.match.c);
+    for (const Candidate& k : nearest[i]) {
+      Pair p{k.likeness + Prior(k.c), k.likeness, i, k.c};
+      pairs.push_back(p);
+      of_glyph[i].push_back(p);
+    }
+  }
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const Pair& a, const Pair& b) { return a.score > b.score; });
+  std::set<size_t> done;
+  for (const Pair& p : pairs) {
+    if (done.count(p.glyph) || taken.count(p.c)) continue;
+    done.insert(p.glyph);
+    taken.insert(p.c);
+    Match& m = (*readings)[p.glyph].match;
+    double runner = 0;
+    for (const Pair& q : of_glyph[p.glyph])
+      if (q.c != p.c && q.score > runner) runner = q.score, m.runner_up = q.c, m.runner_confidence = q.likeness;
+    m.confidence = std::min(p.likeness, 0.999);
+    m.margin = p.score - runner;
+    m.c = p.likeness >= threshold ? p.c : 0;
+  }
+}
+
 }  // namespace
 
 BitmapReadings ReadBitmaps(const docfile::Document& doc, const Recogniser& recogniser) {
@@ -106,6 +169,9 @@ BitmapReadings ReadBitmaps(const docfile::Document& doc, const Recogniser& recog
             cell_bits, &out.cells);
   Recognise([fonts]() -> const Matcher& { return fonts->Wide(); }, recogniser.threshold,
             glyph_bits, &out.glyphs);
+  if (std::any_of(out.glyphs.begin(), out.glyphs.end(),
+                  [](const Reading& r) { return !r.match.exact; }))
+    MatchOtherFonts(fonts->WideNear(), recogniser.threshold, glyph_bits, &out.glyphs);
   return out;
 }
 

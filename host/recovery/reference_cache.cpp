@@ -20,7 +20,8 @@ constexpr char kMagic[8] = {'D', 'T', 'R', 'E', 'F', 'S', '1', '\n'};
 constexpr size_t kEntryBytes = 4 + 1 + 4 * 8;
 
 // The key, or empty when the font file cannot be looked at.
-std::string KeyOf(const std::string& font_path, int pixel_size, int width_px) {
+std::string KeyOf(const std::string& font_path, int pixel_size, int width_px,
+                  const std::string& what) {
   struct stat st;
   char* real = realpath(font_path.c_str(), nullptr);
   if (!real) return "";
@@ -29,7 +30,8 @@ std::string KeyOf(const std::string& font_path, int pixel_size, int width_px) {
   if (stat(path.c_str(), &st) != 0) return "";
   return std::string(kReferencesVersion) + "\n" + path + "\n" + std::to_string(st.st_size) +
          "\n" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) +
-         "\n" + std::to_string(pixel_size) + " px\n" + std::to_string(width_px) + " wide\n";
+         "\n" + std::to_string(pixel_size) + " px\n" + std::to_string(width_px) + " wide\n" +
+         what + "\n";
 }
 
 std::string FileOf(const std::string& folder, const std::string& key) {
@@ -135,8 +137,9 @@ std::string ReferenceCacheFolder() {
 
 std::vector<Reference> CachedReferences(const std::string& folder, const std::string& font_path,
                                         int pixel_size, int width_px,
-                                        const std::function<std::vector<Reference>()>& draw) {
-  std::string key = folder.empty() ? "" : KeyOf(font_path, pixel_size, width_px);
+                                        const std::function<std::vector<Reference>()>& draw,
+                                        const std::string& what) {
+  std::string key = folder.empty() ? "" : KeyOf(font_path, pixel_size, width_px, what);
   if (key.empty()) return draw();
   std::string file = FileOf(folder, key), data;
   std::vector<Reference> refs;

@@ -22,10 +22,12 @@ constexpr const char* kReferencesVersion = "doctext references 2";
 std::string ReferenceCacheFolder();
 
 // The references of the font file `font_path` at `pixel_size` in cells
-// `width_px` wide: the cached ones when `folder` holds them for this very
-// file, else draw()'s, then stored there (`folder` empty: no cache).
+// `width_px` wide (`what` tells sets of one font apart): the cached ones
+// when `folder` holds them for this very file, else draw()'s, then stored
+// there (`folder` empty: no cache).
 std::vector<Reference> CachedReferences(const std::string& folder, const std::string& font_path,
                                         int pixel_size, int width_px,
-                                        const std::function<std::vector<Reference>()>& draw);
+                                        const std::function<std::vector<Reference>()>& draw,
+                                        const std::string& what = "all");
 
 }  // namespace recovery

@@ -79,6 +79,7 @@ const std::map<std::string, Setter>& ValueOptions() {
       {"--encoding", [](Options& o, const std::string& v) { o.encoding = v; }},
       {"--threshold", [](Options& o, const std::string& v) { o.threshold = ParseThreshold(v); }},
       {"--cjk-font", [](Options& o, const std::string& v) { o.cjk_font = v; }},
+      {"--without-font", [](Options& o, const std::string& v) { o.without_fonts.push_back(v); }},
       {"--narrow-font", [](Options& o, const std::string& v) { o.narrow_font = v; }},
       {"--cjk-size", [](Options& o, const std::string& v) { o.cjk_size = ParseSize("--cjk-size", v); }},
       {"--narrow-size",
@@ -253,7 +254,8 @@ void Summarise(const Options& o, const Recovered& text, std::ostream& err) {
 void Extract(const Options& o, std::ostream& out, std::ostream& err) {
   docfile::Document doc = docfile::OpenDocument(o.input);
   for (const std::string& p : doc.problems) err << "doctext: warning: " << p << "\n";
-  recovery::FontReferences fonts(FontOptions(o), recovery::ReferenceCacheFolder());
+  recovery::FontReferences fonts(FontOptions(o), recovery::ReferenceCacheFolder(),
+                                 o.without_fonts);
   Recovered text = RecoverText(doc, Recogniser{&fonts, o.threshold});
   std::string bytes = Encode(Utf8Of(text), o.encoding);
   if (o.report) WriteReport(doc, text, err);

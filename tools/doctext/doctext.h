@@ -32,6 +32,7 @@ struct Options {
   bool report = false;
   std::string cjk_font, narrow_font;  // empty: makedoc's defaults
   int cjk_size = 0, narrow_size = 0;  // 0: makedoc's defaults
+  std::vector<std::string> without_fonts;  // families left out of the references
   bool show_help = false, show_version = false;
 };
 
