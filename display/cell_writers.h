@@ -1,4 +1,4 @@
-// cell_writers.h — what the cell runs of platform/far.h need of the layout:
+// cell_writers.h — what the cell runs of framebuffer_ops.h need of the layout:
 // the row-to-row steps inside a cell for each bank its top row may lie in.
 // Core (both targets), internal to display/.
 #pragma once

@@ -10,10 +10,9 @@
 #include <stdint.h>
 
 #include "display/display.h"
+#include "display/framebuffer_ops.h"
 
-constexpr uint16_t kRowBytes = 80;  // 640 pixels, one byte per cell column
 constexpr uint16_t kColumns = 80;   // cell columns 0 to 79
-constexpr uint16_t kBankBytes = 8192;
 constexpr uint8_t kAllPlanes = 15;
 // 1.10 draws Hercules graphics on page 0, 1.30 on page 1.
 constexpr uint16_t kHerculesWindow = (kVersion == 110) ? 0xB000 : 0xB800;

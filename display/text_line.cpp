@@ -1,7 +1,7 @@
 // text_line.cpp — draws one line of text into one row of character cells:
 // single-width characters from the FontBlock, double-width GlyphCodes from
 // the GlyphTable, TABs to the next multiple of 8. Core (both targets);
-// memory only through platform/far.h.
+// memory only through platform/far.h and display/framebuffer_ops.h.
 //
 // The line is first copied into a private window of 80 bytes with the line
 // end behind it, so drawing never reads past the line's end or the 80 bytes.

@@ -9,7 +9,7 @@ flock 9
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-dev binutils pkg-config
-  libgtest-dev libfreetype-dev libpng-dev libfontconfig-dev libicu-dev nettle-dev fontconfig
+  libgtest-dev libfreetype-dev libpng-dev libfontconfig-dev libicu-dev libcli11-dev nettle-dev fontconfig
   xfonts-wqy fonts-unifont fonts-dejavu-core
   dosbox xvfb xdotool python3
   emscripten node-acorn chromium python3-websocket

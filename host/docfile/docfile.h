@@ -6,19 +6,19 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/errors.h"
 #include "payload/format.h"
 
 namespace docfile {
 
 // The file is no document executable, or one the viewer would show no text
 // of; the message says what is wrong and at which file offset.
-class DocumentError : public std::runtime_error {
+class DocumentError : public cli::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using cli::Error::Error;
 };
 
 enum class StubKind {
@@ -85,8 +85,9 @@ struct Document {
 // (inside the font, the count or the glyphs, or right after them). Problems
 // that still leave a text to show are listed in `problems`.
 Document ReadDocument(std::vector<uint8_t> bytes, int version = 0);
-// The same for a file; messages begin with its path. Throws DocumentError
-// also when it cannot be read.
+// The same for a file ("-": standard input); messages begin with its path.
+// Throws DocumentError also when it cannot be read, is a folder or is larger
+// than files::kInputCap.
 Document OpenDocument(const std::string& path, int version = 0);
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 

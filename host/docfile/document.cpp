@@ -2,10 +2,8 @@
 // the image, the font, the glyph count and glyphs, the text; and, for a
 // damaged file, where it ends or which counts disagree. Host side only.
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-
 #include "docfile/text_checks.h"
+#include "files/files.h"
 
 namespace docfile {
 namespace {
@@ -107,21 +105,21 @@ Document ReadDocument(std::vector<uint8_t> bytes, int version) {
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw DocumentError(path + ": cannot open the file");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) throw DocumentError(path + ": cannot read the file");
-  return bytes;
+  try {
+    return files::ReadInput(path);
+  } catch (const cli::Error& e) {
+    throw DocumentError(e.Location() + ": " + e.what());
+  }
 }
 
 Document OpenDocument(const std::string& path, int version) {
   std::vector<uint8_t> bytes = ReadFileBytes(path);
   try {
     Document d = ReadDocument(std::move(bytes), version);
-    for (std::string& p : d.problems) p = path + ": " + p;
+    for (std::string& p : d.problems) p = files::InputName(path) + ": " + p;
     return d;
   } catch (const DocumentError& e) {
-    throw DocumentError(path + ": " + e.what());
+    throw DocumentError(files::InputName(path) + ": " + e.what());
   }
 }
 

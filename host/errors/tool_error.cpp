@@ -11,6 +11,6 @@ std::string Where(const std::string& file, TextPos pos) {
 }
 
 ToolError::ToolError(const std::string& file, TextPos pos, const std::string& message)
-    : std::runtime_error(message), where_(Where(file, pos)), pos_(pos) {}
+    : cli::Error(Where(file, pos), message), pos_(pos) {}
 
 }  // namespace errors

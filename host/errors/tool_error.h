@@ -1,9 +1,10 @@
 // tool_error.h — the error that ends a tool's work, naming the file, line
 // and column concerned. Host side only.
 #pragma once
-#include <stdexcept>
 #include <string>
 #include <utility>
+
+#include "cli/errors.h"
 
 namespace errors {
 
@@ -17,17 +18,16 @@ struct TextPos {
 std::string Where(const std::string& file, TextPos pos = {});
 
 // Ends the conversion. `where` is empty for errors of no particular file.
-class ToolError : public std::runtime_error {
+// One of the cli::Error kind, which every tool's exit path tells.
+class ToolError : public cli::Error {
  public:
   ToolError(std::string where, const std::string& message)
-      : std::runtime_error(message), where_(std::move(where)) {}
+      : cli::Error(std::move(where), message) {}
   // An error at a line of `file`: told among the warnings in line order.
   ToolError(const std::string& file, TextPos pos, const std::string& message);
-  const std::string& Location() const { return where_; }
   TextPos Pos() const { return pos_; }
 
  private:
-  std::string where_;
   TextPos pos_;
 };
 

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/errors.h"
 #include "payload/format.h"
 
 namespace payload {
@@ -35,9 +35,9 @@ constexpr int kVersion130 = 130;
 
 // Any input the stubs could not read: a bad version, a line holding its own
 // line end, a stub without a proper MZ header, a glyph table too large.
-class PayloadError : public std::runtime_error {
+class PayloadError : public cli::Error {
  public:
-  using std::runtime_error::runtime_error;
+  using cli::Error::Error;
 };
 
 using CellBitmap = std::array<uint8_t, kCellBytes>;  // top row first, bit 7 leftmost
@@ -100,16 +100,5 @@ int NamedStubVersion(const std::vector<uint8_t>& stub);
 // The stub, checked as above, followed at once by the payload.
 std::vector<uint8_t> BuildDocument(const std::vector<uint8_t>& stub,
                                    const std::vector<uint8_t>& payload);
-
-// Whether WriteFileAtomically could write `path`: its folder exists, and
-// nothing but a regular file stands at the path. Sets *error when not.
-bool CheckWritable(const std::string& path, std::string* error);
-
-// Writes through a temporary file in the same folder and a rename, so the
-// path holds either its old content or all of the new; mode 0755. Refuses to
-// replace anything but a regular file. On failure returns false, sets *error
-// and leaves nothing behind.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes,
-                         std::string* error);
 
 }  // namespace payload

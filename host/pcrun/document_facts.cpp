@@ -7,11 +7,7 @@
 namespace pcrun {
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  try {
-    return docfile::ReadFileBytes(path);
-  } catch (const docfile::DocumentError& e) {
-    throw ShotError(e.what());
-  }
+  return docfile::ReadFileBytes(path);  // a DocumentError names the file
 }
 
 DocumentFacts ReadDocumentFacts(const std::vector<uint8_t>& bytes, const std::string& name) {

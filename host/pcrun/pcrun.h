@@ -6,20 +6,17 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/errors.h"
 #include "platform/sim/sim.h"
 
 namespace pcrun {
 
 // An unreadable or wrong file, a run that went wrong: the message names the
 // file concerned when there is one.
-class ShotError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using ShotError = cli::Error;
 
 enum class Adapter { kCga, kEga, kVga, kHercules };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "pcrun/pcrun.h"
+#include "files/files.h"
 
 namespace pcrun {
 
@@ -72,9 +73,7 @@ struct PrivateDrive {
   }
 
   void SaveCopy(const std::string& to) const {
-    std::error_code ec;
-    fs::copy_file(copy, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) throw ShotError(to + ": cannot write the saved copy: " + ec.message());
+    files::ReplaceFile(to, files::ReadInput(copy.string()), files::Mode::kExecutable);
   }
 };
 

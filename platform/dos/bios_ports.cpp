@@ -1,36 +1,6 @@
-// bios_ports.cpp (DOS) — the interrupt gateway for the BIOS services and the
-// port primitives. Real-mode side of the platform boundary.
-//
-// ES always equals DS in this program, so a buffer that a BIOS call takes at
-// ES:DI is a near buffer and Regs::es is not loaded here.
+// bios_ports.cpp (DOS) — the port primitives. Real-mode side of the
+// platform boundary.
 #include "platform/platform.h"
-
-namespace {
-
-// INT n with the six general registers in and out; BP is kept, since some
-// video BIOSes do not preserve it.
-#define INT_WITH_REGS(n)                                                          \
-  asm volatile("pushl %%ebp\n\tint $" #n "\n\tpopl %%ebp"                         \
-               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+S"(si), "+D"(di),     \
-                 "=@ccc"(carry), "=@ccz"(zero)                                    \
-               :                                                                  \
-               : "memory")
-
-}  // namespace
-
-void CallInterrupt(uint8_t vector, Regs& r) {
-  uint16_t ax = r.ax, bx = r.bx, cx = r.cx, dx = r.dx, si = r.si, di = r.di;
-  bool carry = false, zero = false;
-  switch (vector) {
-    case 0x10: INT_WITH_REGS(0x10); break;
-    case 0x16: INT_WITH_REGS(0x16); break;
-    case 0x1A: INT_WITH_REGS(0x1A); break;
-    default: return;
-  }
-  r.ax = ax; r.bx = bx; r.cx = cx; r.dx = dx; r.si = si; r.di = di;
-  r.carry = carry;
-  r.zero = zero;
-}
 
 // A constant port is loaded inside the asm, as 16 bits: passed in DX, it
 // would take a 32-bit move. The byte output's asm counts as small for

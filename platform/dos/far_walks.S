@@ -1,4 +1,4 @@
-/* far_walks.S — the row walks of backend_far.h: rows of bytes copied or
+/* far_walks.S — the row walks of backend_framebuffer.h: rows of bytes copied or
    filled through a framebuffer, each row's next worked out in the layout.
    Real-mode side of the platform boundary.
 

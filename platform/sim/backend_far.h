@@ -70,30 +70,6 @@ static inline void FarMoveWithin(uint16_t seg, uint16_t dst, uint16_t src, uint1
   sim::MoveBytes(seg, dst, seg, src, n);
 }
 
-// The row walks of far.h, row after row through the block operations.
-namespace sim {
-inline uint16_t NextRowOf(uint16_t off, uint16_t n, uint16_t last, bool walks) {
-  if (!walks) return (uint16_t)(off + n);
-  return off >= last ? (uint16_t)(off - last + 80) : (uint16_t)(off + 8192);
-}
-}  // namespace sim
-
-static inline void FarCopyRows(FarPtr d, FarPtr s, uint16_t n, uint16_t rows, uint16_t last,
-                               uint8_t walking) {
-  do {
-    sim::MoveBytes(d.seg, d.off, s.seg, s.off, n);
-    d.off = sim::NextRowOf(d.off, n, last, walking & kWalkDst);
-    s.off = sim::NextRowOf(s.off, n, last, walking & kWalkSrc);
-  } while (--rows);
-}
-
-static inline void FarFillRows(FarPtr d, uint16_t n, uint16_t rows, uint16_t last, uint8_t v) {
-  do {
-    sim::FillBytes(d.seg, d.off, v, n);
-    d.off = sim::NextRowOf(d.off, n, last, true);
-  } while (--rows);
-}
-
 static inline void FarToNear(void* dst, FarPtr src, uint16_t n) {
   sim::ReadBytes((uint8_t*)dst, src.seg, src.off, n);
 }
@@ -129,36 +105,6 @@ static inline uint16_t FarFindEveryPair(FarPtr p, uint16_t n, uint8_t v, uint8_t
   }
   scanned = i;
   return stored;
-}
-
-// The cell runs of far.h, byte by byte through the simulated memory.
-namespace sim {
-void StoreCell(const CellRunJob& job, uint16_t column, FarPtr glyph, uint8_t width);
-void StoreBlankCells(const CellRunJob& job, uint16_t column, uint16_t n);
-}  // namespace sim
-
-static inline void FarDrawCellRun(const CellRunJob& job, const CellTables& tables,
-                                  const uint8_t*& p, uint16_t& column) {
-  while (column < 80) {
-    uint8_t b = p[0], c = tables.classes[b];
-    if (c & kCellStop) return;
-    if ((c & kCellLead) && (tables.classes[p[1]] & kCellTrail)) {
-      uint16_t index = (uint16_t)(tables.leads[b] + p[1]);
-      if (column == 79 || index >= job.glyph_count) return;
-      sim::StoreCell(job, column, FarPtr{(uint16_t)(job.glyphs.off + index * 30), job.glyphs.seg},
-                     2);
-      p += 2;
-      column = (uint16_t)(column + 2);
-    } else {
-      sim::StoreCell(job, column, FarPtr{tables.singles[b], job.font.seg}, 1);
-      ++p;
-      ++column;
-    }
-  }
-}
-
-static inline void FarDrawBlankCells(const CellRunJob& job, uint16_t column, uint16_t n) {
-  sim::StoreBlankCells(job, column, n);
 }
 
 // Offset of the first byte v within n bytes from p, or n when there is none.

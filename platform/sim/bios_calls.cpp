@@ -1,7 +1,8 @@
 // bios_calls.cpp — the video BIOS, keyboard and clock services of
-// platform.h on the simulated PC, each one call of its interrupt handlers
+// backend.h on the simulated PC, each one call of its interrupt handlers
 // through CallInterrupt. Host side.
-#include "platform/sim/backend_api.h"
+#include "platform/backend.h"
+#include "platform/sim/sim.h"
 
 namespace {
 

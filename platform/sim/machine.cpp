@@ -77,8 +77,4 @@ Outcome Run(const std::function<void()>& program) {
   return out;
 }
 
-RegsLayout SimRegsLayout() {
-  return RegsLayout{sizeof(Regs), offsetof(Regs, carry), offsetof(Regs, zero)};
-}
-
 }  // namespace sim

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "access_map.h"
+#include "display/framebuffer_ops.h"
 
 namespace sim {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backend_api.h"
+#include "platform/backend.h"
 #include "sim.h"
 
 namespace sim {

@@ -17,7 +17,14 @@
 
 #include "platform/far.h"
 
-struct Regs;  // platform.h
+// The registers of a simulated software interrupt (INT 10h, 16h, 1Ah).
+struct Regs {
+  uint16_t ax, bx, cx, dx, si, di, es;
+  bool carry;  // carry flag after the call
+  bool zero;   // zero flag after the call
+};
+// The interrupt's handlers of the simulated BIOS, as INT n would reach them.
+void CallInterrupt(uint8_t vector, Regs& r);
 
 namespace sim {
 
@@ -337,13 +344,5 @@ Picture RenderScreen();
 // The RGB of a 6-bit EGA colour value (bits 0-2 blue, green, red at 2/3,
 // bits 3-5 the same at 1/3), 0xRRGGBB.
 uint32_t EgaColour(uint8_t value);
-
-// ---------------------------------------------------------------------------
-// Layout of Regs as the sim was compiled with it, for a test to compare with
-// platform.h's (the sim cannot include platform.h; see backend_api.h).
-struct RegsLayout {
-  size_t bytes, carry_at, zero_at;
-};
-RegsLayout SimRegsLayout();
 
 }  // namespace sim

@@ -283,4 +283,27 @@ TEST_F(DocshotShotTest, PngIsExactAndRepeatable) {
   EXPECT_THROW(docshot::WritePng((folder_ / "no" / "such.png").string(), shot.picture), ShotError);
 }
 
+// A screen's few colours go into a palette, more than a palette holds into
+// 8-bit RGB; either way the pixels come back as they were.
+TEST_F(DocshotShotTest, PngKeepsThePixelsWithOrWithoutAPalette) {
+  WriteLines({"Hello"});
+  sim::Picture few = Take(Adapter::kEga).picture;
+  sim::Picture many = few;
+  for (size_t i = 0; i < 300; ++i) many.rgb[i * 3] = (uint8_t)i, many.rgb[i * 3 + 1] = (uint8_t)(i >> 8);
+  struct Case {
+    const sim::Picture& picture;
+    uint8_t colour_type;  // 3: palette, 2: RGB
+  } cases[] = {{few, 3}, {many, 2}};
+  for (const Case& c : cases) {
+    std::string path = (folder_ / "p.png").string();
+    docshot::WritePng(path, c.picture);
+    std::vector<uint8_t> bytes = testdoc::ReadBytes(path);
+    ASSERT_GT(bytes.size(), 25u);
+    EXPECT_EQ(bytes[25], c.colour_type);  // in IHDR
+    sim::Picture back = ReadPng(path);
+    EXPECT_EQ(back.width_px, c.picture.width_px);
+    EXPECT_EQ(back.rgb, c.picture.rgb);
+  }
+}
+
 }  // namespace

@@ -284,14 +284,6 @@ TEST(SimImageFactsTest, NoMzHeaderChangesNothing) {
   EXPECT_EQ(SyncSettingFileOffset(), 7u);
 }
 
-// The sim repeats platform.h's Regs (it cannot include it); both must agree.
-TEST(SimLayoutTest, RegsAgreeWithPlatformHeader) {
-  sim::RegsLayout sim_layout = sim::SimRegsLayout();
-  EXPECT_EQ(sim_layout.bytes, sizeof(Regs));
-  EXPECT_EQ(sim_layout.carry_at, offsetof(Regs, carry));
-  EXPECT_EQ(sim_layout.zero_at, offsetof(Regs, zero));
-}
-
 TEST(SimResetTest, NothingOfAnEarlierRunSurvives) {
   sim::Reset(sim::Machine::kVga);
   sim::PushKey(0x011B);

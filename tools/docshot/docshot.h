@@ -10,10 +10,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/errors.h"
+#include "files/files.h"
 #include "pcrun/pcrun.h"
 #include "platform/sim/sim.h"
 
@@ -34,15 +35,12 @@ using pcrun::TextScreenAfter;
 using pcrun::TextScreenPicture;
 
 // A command line that makes no sense: exit code 2 and a hint.
-class UsageError : public ShotError {
- public:
-  using ShotError::ShotError;
-};
+using cli::UsageError;
 
 constexpr const char* kDocshotVersion = "1.1";
-constexpr int kExitUsage = 2;
+using cli::kExitUsage;
 // "-" as the document or as -o: standard input or output.
-constexpr const char* kStandardStream = "-";
+using files::kStandardStream;
 
 struct Options {
   Adapter adapter = Adapter::kVga;
@@ -74,7 +72,11 @@ int ChooseVersion(const Options& options, const DocumentFacts& facts);
 Shot TakeShot(const Options& options, const std::function<void()>& program,
               const std::function<void(const sim::Picture&)>& on_page = nullptr);
 
-// "-" writes standard output.
+// The picture as a PNG: a palette of its colours when it has at most 256,
+// else 8-bit RGB; no time stamps or other chunks that would make two shots
+// of the same screen differ.
+std::vector<uint8_t> EncodePng(const sim::Picture& picture);
+// Replaces `path` atomically; "-" writes standard output.
 void WritePng(const std::string& path, const sim::Picture& picture);
 
 // The whole tool, for a program built with one version's core (`version`,

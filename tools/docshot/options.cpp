@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "cli/cli.h"
 #include "docfile/docfile.h"
 #include "docshot/docshot.h"
 
@@ -51,11 +52,6 @@ int VersionOf(const std::string& text) {
   throw UsageError("unknown viewer version '" + text + "' (110 or 130)");
 }
 
-int ScaleOf(const std::string& text) {
-  if (text.size() == 1 && text[0] >= '1' && text[0] <= '8') return text[0] - '0';
-  throw UsageError("--scale takes a whole number from 1 to 8, not '" + text + "'");
-}
-
 }  // namespace
 
 std::string Usage() {
@@ -79,7 +75,9 @@ std::string Usage() {
          "  --aspect     at the screen's proportions: CGA rows doubled, EGA and Hercules\n"
          "               stretched to 640x480\n"
          "  --scale N    every pixel N x N (1 to 8)\n"
-         "  --help, --version\n";
+         "  --help, --version\n"
+         "-o FOLDER/ writes FOLDER/NAME.png, NAME the document's; the folder of the\n"
+         "pages and of the sheet is made when it is missing.\n";
 }
 
 uint16_t KeyWordOf(const std::string& name) {
@@ -102,49 +100,25 @@ std::vector<uint16_t> ParseKeys(const std::string& list) {
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i], value;
-    size_t eq = arg.find('=');
-    bool inline_value = arg.rfind("--", 0) == 0 && eq != std::string::npos;
-    if (inline_value) value = arg.substr(eq + 1), arg = arg.substr(0, eq);
-    auto take = [&]() -> std::string {
-      if (inline_value) return value;
-      if (i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      return args[++i];
-    };
-    if (arg == "-h" || arg == "--help") {
-      o.help = true;
-    } else if (arg == "--adapter") {
-      o.adapter = AdapterOf(take());
-    } else if (arg == "--keys") {
-      o.keys = ParseKeys(take());
-    } else if (arg == "--path") {
-      o.dos_path = take();
-      if (o.dos_path.empty()) throw UsageError("--path needs a DOS path");
-    } else if (arg == "--pages") {
-      o.pages = true;
-    } else if (arg == "--sheet") {
-      o.sheet = true;
-    } else if (arg == "--aspect") {
-      o.aspect = true;
-    } else if (arg == "--scale") {
-      o.scale = ScaleOf(take());
-    } else if (arg == "--saved-copy") {
-      o.saved_copy = take();
-    } else if (arg == "--viewer") {
-      o.version = VersionOf(take());
-    } else if (arg == "--version") {
-      o.show_version = true;
-    } else if (arg == "-o") {
-      o.output = take();
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw UsageError("unknown option '" + arg + "'");
-    } else if (o.input.empty()) {
-      o.input = arg;
-    } else {
-      throw UsageError("more than one document given ('" + o.input + "', '" + arg + "')");
-    }
-  }
+  cli::Command c;
+  c.Value("--adapter", [&](const std::string& v) { o.adapter = AdapterOf(v); })
+      .Value("--keys", [&](const std::string& v) { o.keys = ParseKeys(v); })
+      .Value("--path",
+             [&](const std::string& v) {
+               if (v.empty()) throw UsageError("--path needs a DOS path");
+               o.dos_path = v;
+             })
+      .Flag("--pages", &o.pages)
+      .Flag("--sheet", &o.sheet)
+      .Flag("--aspect", &o.aspect)
+      .Number("--scale", &o.scale, 1, 8, "a whole number")
+      .Value("--saved-copy", &o.saved_copy)
+      .Value("--viewer", [&](const std::string& v) { o.version = VersionOf(v); })
+      .Value("-o", &o.output)
+      .Flag("-h,--help", &o.help)
+      .Flag("--version", &o.show_version)
+      .File(&o.input, "document");
+  c.Parse(args);
   if (o.help || o.show_version) return o;
   if (o.input.empty()) throw UsageError("no document executable given (- reads standard input)");
   if (o.output.empty())

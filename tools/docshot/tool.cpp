@@ -2,53 +2,24 @@
 // and the document, choosing the version, and either taking the shot with
 // this program's core or, as the front, running the sibling program built
 // with the document's version. Host side only.
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <memory>
 
+#include "cli/cli.h"
 #include "docfile/docfile.h"
 #include "docshot/docshot.h"
 #include "docshot/pages.h"
-
-extern char** environ;
 
 namespace docshot {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A document read from standard input, kept in a folder of its own as
-// long as the run needs it.
-class StdinCopy {
- public:
-  StdinCopy() {
-    std::string pattern = (fs::temp_directory_path() / "docshot-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw ShotError("cannot make a folder for standard input");
-    folder_ = pattern;
-    path_ = (folder_ / "DOC.EXE").string();
-    std::vector<char> bytes((std::istreambuf_iterator<char>(std::cin)), {});
-    std::ofstream out(path_, std::ios::binary);
-    out.write(bytes.data(), (std::streamsize)bytes.size());
-    if (!out) throw ShotError("cannot keep the document from standard input");
-  }
-  ~StdinCopy() {
-    std::error_code ec;
-    fs::remove_all(folder_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  fs::path folder_;
-  std::string path_;
-};
 
 std::string SiblingOf(int version) {
   std::error_code ec;
@@ -57,37 +28,12 @@ std::string SiblingOf(int version) {
   return (self.parent_path() / ("docshot" + std::to_string(version))).string();
 }
 
-// docshot110 or docshot130 beside this program, with the same arguments
-// (the document from standard input given as the file it was kept in).
-int RunSibling(char** argv, int version, const StdinCopy* copy) {
+// docshot110 or docshot130 beside this program, with the same arguments.
+int RunSibling(char** argv, int version) {
   std::string sibling = SiblingOf(version);
-  std::vector<std::string> args(
-      argv, argv + [&] {
-        int n = 0;
-        while (argv[n]) ++n;
-        return n;
-      }());
-  args[0] = sibling;
-  if (copy)
-    for (std::string& a : args)
-      if (a == kStandardStream && &a != &args[0]) {
-        a = copy->Path();
-        break;
-      }
-  std::vector<char*> list;
-  for (std::string& a : args) list.push_back(a.data());
-  list.push_back(nullptr);
-  if (!copy) {
-    execv(sibling.c_str(), list.data());
-    throw ShotError("cannot run " + sibling + ": " + std::strerror(errno));
-  }
-  pid_t pid = 0;
-  if (posix_spawn(&pid, sibling.c_str(), nullptr, nullptr, list.data(), environ) != 0)
-    throw ShotError("cannot run " + sibling + ": " + std::strerror(errno));
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+  argv[0] = sibling.data();
+  execv(sibling.c_str(), argv);
+  throw ShotError("cannot run " + sibling + ": " + std::strerror(errno));
 }
 
 // A damaged file is still shot as the PC shows it (the viewer's own
@@ -111,7 +57,20 @@ std::array<std::array<uint8_t, 15>, 10> Digits(const Options& options, int versi
   return digits;
 }
 
-int Shoot(const Options& options, int version, const std::function<void()>& program) {
+// -o FOLDER/: the picture inside it, named after the document; the pages'
+// and the sheet's folder made when missing.
+Options WithOutputFolder(Options options) {
+  if (files::NamesFolder(options.output)) {
+    files::MakeFolder(options.output);
+    options.output += files::StemOf(options.input, "DOC") + ".png";
+  } else if (options.pages || options.sheet) {
+    files::MakeFolderOf(options.output);
+  }
+  return options;
+}
+
+int Shoot(const Options& asked, int version, const std::function<void()>& program) {
+  Options options = WithOutputFolder(asked);
   WarnIfDamaged(options, version);
   bool whole = options.pages || options.sheet;
   PageWriter writer(options, Digits(options, version));
@@ -149,36 +108,30 @@ int Shoot(const Options& options, int version, const std::function<void()>& prog
 }  // namespace
 
 int RunTool(int argc, char** argv, int version, const std::function<void()>& program) {
-  try {
+  return cli::Run("docshot", std::cerr, [&] {
     Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (options.help) {
-      std::cout << Usage();
-      return 0;
-    }
-    if (options.show_version) {
-      std::cout << "docshot " << kDocshotVersion << " (viewer versions 1.10 and 1.30)\n";
-      return 0;
-    }
-    std::unique_ptr<StdinCopy> copy;
-    if (options.input == kStandardStream) {
-      copy = std::make_unique<StdinCopy>();
-      options.input = copy->Path();
-    }
-    DocumentFacts facts = ReadDocumentFacts(ReadFileBytes(options.input), options.input);
+    if (options.help) return std::cout << Usage(), 0;
+    if (options.show_version)
+      return std::cout << "docshot " << kDocshotVersion << " (viewer versions 1.10 and 1.30)\n", 0;
+    std::vector<uint8_t> bytes = ReadFileBytes(options.input);  // "-": standard input
+    DocumentFacts facts = ReadDocumentFacts(bytes, files::InputName(options.input));
     int wanted = ChooseVersion(options, facts);
-    if (version == 0) return RunSibling(argv, wanted, copy.get());
+    bool piped = files::IsStream(options.input);
+    if (version == 0) {
+      if (piped) files::StandardInputFrom(bytes);  // the sibling reads it again
+      return RunSibling(argv, wanted);
+    }
     if (wanted != version)
-      throw ShotError(options.input + ": a " + std::to_string(wanted) +
+      throw ShotError(files::InputName(options.input) + ": a " + std::to_string(wanted) +
                       " document; this program runs the " + std::to_string(version) +
                       " viewer (use docshot)");
+    std::unique_ptr<files::TemporaryCopy> copy;  // the run needs a file
+    if (piped) {
+      copy = std::make_unique<files::TemporaryCopy>(bytes, "DOC.EXE");
+      options.input = copy->Path();
+    }
     return Shoot(options, version, program);
-  } catch (const UsageError& e) {
-    std::cerr << "docshot: " << e.what() << "\n(docshot --help shows the options)\n";
-    return kExitUsage;
-  } catch (const ShotError& e) {
-    std::cerr << "docshot: " << e.what() << "\n";
-    return 1;
-  }
+  });
 }
 
 }  // namespace docshot

@@ -5,43 +5,52 @@
 #include "doctext/doctext.h"
 
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 
+#include "cli/cli.h"
+#include "doctext/in_order.h"
 #include "errors/tool_error.h"
+#include "files/files.h"
 #include "glyphs/font_choice.h"
-#include "payload_writer/payload_writer.h"
+#include "glyphs/font_finder.h"
+#include "recovery/parallel.h"
 #include "recovery/reference_cache.h"
 #include "unicode/utf8.h"
 
 namespace doctext {
 namespace {
 
-constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
-
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using cli::kExitFailed;
+using cli::kExitOk;
+using cli::UsageError;
 
 std::string UsageText() {
-  return "usage: doctext [options] DOC.EXE [-o OUT.TXT]\n"
-         "Writes the text of a document executable (standard output without -o).\n"
+  return "usage: doctext [options] DOC.EXE... [-o OUT.TXT | -o FOLDER/]\n"
+         "Writes the text of a document executable (standard output without -o,\n"
+         "or with -o -). DOC.EXE - reads standard input. Several documents give\n"
+         "their texts joined in order, or with -o FOLDER/ one text each (DOC.TXT).\n"
          "Each cell and glyph is recognised among the bitmaps makedoc's fonts draw:\n"
          "exactly for documents makedoc made, else the nearest bitmap whose likeness\n"
          "reaches the threshold; U+FFFD where none does.\n"
          "\n"
-         "  -o, --output FILE     the text file to write\n"
+         "  -o, --output FILE     the text file to write, or FOLDER/ for one per document\n"
+         "  --crlf                CR LF line ends (default LF)\n"
          "  --encoding NAME       output encoding, any iconv knows (default UTF-8)\n"
          "  --threshold X         least likeness of a nearest match, 0 to 1 (default 0.6)\n"
          "  --report              the document's facts and every bitmap matched only\n"
          "                        approximately, with its likeness, on standard error\n"
          "  --cjk-font FILE, --cjk-size PX, --narrow-font FILE, --narrow-size PX\n"
          "                        the fonts to recognise (default: makedoc's)\n"
+         "  --fonts FOLDER        more fonts for documents drawn with other fonts\n"
+         "  --without-font NAME   leave out fonts whose family or file holds NAME\n"
          "  --help, --version\n";
 }
 
@@ -57,71 +66,28 @@ double ParseThreshold(const std::string& v) {
   return t;
 }
 
-int ParseSize(const std::string& name, const std::string& v) {
-  size_t used = 0;
-  int size = 0;
-  try {
-    size = std::stoi(v, &used);
-  } catch (const std::exception&) {
-  }
-  if (used != v.size() || size < 1 || size > 256)
-    throw UsageError(name + " takes a pixel size from 1 to 256, not '" + v + "'");
-  return size;
-}
-
-using Setter = std::function<void(Options&, const std::string&)>;
-
-// The options that take a value, as "--name value" or "--name=value".
-const std::map<std::string, Setter>& ValueOptions() {
-  static const std::map<std::string, Setter> options = {
-      {"-o", [](Options& o, const std::string& v) { o.output = v; }},
-      {"--output", [](Options& o, const std::string& v) { o.output = v; }},
-      {"--encoding", [](Options& o, const std::string& v) { o.encoding = v; }},
-      {"--threshold", [](Options& o, const std::string& v) { o.threshold = ParseThreshold(v); }},
-      {"--cjk-font", [](Options& o, const std::string& v) { o.cjk_font = v; }},
-      {"--without-font", [](Options& o, const std::string& v) { o.without_fonts.push_back(v); }},
-      {"--narrow-font", [](Options& o, const std::string& v) { o.narrow_font = v; }},
-      {"--cjk-size", [](Options& o, const std::string& v) { o.cjk_size = ParseSize("--cjk-size", v); }},
-      {"--narrow-size",
-       [](Options& o, const std::string& v) { o.narrow_size = ParseSize("--narrow-size", v); }},
-  };
-  return options;
-}
-
-const std::map<std::string, bool Options::*>& FlagOptions() {
-  static const std::map<std::string, bool Options::*> flags = {
-      {"-h", &Options::show_help},
-      {"--help", &Options::show_help},
-      {"--version", &Options::show_version},
-      {"--report", &Options::report},
-  };
-  return flags;
-}
-
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto flag = FlagOptions().find(arg);
-    if (flag != FlagOptions().end()) {
-      o.*(flag->second) = true;
-      continue;
-    }
-    size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
-    auto value = ValueOptions().find(arg.substr(0, eq));
-    if (value != ValueOptions().end()) {
-      if (eq == std::string::npos && i + 1 >= args.size()) throw UsageError(arg + " needs a value");
-      value->second(o, eq != std::string::npos ? arg.substr(eq + 1) : args[++i]);
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      throw UsageError("unknown option '" + arg + "'");
-    } else if (o.input.empty()) {
-      o.input = arg;
-    } else {
-      throw UsageError("more than one document given ('" + o.input + "', '" + arg + "')");
-    }
-  }
-  if (!o.show_help && !o.show_version && o.input.empty())
-    throw UsageError("no document executable given");
+  cli::Command c;
+  c.Value("-o,--output", &o.output)
+      .Value("--encoding", &o.encoding)
+      .Value("--threshold", [&](const std::string& v) { o.threshold = ParseThreshold(v); })
+      .Value("--cjk-font", &o.cjk_font)
+      .Value("--narrow-font", &o.narrow_font)
+      .Number("--cjk-size", &o.cjk_size, 1, 256, "a pixel size")
+      .Number("--narrow-size", &o.narrow_size, 1, 256, "a pixel size")
+      .Flag("--report", &o.report)
+      .Flag("--crlf", &o.crlf)
+      .Value("--fonts", [&](const std::string& v) { o.font_folders.push_back(v); })
+      .Value("--without-font", [&](const std::string& v) { o.without_fonts.push_back(v); })
+      .Flag("-h,--help", &o.show_help)
+      .Flag("--version", &o.show_version)
+      .Files(&o.inputs);
+  c.Parse(args);
+  if (!o.show_help && !o.show_version && o.inputs.empty())
+    throw UsageError("no document executable given (- reads standard input)");
+  if (std::count(o.inputs.begin(), o.inputs.end(), std::string(files::kStandardStream)) > 1)
+    throw UsageError("standard input (-) given more than once");
   return o;
 }
 
@@ -135,18 +101,18 @@ glyphs::FontChoice FontOptions(const Options& o) {
   return f;
 }
 
-std::string Utf8Of(const Recovered& text) {
+std::string Utf8Of(const Recovered& text, bool crlf) {
   std::string out;
   for (const std::u32string& line : text.lines) {
     for (char32_t c : line) out += unicode::EncodeUtf8(c);
-    out += '\n';
+    out += crlf ? "\r\n" : "\n";
   }
   for (char32_t c : text.trailing) out += unicode::EncodeUtf8(c);
   return out;
 }
 
 // Through iconv; a character the encoding lacks is an error naming it.
-std::string Encode(const std::string& utf8, const std::string& encoding) {
+std::string Encode(const std::string& utf8, const std::string& encoding, const std::string& input) {
   if (encoding == "UTF-8" || encoding == "utf-8") return utf8;
   iconv_t cd = iconv_open(encoding.c_str(), "UTF-8");
   if (cd == (iconv_t)-1)
@@ -164,7 +130,7 @@ std::string Encode(const std::string& utf8, const std::string& encoding) {
     if (r != (size_t)-1 || errno == E2BIG) continue;
     size_t at = (size_t)(in - utf8.data());
     size_t line = 1 + (size_t)std::count(utf8.begin(), utf8.begin() + (long)at, '\n');
-    throw errors::ToolError("", "line " + std::to_string(line) + " holds a character " +
+    throw errors::ToolError(input, "line " + std::to_string(line) + " holds a character " +
                                      encoding + " cannot encode; nothing was written");
   }
   return out;
@@ -236,62 +202,125 @@ void WriteReport(const docfile::Document& doc, const Recovered& text, std::ostre
   }
 }
 
-void Summarise(const Options& o, const Recovered& text, std::ostream& err) {
+void Summarise(const Options& o, const std::string& input, const Recovered& text,
+               std::ostream& err) {
   if (text.boxes)
-    err << "doctext: " << o.input << ": " << Counted(text.boxes, "character")
+    err << "doctext: " << input << ": " << Counted(text.boxes, "character")
         << " drawn as a box (no font had them) and written as U+FFFD\n";
   if (text.replaced)
-    err << "doctext: " << o.input << ": " << text.replaced << " of "
+    err << "doctext: " << input << ": " << text.replaced << " of "
         << Counted(text.characters, "character")
         << " recognised as nothing (likeness below " << Percent(o.threshold)
         << ", or no glyph) and written as U+FFFD\n";
   if (text.approximate)
-    err << "doctext: " << o.input << ": " << Counted(text.approximate, "character") << " from "
+    err << "doctext: " << input << ": " << Counted(text.approximate, "character") << " from "
         << Counted(text.doubts.size(), "bitmap") << " matched only approximately"
         << (o.report ? "" : " (--report lists them)") << "\n";
 }
 
-void Extract(const Options& o, std::ostream& out, std::ostream& err) {
-  docfile::Document doc = docfile::OpenDocument(o.input);
-  for (const std::string& p : doc.problems) err << "doctext: warning: " << p << "\n";
+// One document's text in the asked encoding, and what is told about it.
+struct Outcome {
+  std::string bytes;
+  std::string messages;
+  bool failed = false;
+};
+
+Outcome ExtractOne(const Options& o, const std::string& input, recovery::FontReferences* fonts) {
+  Outcome r;
+  std::ostringstream err;
+  r.failed = cli::Run("doctext", err, [&] {
+               docfile::Document doc = docfile::OpenDocument(input);
+               for (const std::string& p : doc.problems) err << "doctext: warning: " << p << "\n";
+               Recovered text = RecoverText(doc, Recogniser{fonts, o.threshold});
+               r.bytes = Encode(Utf8Of(text, o.crlf), o.encoding, files::InputName(input));
+               if (o.report) {
+                 if (o.inputs.size() > 1) err << files::InputName(input) << ":\n";
+                 WriteReport(doc, text, err);
+               }
+               Summarise(o, files::InputName(input), text, err);
+               return kExitOk;
+             }) != kExitOk;
+  r.messages = err.str();
+  return r;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// FOLDER/NAME.TXT for NAME.EXE (name.txt for name.exe); two documents that
+// would give one file are refused before any work.
+std::vector<std::string> FolderOutputs(const Options& o) {
+  std::string folder = o.output;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::vector<std::string> names;
+  std::map<std::string, std::string> seen;
+  for (const std::string& input : o.inputs) {
+    std::string stem = files::StemOf(input, "STDIN");
+    bool lower = std::any_of(stem.begin(), stem.end(), [](char c) { return std::islower((unsigned char)c); });
+    std::string name = folder + "/" + stem + (lower ? ".txt" : ".TXT");
+    auto [at, fresh] = seen.emplace(name, input);
+    if (!fresh)
+      throw UsageError("'" + at->second + "' and '" + input + "' would both be written to '" +
+                       name + "'");
+    names.push_back(name);
+  }
+  return names;
+}
+
+int Extract(const Options& o, std::ostream& out, std::ostream& err) {
+  for (const std::string& folder : o.font_folders)
+    if (!IsFolder(folder) || !glyphs::AddFontFolder(folder))
+      throw cli::Error(folder, "no folder of fonts to read");
+  bool into_folder = files::NamesFolder(o.output) || (!o.output.empty() && IsFolder(o.output));
+  std::vector<std::string> names;
+  if (into_folder) names = FolderOutputs(o), files::MakeFolder(o.output);
   recovery::FontReferences fonts(FontOptions(o), recovery::ReferenceCacheFolder(),
                                  o.without_fonts);
-  Recovered text = RecoverText(doc, Recogniser{&fonts, o.threshold});
-  std::string bytes = Encode(Utf8Of(text), o.encoding);
-  if (o.report) WriteReport(doc, text, err);
-  Summarise(o, text, err);
-  if (o.output.empty()) {
-    out << bytes;
-    return;
-  }
-  std::string error;
-  if (!payload::WriteFileAtomically(o.output, std::vector<uint8_t>(bytes.begin(), bytes.end()),
-                                    &error))
-    throw errors::ToolError("", error);
+  std::vector<Outcome> outcomes(o.inputs.size());
+  std::string joined;
+  size_t failed = 0;
+  RunInOrder(
+      o.inputs.size(), recovery::UsableCores(),
+      [&](size_t i) { outcomes[i] = ExtractOne(o, o.inputs[i], &fonts); },
+      [&](size_t i) {
+        Outcome& r = outcomes[i];
+        err << r.messages;
+        if (r.failed) {
+          ++failed;
+        } else if (into_folder) {
+          try {
+            files::ReplaceFile(names[i], r.bytes, files::Mode::kData);
+          } catch (const cli::Error& e) {
+            err << (e.Location().empty() ? "doctext" : e.Location()) << ": error: " << e.what()
+                << "\n";
+            ++failed;
+          }
+        } else {
+          joined += r.bytes;
+        }
+        r = Outcome{};  // a long run holds only the joined text
+      });
+  if (failed && o.inputs.size() > 1)
+    err << "doctext: " << failed << " of " << Counted(o.inputs.size(), "document") << " failed"
+        << (into_folder ? "" : "; the joined text was not written") << "\n";
+  if (failed) return kExitFailed;
+  if (!into_folder)
+    files::WriteOutput(o.output.empty() ? files::kStandardStream : o.output, joined,
+                       files::Mode::kData, out);
+  return kExitOk;
 }
 
 }  // namespace
 
 int RunDoctext(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Options o;
-  try {
-    o = ParseOptions(args);
-  } catch (const UsageError& e) {
-    err << "doctext: " << e.what() << "\n(doctext --help shows the options)\n";
-    return kExitUsage;
-  }
-  if (o.show_help) return out << UsageText(), kExitOk;
-  if (o.show_version) return out << "doctext 1.0 (viewer versions 1.10 and 1.30)\n", kExitOk;
-  try {
-    Extract(o, out, err);
-  } catch (const errors::ToolError& e) {
-    err << (e.Location().empty() ? "doctext" : e.Location()) << ": error: " << e.what() << "\n";
-    return kExitFailed;
-  } catch (const std::exception& e) {  // DocumentError (it names the file), or the system's
-    err << "doctext: error: " << e.what() << "\n";
-    return kExitFailed;
-  }
-  return kExitOk;
+  return cli::Run("doctext", err, [&] {
+    Options o = ParseOptions(args);
+    if (o.show_help) return out << UsageText(), kExitOk;
+    if (o.show_version) return out << "doctext 1.0 (viewer versions 1.10 and 1.30)\n", kExitOk;
+    return Extract(o, out, err);
+  });
 }
 
 }  // namespace doctext

@@ -5,23 +5,18 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "cli/errors.h"
 
 namespace docweb {
 
 // Bad arguments, an unreadable or wrong document, a file that cannot be
 // written: the message names the file concerned.
-class WebError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using WebError = cli::Error;
 // A command line that makes no sense: exit code 2 and a hint.
-class UsageError : public WebError {
- public:
-  using WebError::WebError;
-};
+using cli::UsageError;
 
 constexpr const char* kDocwebVersion = "1.0";
 
@@ -73,7 +68,8 @@ std::string Base64(const std::vector<uint8_t>& bytes);
 void CheckShowsPage(const Options& options, const Document& doc,
                     const std::function<void()>& program);
 
-// Writes the folder (created if missing, its parent must exist) or the file.
+// Writes the folder (created if missing, its parent must exist), the file,
+// or with -o - the single file to standard output.
 void WriteSite(const Options& options, const Document& doc, const std::string& asset_dir);
 
 // The whole tool, for a program built with one version's core (`version`,

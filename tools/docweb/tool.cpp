@@ -8,14 +8,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <memory>
 
+#include "cli/cli.h"
 #include "docfile/docfile.h"
 #include "pcrun/pcrun.h"
 #include "docweb/docweb.h"
-#include "payload_writer/payload_writer.h"
+#include "files/files.h"
 
 namespace docweb {
 
@@ -23,44 +23,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kExitUsage = 2;
+std::vector<uint8_t> ReadBytes(const std::string& path) { return files::ReadInput(path); }
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw WebError(path + ": cannot open the file");
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) throw WebError(path + ": cannot read the file");
-  return bytes;
-}
-
-std::string ReadText(const std::string& path) {
-  std::vector<uint8_t> bytes = ReadBytes(path);
-  return std::string(bytes.begin(), bytes.end());
-}
+std::string ReadText(const std::string& path) { return files::ReadInputText(path); }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, bool executable) {
-  std::string error;
-  if (!payload::WriteFileAtomically(path, bytes, &error)) throw WebError(error);
-  if (!executable) {
-    std::error_code ec;
-    fs::permissions(path, fs::perms(0644), ec);
-  }
+  files::ReplaceFile(path, bytes, executable ? files::Mode::kExecutable : files::Mode::kData);
 }
 
 void WriteText(const std::string& path, const std::string& text) {
-  WriteFile(path, std::vector<uint8_t>(text.begin(), text.end()), false);
-}
-
-// The folder to write into: there already, or made now in a folder that is.
-void MakeFolder(const std::string& dir) {
-  std::error_code ec;
-  if (fs::is_directory(dir, ec)) return;
-  if (fs::exists(dir, ec)) throw WebError(dir + ": exists and is not a folder");
-  fs::path parent = fs::absolute(dir).parent_path();
-  if (!fs::is_directory(parent, ec))
-    throw WebError(dir + ": its folder " + parent.string() + " does not exist");
-  if (!fs::create_directory(dir, ec))
-    throw WebError(dir + ": cannot make the folder: " + ec.message());
+  files::ReplaceFile(path, text, files::Mode::kData);
 }
 
 // docweb110 or docweb130 beside this program, with the same arguments.
@@ -85,40 +57,31 @@ std::string Usage() {
          "The viewer's version is the one the stub names; --viewer gives it for a\n"
          "stub that names none. A document its viewer ends on before it shows a\n"
          "page (no data, damaged, too large for the memory) is refused with what\n"
-         "the viewer said.\n"
+         "the viewer said. DOC.EXE - reads standard input; -o - writes the single\n"
+         "HTML file to standard output.\n"
          "  --help, --version\n";
 }
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    auto take = [&]() -> std::string {
-      if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError(arg + " needs a value");
-      return args[++i];
-    };
-    if (arg == "-h" || arg == "--help") {
-      o.help = true;
-    } else if (arg == "--version") {
-      o.show_version = true;
-    } else if (arg == "--single-file") {
-      o.single_file = true;
-    } else if (arg == "--viewer") {
-      std::string v = take();
-      o.viewer = docfile::VersionNamed(v);
-      if (!o.viewer) throw UsageError("unknown viewer version '" + v + "' (110 or 130)");
-    } else if (arg == "-o") {
-      o.output = take();
-    } else if (!arg.empty() && arg[0] == '-') {
-      throw UsageError("unknown option '" + arg + "'");
-    } else if (o.input.empty()) {
-      o.input = arg;
-    } else {
-      throw UsageError("more than one document given ('" + o.input + "', '" + arg + "')");
-    }
-  }
+  cli::Command c;
+  c.Flag("-h,--help", &o.help)
+      .Flag("--version", &o.show_version)
+      .Flag("--single-file", &o.single_file)
+      .Value("--viewer",
+             [&](const std::string& v) {
+               o.viewer = docfile::VersionNamed(v);
+               if (!o.viewer) throw UsageError("unknown viewer version '" + v + "' (110 or 130)");
+             })
+      .Value("-o",
+             [&](const std::string& v) {
+               if (v.empty()) throw UsageError("-o needs a value");
+               o.output = v;
+             })
+      .File(&o.input, "document");
+  c.Parse(args);
   if (o.help || o.show_version) return o;
-  if (o.input.empty()) throw UsageError("no document executable given");
+  if (o.input.empty()) throw UsageError("no document executable given (- reads standard input)");
   if (o.output.empty())
     throw UsageError(o.single_file ? "no output file given (-o FILE.html)"
                                    : "no output folder given (-o DIR)");
@@ -144,14 +107,10 @@ Assets ReadAssets(const std::string& dir, int version) {
 Document ReadPageDocument(const std::string& path, int viewer) {
   Document doc;
   doc.bytes = ReadBytes(path);
-  doc.name = fs::path(path).filename().string();
-  doc.dos_path = pcrun::DefaultDosPath(path);
-  pcrun::DocumentFacts facts;
-  try {
-    facts = pcrun::ReadDocumentFacts(doc.bytes, path);
-  } catch (const pcrun::ShotError& e) {
-    throw WebError(e.what());
-  }
+  std::string named = files::IsStream(path) ? "DOC.EXE" : path;  // standard input
+  doc.name = fs::path(named).filename().string();
+  doc.dos_path = pcrun::DefaultDosPath(named);
+  pcrun::DocumentFacts facts = pcrun::ReadDocumentFacts(doc.bytes, files::InputName(path));
   if (viewer) facts.version = viewer;
   if (facts.version == 0)
     throw WebError(path +
@@ -171,6 +130,11 @@ Document ReadPageDocument(const std::string& path, int viewer) {
 
 void WriteSite(const Options& options, const Document& doc, const std::string& asset_dir) {
   Assets assets = ReadAssets(asset_dir, doc.version);
+  if (files::IsStream(options.output)) {  // one page is all standard output can take
+    std::string page = SingleFilePage(assets, doc);
+    files::WriteStandardOutput(std::cout, page.data(), page.size());
+    return;
+  }
   if (options.single_file) {
     if (fs::is_directory(options.output))
       throw WebError(options.output + ": is a folder (--single-file writes one HTML file)");
@@ -181,8 +145,9 @@ void WriteSite(const Options& options, const Document& doc, const std::string& a
   for (const std::string& ours : {std::string("index.html"), module + ".js", module + ".wasm"})
     if (doc.name == ours)
       throw WebError(options.input + ": the page needs the name " + ours + " for itself");
-  MakeFolder(options.output);
-  const std::string dir = options.output + "/";
+  files::MakeFolder(options.output);
+  std::string dir = options.output;
+  if (!files::NamesFolder(dir)) dir += "/";
   WriteFile(dir + doc.name, doc.bytes, true);
   WriteFile(dir + module + ".wasm", assets.module_wasm, false);
   WriteText(dir + module + ".js", assets.module_js);
@@ -191,32 +156,30 @@ void WriteSite(const Options& options, const Document& doc, const std::string& a
 
 int RunTool(int argc, char** argv, const std::string& asset_dir, int version,
             const std::function<void()>& program) {
-  try {
+  return cli::Run("docweb", std::cerr, [&] {
     Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (options.help) {
-      std::cout << Usage();
-      return 0;
-    }
-    if (options.show_version) {
-      std::cout << "docweb " << kDocwebVersion << " (viewer versions 1.10 and 1.30)\n";
-      return 0;
-    }
+    if (options.help) return std::cout << Usage(), 0;
+    if (options.show_version)
+      return std::cout << "docweb " << kDocwebVersion << " (viewer versions 1.10 and 1.30)\n", 0;
     Document doc = ReadPageDocument(options.input, options.viewer);
-    if (version == 0) return RunSibling(argv, doc.version);
+    if (version == 0) {
+      // The sibling reads standard input again: it gets the same bytes.
+      if (files::IsStream(options.input)) files::StandardInputFrom(doc.bytes);
+      return RunSibling(argv, doc.version);
+    }
     if (doc.version != version)
       throw WebError(options.input + ": a " + std::to_string(doc.version) +
                      " document; this program runs the " + std::to_string(version) +
                      " viewer (use docweb)");
+    std::unique_ptr<files::TemporaryCopy> copy;  // the run needs a file
+    if (files::IsStream(options.input)) {
+      copy = std::make_unique<files::TemporaryCopy>(doc.bytes, doc.name);
+      options.input = copy->Path();
+    }
     CheckShowsPage(options, doc, program);
     WriteSite(options, doc, asset_dir);
     return 0;
-  } catch (const UsageError& e) {
-    std::cerr << "docweb: " << e.what() << "\n(docweb --help shows the options)\n";
-    return kExitUsage;
-  } catch (const WebError& e) {
-    std::cerr << "docweb: " << e.what() << "\n";
-    return 1;
-  }
+  });
 }
 
 }  // namespace docweb

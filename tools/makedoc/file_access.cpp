@@ -4,12 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "files/files.h"
 #include "makedoc/diagnostics.h"
 
 #ifndef MAKEDOC_STUB_DIR
@@ -41,16 +38,11 @@ bool IsRegularFile(const std::string& path) {
 }  // namespace
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    throw ToolError(path, "is a folder, not a file");
+  try {
+    return files::ReadInput(path);
+  } catch (const cli::Error& e) {
+    throw ToolError(e.Location(), e.what());
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ToolError(path, std::string("cannot open: ") + std::strerror(errno));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  if (in.bad()) throw ToolError(path, "read error");
-  return bytes;
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

@@ -7,7 +7,8 @@
 
 namespace makedoc {
 
-// The whole file; throws ToolError naming it when it cannot be read.
+// The whole file (standard input for "-"), at most files::kInputCap bytes;
+// throws ToolError naming it when it cannot be read.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 
 // True when both paths exist and are one file (same device and inode), so

@@ -5,9 +5,10 @@
 #include "makedoc/makedoc.h"
 
 #include <cstdio>
-#include <iterator>
 #include <memory>
 
+#include "cli/cli.h"
+#include "files/files.h"
 #include "glyphs/cell_font.h"
 #include "glyphs/font_choice.h"
 #include "makedoc/cell_builder.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int kMaxWideLineWarnings = 10;
 
-bool IsStream(const std::string& path) { return path == kStandardStream; }
+using files::IsStream;
 
 // Whatever makedoc reads must survive it: the output may be none of them.
 void CheckOutputIsNoInput(const Options& o, const std::string& stub) {
@@ -41,10 +42,11 @@ void CheckOutputIsNoInput(const Options& o, const std::string& stub) {
 }
 
 std::vector<uint8_t> ReadInput(const Options& o, std::istream& in) {
-  if (!IsStream(o.input)) return ReadFileBytes(o.input);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  return bytes;
+  try {
+    return files::ReadInput(o.input, in);
+  } catch (const cli::Error& e) {
+    throw ToolError(e.Location(), e.what());
+  }
 }
 
 std::string InputName(const Options& o) { return IsStream(o.input) ? "<stdin>" : o.input; }
@@ -149,8 +151,7 @@ Bitmaps DrawBitmaps(const Options& o, const CodedDocument& coded, Fonts* fonts, 
 void CheckOutput(const Options& o, const std::string& stub, Report* report) {
   CheckOutputIsNoInput(o, stub);
   if (IsStream(o.output)) return;
-  std::string error;
-  if (!payload::CheckWritable(o.output, &error)) throw ToolError("", error);
+  files::CheckWritable(o.output);
   if (!o.split && !IsDosName(o.output)) {
     report->Warn(o.output, {},
                  "DOS cannot hold this name (8 characters, a dot and 3 at most); "
@@ -160,18 +161,13 @@ void CheckOutput(const Options& o, const std::string& stub, Report* report) {
 
 void WriteAll(const Options& o, const std::vector<std::string>& names,
               const std::vector<std::vector<uint8_t>>& files, std::ostream& out) {
-  if (IsStream(o.output)) {
-    out.write(reinterpret_cast<const char*>(files[0].data()),
-              static_cast<std::streamsize>(files[0].size()));
-    out.flush();
-    if (!out) throw ToolError("", "cannot write the executable to standard output");
-    return;
-  }
+  if (IsStream(o.output)) return files::WriteStandardOutput(out, files[0].data(), files[0].size());
   for (size_t k = 0; k < files.size(); ++k) {
-    std::string error;
-    if (!payload::WriteFileAtomically(names[k], files[k], &error)) {
+    try {
+      files::ReplaceFile(names[k], files[k], files::Mode::kExecutable);
+    } catch (const cli::Error&) {
       for (size_t j = 0; j < k; ++j) std::remove(names[j].c_str());  // all volumes or none
-      throw ToolError("", error);
+      throw;
     }
   }
   if (o.split) {
@@ -227,35 +223,25 @@ void ConvertDocument(const Options& o, std::ostream& err) {
 
 int RunMakedoc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                std::istream& in) {
-  Options options;
-  try {
-    options = ParseOptions(args);
-  } catch (const UsageError& e) {
-    err << "makedoc: " << e.what() << "\n(makedoc --help shows the options)\n";
-    return kExitUsage;
-  }
-  if (options.show_help) {
-    out << UsageText();
-    return kExitOk;
-  }
-  if (options.show_version) {
-    out << "makedoc " << kMakedocVersion << " (viewer versions 1.10 and 1.30)\n";
-    return kExitOk;
-  }
-  Report report;
-  try {
-    ConvertDocument(options, Streams{in, out, err}, &report);
-  } catch (const ToolError& e) {
-    report.Fail(e);
+  return cli::Run("makedoc", err, [&] {
+    Options options = ParseOptions(args);
+    if (options.show_help) return out << UsageText(), kExitOk;
+    if (options.show_version)
+      return out << "makedoc " << kMakedocVersion << " (viewer versions 1.10 and 1.30)\n", kExitOk;
+    Report report;
+    try {
+      ConvertDocument(options, Streams{in, out, err}, &report);
+    } catch (const ToolError& e) {
+      report.Fail(e);
+      report.Flush(err);
+      return kExitFailed;
+    } catch (...) {  // PayloadError, or the system's own: told by cli::Run
+      report.Flush(err);
+      throw;
+    }
     report.Flush(err);
-    return kExitFailed;
-  } catch (const std::exception& e) {  // PayloadError, or the system's own
-    report.Flush(err);
-    err << "makedoc: error: " << e.what() << '\n';
-    return kExitFailed;
-  }
-  report.Flush(err);
-  return kExitOk;
+    return kExitOk;
+  });
 }
 
 }  // namespace makedoc

@@ -13,10 +13,11 @@ namespace makedoc {
 
 constexpr const char* kMakedocVersion = "1.1";
 
-// Exit codes.
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;  // the conversion failed; nothing was written
-constexpr int kExitUsage = 2;   // the command line made no sense
+// Exit codes: the tools' own (0, 1: the conversion failed and nothing was
+// written, 2: the command line made no sense).
+using cli::kExitFailed;
+using cli::kExitOk;
+using cli::kExitUsage;
 
 // Where the conversion reads and writes besides its files: the input when
 // it is "-", the output when it is "-" (else the names of the volumes

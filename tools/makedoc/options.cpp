@@ -1,10 +1,7 @@
-// options.cpp — parsing of makedoc's arguments, "--name value" and
-// "--name=value" alike.
+// options.cpp — makedoc's arguments, through the tools' command-line kernel.
 #include "makedoc/options.h"
 
-#include <functional>
-#include <map>
-
+#include "cli/cli.h"
 #include "docfile/docfile.h"
 #include "makedoc/diagnostics.h"
 
@@ -16,37 +13,9 @@ int ParseVersion(const std::string& v) {
   throw UsageError("--stub takes 110 or 130, not '" + v + "'");
 }
 
-// A whole decimal number from `low` to `high`, or a UsageError.
 int ParseNumber(const std::string& name, const std::string& v, int low, int high,
                 const std::string& what) {
-  size_t used = 0;
-  long n = 0;
-  try {
-    n = std::stol(v, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (v.empty() || used != v.size() || n < low || n > high) {
-    throw UsageError(name + " takes " + what + " from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not '" + v + "'");
-  }
-  return static_cast<int>(n);
-}
-
-int ParseSize(const std::string& name, const std::string& v) {
-  return ParseNumber(name, v, 1, 256, "a pixel size");
-}
-
-MissingPolicy ParseMissing(const std::string& v) {
-  if (v == "error") return MissingPolicy::kError;
-  if (v == "box") return MissingPolicy::kBox;
-  throw UsageError("--missing takes 'error' or 'box', not '" + v + "'");
-}
-
-AmbiguousWidth ParseAmbiguous(const std::string& v) {
-  if (v == "narrow") return AmbiguousWidth::kNarrow;
-  if (v == "wide") return AmbiguousWidth::kWide;
-  throw UsageError("--ambiguous takes 'narrow' or 'wide', not '" + v + "'");
+  return static_cast<int>(cli::WholeNumber(name, v, low, high, what));
 }
 
 void ParseColours(Options& o, const std::string& v) {
@@ -60,71 +29,6 @@ void ParseColours(Options& o, const std::string& v) {
   o.background_colour = static_cast<uint8_t>(
       ParseNumber("--colours", v.substr(comma + 1), 0, 63, "EGA colour values"));
   o.has_colours = true;
-}
-
-using Setter = std::function<void(Options&, const std::string&)>;
-
-const std::map<std::string, Setter>& ValueOptions() {
-  static const std::map<std::string, Setter> options = {
-      {"-o", [](Options& o, const std::string& v) { o.output = v; }},
-      {"--output", [](Options& o, const std::string& v) { o.output = v; }},
-      {"--stub", [](Options& o, const std::string& v) { o.version = ParseVersion(v); }},
-      {"--stub-file", [](Options& o, const std::string& v) { o.stub_file = v; }},
-      {"--from", [](Options& o, const std::string& v) { o.from = v; }},
-      {"--encoding", [](Options& o, const std::string& v) { o.encoding = v; }},
-      {"--ambiguous", [](Options& o, const std::string& v) { o.ambiguous = ParseAmbiguous(v); }},
-      {"--memory",
-       [](Options& o, const std::string& v) {
-         o.memory_kb = static_cast<uint32_t>(ParseNumber("--memory", v, 64, 1024, "kilobytes"));
-       }},
-      {"--cjk-font", [](Options& o, const std::string& v) { o.cjk_font = v; }},
-      {"--cjk-size",
-       [](Options& o, const std::string& v) { o.cjk_size = ParseSize("--cjk-size", v); }},
-      {"--narrow-font", [](Options& o, const std::string& v) { o.narrow_font = v; }},
-      {"--narrow-size",
-       [](Options& o, const std::string& v) { o.narrow_size = ParseSize("--narrow-size", v); }},
-      {"--missing", [](Options& o, const std::string& v) { o.missing = ParseMissing(v); }},
-      {"--colours", ParseColours},
-      {"--hercules-shift",
-       [](Options& o, const std::string& v) {
-         o.hercules_shift = ParseNumber("--hercules-shift", v, kMinHerculesShift, kMaxHerculesShift,
-                                        "a number of steps");
-         o.has_hercules_shift = true;
-       }},
-  };
-  return options;
-}
-
-const std::map<std::string, bool Options::*>& FlagOptions() {
-  static const std::map<std::string, bool Options::*> flags = {
-      {"--wrap", &Options::wrap},
-      {"--split", &Options::split},
-      {"--strip-controls", &Options::strip_controls},
-      {"--help", &Options::show_help},
-      {"-h", &Options::show_help},
-      {"--version", &Options::show_version},
-  };
-  return flags;
-}
-
-// Handles one argument at args[*i], taking its value from the next one when
-// needed. Returns false for an argument that is no option.
-bool ParseOption(const std::vector<std::string>& args, size_t* i, Options* o) {
-  const std::string& arg = args[*i];
-  auto flag = FlagOptions().find(arg);
-  if (flag != FlagOptions().end()) return o->*(flag->second) = true;
-  size_t eq = arg.find('=');
-  std::string name = arg.substr(0, eq);
-  auto found = ValueOptions().find(name);
-  if (found == ValueOptions().end()) {
-    if (arg.size() > 1 && arg[0] == '-') throw UsageError("unknown option '" + arg + "'");
-    return false;
-  }
-  if (eq == std::string::npos && *i + 1 >= args.size()) {
-    throw UsageError(name + " needs a value");
-  }
-  found->second(*o, eq != std::string::npos ? arg.substr(eq + 1) : args[++*i]);
-  return true;
 }
 
 void CheckCombination(const Options& o) {
@@ -143,18 +47,35 @@ void CheckCombination(const Options& o) {
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
-  bool options_end = false;  // after "--" every argument is a file
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (!options_end && args[i] == "--") {
-      options_end = true;
-      continue;
-    }
-    if (!options_end && ParseOption(args, &i, &o)) continue;
-    if (!o.input.empty()) {
-      throw UsageError("more than one input file: '" + o.input + "', '" + args[i] + "'");
-    }
-    o.input = args[i];
-  }
+  cli::Command c;
+  c.Value("-o,--output", &o.output)
+      .Value("--stub", [&](const std::string& v) { o.version = ParseVersion(v); })
+      .Value("--stub-file", &o.stub_file)
+      .Value("--from", &o.from)
+      .Value("--encoding", &o.encoding)
+      .Choice("--ambiguous", &o.ambiguous,
+              {{"narrow", AmbiguousWidth::kNarrow}, {"wide", AmbiguousWidth::kWide}})
+      .Number("--memory", &o.memory_kb, 64, 1024, "kilobytes")
+      .Value("--cjk-font", &o.cjk_font)
+      .Number("--cjk-size", &o.cjk_size, 1, 256, "a pixel size")
+      .Value("--narrow-font", &o.narrow_font)
+      .Number("--narrow-size", &o.narrow_size, 1, 256, "a pixel size")
+      .Choice("--missing", &o.missing,
+              {{"error", MissingPolicy::kError}, {"box", MissingPolicy::kBox}})
+      .Value("--colours", [&](const std::string& v) { ParseColours(o, v); })
+      .Value("--hercules-shift",
+             [&](const std::string& v) {
+               o.hercules_shift = ParseNumber("--hercules-shift", v, kMinHerculesShift,
+                                              kMaxHerculesShift, "a number of steps");
+               o.has_hercules_shift = true;
+             })
+      .Flag("--wrap", &o.wrap)
+      .Flag("--split", &o.split)
+      .Flag("--strip-controls", &o.strip_controls)
+      .Flag("-h,--help", &o.show_help)
+      .Flag("--version", &o.show_version)
+      .File(&o.input, "input file");
+  c.Parse(args);
   if (o.show_help || o.show_version) return o;
   if (!o.from.empty() && !o.input.empty())
     throw UsageError("--from takes the place of an input file; '" + o.input + "' is one too many");

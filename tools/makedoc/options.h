@@ -1,10 +1,11 @@
 // options.h — makedoc's command line.
 #pragma once
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/errors.h"
+#include "files/files.h"
 #include "makedoc/cell_builder.h"
 #include "makedoc/char_width.h"
 #include "makedoc/volumes.h"
@@ -12,7 +13,7 @@
 namespace makedoc {
 
 // "-" as input or output: standard input or output.
-constexpr const char* kStandardStream = "-";
+using files::kStandardStream;
 
 struct Options {
   std::string input;
@@ -41,10 +42,7 @@ struct Options {
 };
 
 // A command line that makes no sense; the message says what is wrong.
-class UsageError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using cli::UsageError;
 
 // Hercules shift steps F5 (+) and F6 (-) may take from the default: the
 // sync position stays inside the 1.30 line of 52 characters after the 40 shown.

@@ -1,0 +1,88 @@
+// read_input.cpp — inputs read whole, up to a cap that holds for files,
+// pipes and devices alike.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "cli/errors.h"
+#include "files/files.h"
+
+namespace files {
+namespace {
+
+constexpr size_t kChunk = size_t{1} << 20;
+
+[[noreturn]] void TooLarge(const std::string& name, uint64_t cap) {
+  throw cli::Error(name, "is larger than " + CapText(cap) +
+                             ", the most a tool reads of one input");
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int Get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::vector<uint8_t> ReadStream(std::istream& in, uint64_t cap) {
+  std::vector<uint8_t> bytes;
+  for (;;) {
+    size_t had = bytes.size();
+    bytes.resize(had + kChunk);
+    in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(kChunk));
+    bytes.resize(had + static_cast<size_t>(in.gcount()));
+    if (bytes.size() > cap) TooLarge(InputName(kStandardStream), cap);
+    if (in.bad()) throw cli::Error(InputName(kStandardStream), "cannot read");
+    if (!in) return bytes;  // at its end
+  }
+}
+
+}  // namespace
+
+std::string InputName(const std::string& path) {
+  return IsStream(path) ? "standard input" : path;
+}
+
+std::string CapText(uint64_t cap) {
+  if (cap % (uint64_t{1} << 20) == 0) return std::to_string(cap >> 20) + " MB";
+  return std::to_string(cap) + " bytes";
+}
+
+std::vector<uint8_t> ReadInput(const std::string& path, std::istream& in, uint64_t cap) {
+  if (IsStream(path)) return ReadStream(in, cap);
+  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) throw cli::Error(path, std::string("cannot open: ") + std::strerror(errno));
+  struct stat st;
+  if (fstat(fd.Get(), &st) != 0)
+    throw cli::Error(path, std::string("cannot examine: ") + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw cli::Error(path, "is a folder, not a file");
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > cap) TooLarge(path, cap);
+  std::vector<uint8_t> bytes;
+  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size) + kChunk);
+  for (;;) {  // to the end, not to the size: a file may grow, a pipe has none
+    size_t had = bytes.size();
+    bytes.resize(had + kChunk);
+    ssize_t n = read(fd.Get(), bytes.data() + had, kChunk);
+    bytes.resize(had + static_cast<size_t>(n > 0 ? n : 0));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw cli::Error(path, std::string("cannot read: ") + std::strerror(errno));
+    if (bytes.size() > cap) TooLarge(path, cap);
+    if (n == 0) break;
+  }
+  return bytes;
+}
+
+std::string ReadInputText(const std::string& path, std::istream& in, uint64_t cap) {
+  std::vector<uint8_t> bytes = ReadInput(path, in, cap);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace files
