@@ -20,6 +20,7 @@ constexpr int kGrid = 16;
 constexpr int kSuper = 4;             // samples per grid cell and axis
 constexpr double kPlacePenalty = 0.15;  // per cell of difference in the boxes' edges
 constexpr double kCommonBonus = 0.05;
+constexpr double kSureMargin = 0.08;    // a runner-up this far behind or more leaves no doubt
 constexpr float kSoftening = 0.25f;     // weight of the eight neighbours
 
 uint16_t Row(const Bits& b, int r) { return (uint16_t)(b.w[r / 4] >> (16 * (r % 4))); }
@@ -92,6 +93,10 @@ double Likeness(const Shape& a, const Shape& b, int width_px) {
   return std::max(0.0, (double)dot - kPlacePenalty * place / 2);
 }
 
+double ConfidenceOf(double likeness, double margin) {
+  return std::min(likeness, 0.999) * std::min(1.0, std::max(0.0, margin) / kSureMargin);
+}
+
 Bits BitsOf(const uint8_t* rows, int row_bytes) {
   Bits b;
   for (int r = 0; r < kRows; ++r) {
@@ -128,7 +133,7 @@ Match Matcher::Best(const Bits& bits, double threshold) const {
   auto found = exact_.find(bits);
   if (found != exact_.end()) {
     m.c = refs_[found->second.front()].c;
-    m.confidence = 1;
+    m.likeness = m.confidence = 1;
     m.exact = true;
     return m;
   }
@@ -150,11 +155,11 @@ Match Matcher::Best(const Bits& bits, double threshold) const {
     }
   }
   if (best < 0) return m;
-  m.confidence = std::min(best_raw, 0.999);  // only a match of the very bitmap is 1
-  if (m.confidence >= threshold) m.c = refs_[best_i].c;
+  m.likeness = std::min(best_raw, 0.999);  // only a match of the very bitmap is 1
+  if (m.likeness >= threshold) m.c = refs_[best_i].c;
   m.runner_up = m.c ? (second >= 0 ? refs_[second_i].c : 0) : refs_[best_i].c;
-  m.runner_confidence = m.c ? (second >= 0 ? second_raw : 0) : m.confidence;
-  m.margin = second >= 0 ? best - second : 1;
+  m.runner_likeness = m.c ? (second >= 0 ? second_raw : 0) : m.likeness;
+  m.confidence = m.c ? ConfidenceOf(m.likeness, second >= 0 ? best - second : 1) : 0;
   return m;
 }
 

@@ -29,14 +29,22 @@ struct Reference {
   bool common;  // a character texts often hold: preferred when nearly as like
 };
 
+// What a bitmap is read as. The likeness says how alike the bitmaps are;
+// the confidence how sure the reading is: 1 for the very bitmap, else the
+// likeness less for a runner-up close behind (a near tie is a guess,
+// however alike both are).
 struct Match {
-  char32_t c = 0;         // 0: nothing reaches the threshold
-  double confidence = 0;  // 1 for an exact match
+  char32_t c = 0;          // 0: nothing reaches the threshold
+  double likeness = 0;     // 0 to 1; 1 for an exact match
+  double confidence = 0;   // 0 to 1; 1 for an exact match
   char32_t runner_up = 0;  // the next best character (the best one when c is 0)
-  double runner_confidence = 0;
-  double margin = 1;  // how far c is ahead of the runner-up, likeness and commonness weighed
+  double runner_likeness = 0;
   bool exact = false;
 };
+
+// The confidence of a reading of `likeness` that is `margin` ahead of the
+// runner-up (likeness and commonness weighed).
+double ConfidenceOf(double likeness, double margin);
 
 // A bitmap brought to the common size, for the distance: the ink's box
 // scaled into a 16 x 16 grid of grey levels, softened, of mean 0 and

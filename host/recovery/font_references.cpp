@@ -13,7 +13,7 @@ namespace recovery {
 namespace {
 
 // Sizes a scalable font is drawn at: documents use 12 to 16 pixels.
-constexpr int kScalableSizes[] = {12, 14, 16};
+constexpr int kScalableSizes[] = {12, 13, 14, 15, 16};
 constexpr int kLeastSize = 12, kMostSize = 16;
 
 std::string Lower(std::string s) {

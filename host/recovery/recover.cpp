@@ -140,12 +140,13 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
     done.insert(p.glyph);
     taken.insert(p.c);
     Match& m = (*readings)[p.glyph].match;
+    m = Match{};
     double runner = 0;
     for (const Pair& q : of_glyph[p.glyph])
-      if (q.c != p.c && q.score > runner) runner = q.score, m.runner_up = q.c, m.runner_confidence = q.likeness;
-    m.confidence = std::min(p.likeness, 0.999);
-    m.margin = p.score - runner;
+      if (q.c != p.c && q.score > runner) runner = q.score, m.runner_up = q.c, m.runner_likeness = q.likeness;
+    m.likeness = std::min(p.likeness, 0.999);
     m.c = p.likeness >= threshold ? p.c : 0;
+    m.confidence = m.c ? ConfidenceOf(p.likeness, p.score - runner) : 0;
   }
 }
 
@@ -181,7 +182,7 @@ Recovered RecoverText(const docfile::Document& doc, const Recogniser& recogniser
   auto count = [&out](char32_t c, const Reading* r) {
     ++out.characters;
     if (c == kReplacement) ++(r && r->match.exact ? out.boxes : out.replaced);
-    else if (r && !r->match.exact) ++out.approximate;
+    else if (r && !r->match.exact) ++out.approximate, out.marked += Marked(r->match);
     return c;
   };
   docfile::Lines lines = docfile::SplitLines(doc);

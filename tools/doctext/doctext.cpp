@@ -45,12 +45,15 @@ std::string UsageText() {
          "  --crlf                CR LF line ends (default LF)\n"
          "  --encoding NAME       output encoding, any iconv knows (default UTF-8)\n"
          "  --threshold X         least likeness of a nearest match, 0 to 1 (default 0.6)\n"
-         "  --report              the document's facts and every bitmap matched only\n"
-         "                        approximately, with its likeness, on standard error\n"
+         "  --report[=json]       the document's facts, the bitmaps several characters\n"
+         "                        draw alike, and every bitmap matched only approximately\n"
+         "                        with its likeness, confidence and runner-up, on standard\n"
+         "                        error; those below confidence 0.50 marked\n"
          "  --cjk-font FILE, --cjk-size PX, --narrow-font FILE, --narrow-size PX\n"
          "                        the fonts to recognise (default: makedoc's)\n"
          "  --fonts FOLDER        more fonts for documents drawn with other fonts\n"
-         "  --without-font NAME   leave out fonts whose family or file holds NAME\n"
+         "  --without-font NAME[,NAME...]\n"
+         "                        leave out fonts whose family or file name holds a NAME\n"
          "  --help, --version\n";
 }
 
@@ -76,16 +79,23 @@ Options ParseOptions(const std::vector<std::string>& args) {
       .Value("--narrow-font", &o.narrow_font)
       .Number("--cjk-size", &o.cjk_size, 1, 256, "a pixel size")
       .Number("--narrow-size", &o.narrow_size, 1, 256, "a pixel size")
-      .Flag("--report", &o.report)
+      .FlagOrValue("--report", "text", &o.report)
       .Flag("--crlf", &o.crlf)
       .Value("--fonts", [&](const std::string& v) { o.font_folders.push_back(v); })
-      .Value("--without-font", [&](const std::string& v) { o.without_fonts.push_back(v); })
+      .Value("--without-font",
+             [&](const std::string& v) {
+               std::stringstream names(v);
+               for (std::string name; std::getline(names, name, ',');)
+                 if (!name.empty()) o.without_fonts.push_back(name);
+             })
       .Flag("-h,--help", &o.show_help)
       .Flag("--version", &o.show_version)
       .Files(&o.inputs);
   c.Parse(args);
   if (!o.show_help && !o.show_version && o.inputs.empty())
     throw UsageError("no document executable given (- reads standard input)");
+  if (!o.report.empty() && o.report != "text" && o.report != "json")
+    throw UsageError("--report takes 'text' or 'json', not '" + o.report + "'");
   if (std::count(o.inputs.begin(), o.inputs.end(), std::string(files::kStandardStream)) > 1)
     throw UsageError("standard input (-) given more than once");
   return o;
@@ -187,19 +197,70 @@ void WriteReport(const docfile::Document& doc, const Recovered& text, std::ostre
   WriteTies(text.ties, err);
   std::vector<Doubt> doubts = text.doubts;
   std::stable_sort(doubts.begin(), doubts.end(), [](const Doubt& a, const Doubt& b) {
-    return a.match.confidence < b.match.confidence;
+    return a.match.likeness < b.match.likeness;
   });
   err << Counted(doubts.size(), "bitmap") << " matched only approximately (likeness, best, next)"
       << (doubts.empty() ? "" : ":") << "\n";
   for (const Doubt& d : doubts) {
     err << "  " << IdOf(d) << " at line " << d.line << ", column " << d.column << ": "
-        << Percent(d.match.confidence) << " "
+        << Percent(d.match.likeness) << " "
         << (d.match.c ? unicode::DescribeChar(d.match.c) : "none (U+FFFD)");
     if (d.match.runner_up)
       err << "; next " << unicode::DescribeChar(d.match.runner_up) << " "
-          << Percent(d.match.runner_confidence);
-    err << "\n";
+          << Percent(d.match.runner_likeness);
+    if (d.match.c) err << "; confidence " << Percent(d.match.confidence);
+    err << (recovery::Marked(d.match) ? " (marked)" : "") << "\n";
   }
+}
+
+std::string Json(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\', out += c;
+    else if ((unsigned char)c < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", (unsigned char)c);
+      out += esc;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonChar(char32_t c) {
+  if (!c) return "null";
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", (unsigned)c);
+  return "{\"code\": \"" + std::string(code) + "\", \"char\": " + Json(unicode::EncodeUtf8(c)) + "}";
+}
+
+// One object on one line per document, for programs.
+void WriteJsonReport(const std::string& input, const docfile::Document& doc, const Recovered& text,
+                     std::ostream& err) {
+  err << "{\"document\": " << Json(input) << ", \"version\": \""
+      << (doc.version == 110 ? "1.10" : "1.30") << "\", \"glyphs\": " << doc.glyphs_read
+      << ", \"text_bytes\": " << doc.text_bytes << ", \"lines\": " << text.lines.size()
+      << ", \"characters\": " << text.characters << ", \"approximate\": " << text.approximate
+      << ", \"marked\": " << text.marked << ", \"replaced\": " << text.replaced
+      << ", \"boxes\": " << text.boxes << ", \"mark_below\": " << recovery::kMarkBelow
+      << ", \"bitmaps\": [";
+  bool first = true;
+  for (const auto* list : {&text.ties, &text.doubts})
+    for (const Doubt& d : *list) {
+      err << (first ? "" : ", ") << "{\"kind\": \"" << (d.wide ? "glyph" : "cell")
+          << "\", \"id\": " << d.id << ", \"line\": " << d.line << ", \"column\": " << d.column
+          << ", \"best\": " << JsonChar(d.match.c) << ", \"likeness\": " << Percent(d.match.likeness)
+          << ", \"confidence\": " << Percent(d.match.confidence)
+          << ", \"runner_up\": " << JsonChar(d.match.runner_up)
+          << ", \"runner_likeness\": " << Percent(d.match.runner_likeness)
+          << ", \"exact\": " << (d.match.exact ? "true" : "false")
+          << ", \"marked\": " << (recovery::Marked(d.match) ? "true" : "false") << ", \"alike\": [";
+      for (size_t i = 0; i < d.twins.size(); ++i) err << (i ? ", " : "") << JsonChar(d.twins[i]);
+      err << "]}";
+      first = false;
+    }
+  err << "]}\n";
 }
 
 void Summarise(const Options& o, const std::string& input, const Recovered& text,
@@ -215,7 +276,10 @@ void Summarise(const Options& o, const std::string& input, const Recovered& text
   if (text.approximate)
     err << "doctext: " << input << ": " << Counted(text.approximate, "character") << " from "
         << Counted(text.doubts.size(), "bitmap") << " matched only approximately"
-        << (o.report ? "" : " (--report lists them)") << "\n";
+        << (text.marked ? ", " + std::to_string(text.marked) + " of them marked below confidence " +
+                              Percent(recovery::kMarkBelow)
+                        : "")
+        << (!o.report.empty() ? "" : " (--report lists them)") << "\n";
 }
 
 // One document's text in the asked encoding, and what is told about it.
@@ -233,7 +297,9 @@ Outcome ExtractOne(const Options& o, const std::string& input, recovery::FontRef
                for (const std::string& p : doc.problems) err << "doctext: warning: " << p << "\n";
                Recovered text = RecoverText(doc, Recogniser{fonts, o.threshold});
                r.bytes = Encode(Utf8Of(text, o.crlf), o.encoding, files::InputName(input));
-               if (o.report) {
+               if (o.report == "json") {
+                 WriteJsonReport(files::InputName(input), doc, text, err);
+               } else if (!o.report.empty()) {
                  if (o.inputs.size() > 1) err << files::InputName(input) << ":\n";
                  WriteReport(doc, text, err);
                }

@@ -30,7 +30,7 @@ struct Options {
   bool crlf = false;   // CR LF line ends instead of LF
   std::string encoding = "UTF-8";
   double threshold = kDefaultThreshold;
-  bool report = false;
+  std::string report;  // "", "text" or "json"
   std::string cjk_font, narrow_font;  // empty: makedoc's defaults
   int cjk_size = 0, narrow_size = 0;  // 0: makedoc's defaults
   std::vector<std::string> without_fonts;  // families left out of the references
