@@ -86,20 +86,6 @@ void StuffKey(uint16_t key) {
   asm volatile("sti");
 }
 
-// Newest first, as the heap gives blocks back.
-void ReleasePayload() {
-  if constexpr (kVersion == 130) {
-    for (uint8_t k = kMaxTextBlocks; k >= 1; --k) {
-      if (TextBlocks[k].seg) ReleaseBlock(TextBlocks[k]);
-      TextBlocks[k] = FarPtr{0, 0};
-    }
-  } else {
-    ReleaseBlock(LineIndex[1]);  // the text block: the first line starts it
-  }
-  if (GlyphCount) ReleaseBlock(GlyphTable);
-  ReleaseBlock(FontBlock);
-}
-
 // The text length as the loader computes it, cut to 1.10's limit.
 uint32_t TextLength() {
   OpenOwnFile();

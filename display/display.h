@@ -35,6 +35,9 @@ struct ScreenGeometry {
 extern ScreenGeometry Screen;
 
 bool HasGraphicsMode();  // AdapterKind is 1, 3, 7 or 9
+// The kind the first command-line argument names ("/V", "/E", "/C" or "/H",
+// either case, and nothing more), else kAdapterNone (adapter_switch.cpp).
+int16_t SwitchedAdapter();
 
 // Modes (modes.cpp, adapter.cpp, layout.cpp)
 bool EnterGraphicsMode();  // false: the adapter of AdapterKind is not there

@@ -14,26 +14,6 @@ namespace {
 
 constexpr uint16_t kIdleIndexLines = 256;  // a step between two key polls
 
-struct AdapterSwitch {
-  char letter;  // upper case
-  int16_t kind;
-};
-constexpr AdapterSwitch kSwitches[] = {{'V', kVga}, {'E', kEga}, {'C', kCga}, {'H', kHercules}};
-
-// The whole argument must be the switch: "/V" counts, "/VGA" and "-V" do
-// not. 1.10 compares the letter with both cases, 1.30 upper-cases the first
-// ten characters first; either way a letter counts in both cases, and only
-// the first three characters decide.
-int16_t SwitchedAdapter() {
-  const char* arg = FirstArgument();
-  char letter = arg[1];
-  if (arg[0] != '/' || letter == 0 || arg[2] != 0) return kAdapterNone;
-  if (letter >= 'a' && letter <= 'z') letter = (char)(letter - 32);
-  for (const AdapterSwitch& s : kSwitches)
-    if (letter == s.letter) return s.kind;
-  return kAdapterNone;
-}
-
 int16_t FirstPageEnd() { return (int16_t)(LineCount >= PageRows ? PageRows + 1 : LineCount + 1); }
 
 // DOS loads the settings' initial values from the executable file; the

@@ -54,7 +54,8 @@ def capture_size(machine: str, version: int):
 
 
 # The key table's names (docshot) and what xdotool sends for them.
-XDOTOOL_KEYS = {"PgDn": "Next", "PgUp": "Prior", "Esc": "Escape", "Y": "shift+y", "N": "shift+n"}
+XDOTOOL_KEYS = {"PgDn": "Next", "PgUp": "Prior", "Esc": "Escape", "Y": "shift+y", "N": "shift+n",
+                "Enter": "Return"}
 
 
 def xdotool_key(name: str) -> str:

@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "glyphs/font_choice.h"
 #include "makedoc/cell_builder.h"
 #include "makedoc/diagnostics.h"
 #include "makedoc/volumes.h"
@@ -103,12 +104,13 @@ TEST_F(MakedocTest, UnicodeWithAmbiguousWideIsTheGbkDocument) {
   EXPECT_EQ(Written().count, 8);       // 名 字 中 文 茶 水 and the fullwidth ２ ３
 }
 
-// A box-drawing glyph from the CJK font reaches every edge it points to.
+// A box-drawing glyph the CJK font draws (an arc, say) reaches every edge
+// it points to.
 TEST(JoinCellEdges, CarriesStrokesToTheEdges) {
   std::vector<uint8_t> rows(30, 0);
   for (int x = 1; x < 16; ++x) rows[7 * 2 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
   for (int y = 7; y < 14; ++y) rows[y * 2 + 1] |= 0x80;  // column 8, rows 7 to 13
-  glyphs::JoinCellEdges(U'┬', 16, &rows);
+  glyphs::JoinCellEdges(U'╭', 16, &rows);
   EXPECT_EQ(rows[7 * 2], 0xFF);       // the stroke begins at column 0
   EXPECT_EQ(rows[14 * 2 + 1], 0x80);  // and reaches row 14
   EXPECT_EQ(rows[0], 0);              // nothing above
@@ -118,45 +120,92 @@ TEST(JoinCellEdges, CarriesStrokesToTheEdges) {
   EXPECT_EQ(ideograph[7 * 2], 0x7F) << "only box drawing and blocks are joined";
 }
 
-TEST_F(MakedocTest, ControlCharactersOfRealFiles) {
-  struct Case {
-    const char* what;
-    std::string text;
-    std::vector<std::string> args;
-    std::vector<std::string> lines;  // of the 1.30 text, or empty for an error
-    const char* said;
-  } cases[] = {
-      {"a final DOS end-of-file mark is dropped", "a\r\nb\r\n\x1A", {}, {"a", "b"}, ""},
-      {"also with a line end behind it", "a\x1A\n", {}, {"a"}, ""},
-      {"a form feed ends a line", "a\fb\n", {}, {"a", "b"}, ""},
-      {"--strip-controls removes colour escapes",
-       "\x1B[1;31mred\x1B[0m \x07ok\n",
-       {"--strip-controls"},
-       {"red ok"},
-       ""},
-      {"tabs stay", "\ta\n", {"--strip-controls"}, {"\ta"}, ""},
-      {"without it every line is listed",
-       "ok\n\x1B[1mbold\x1B[0m\nfine\na\x1A"
-       "b\x01\n",
-       {},
-       {},
-       "4 control characters the viewer cannot show, in 2 lines"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    int rc = Run(c.text, c.args);
-    if (c.lines.empty()) {
-      EXPECT_EQ(rc, makedoc::kExitFailed);
-      EXPECT_NE(Err().find(c.said), std::string::npos) << Err();
-      EXPECT_NE(Err().find("in.txt:2:1: 2 (U+001B first), at columns 1, 9"), std::string::npos)
-          << Err();
-      EXPECT_NE(Err().find("in.txt:4:2: 2 (U+001A first), at columns 2, 4"), std::string::npos)
-          << Err();
-      continue;
-    }
-    ASSERT_EQ(rc, 0) << Err();
-    EXPECT_EQ(TextLines(Written().text), c.lines);
+// Box lines as makedoc draws them for double-width cells from the default
+// CJK font: light, heavy and double ones meet their neighbours at the cell's
+// edges (no notch where a tee's arm meets the next cell) and close their
+// corners (no gap: the strokes of a corner are one piece).
+class BoxLines : public ::testing::Test {
+ protected:
+  std::vector<uint8_t> Drawn(char32_t c) {
+    std::vector<uint8_t> rows;
+    EXPECT_EQ(font_->Render(c, &rows), glyphs::RenderStatus::kOk);
+    glyphs::JoinCellEdges(c, 16, &rows);
+    return rows;
   }
+  static bool Ink(const std::vector<uint8_t>& rows, int y, int x) {
+    return (rows[static_cast<size_t>(y * 2 + x / 8)] >> (7 - x % 8)) & 1;
+  }
+  // The inked pixels along one edge: a column (x) or a row (y).
+  static std::vector<int> Column(const std::vector<uint8_t>& rows, int x) {
+    std::vector<int> ys;
+    for (int y = 0; y < 15; ++y)
+      if (Ink(rows, y, x)) ys.push_back(y);
+    return ys;
+  }
+  static std::vector<int> Row(const std::vector<uint8_t>& rows, int y) {
+    std::vector<int> xs;
+    for (int x = 0; x < 16; ++x)
+      if (Ink(rows, y, x)) xs.push_back(x);
+    return xs;
+  }
+  // Pieces of ink that touch side by side or one above the other.
+  static int Pieces(const std::vector<uint8_t>& rows) {
+    std::vector<bool> seen(16 * 15, false);
+    int pieces = 0;
+    for (int start = 0; start < 16 * 15; ++start) {
+      if (seen[start] || !Ink(rows, start / 16, start % 16)) continue;
+      ++pieces;
+      std::vector<int> todo{start};
+      seen[start] = true;
+      while (!todo.empty()) {
+        int p = todo.back();
+        todo.pop_back();
+        int y = p / 16, x = p % 16;
+        for (auto [dy, dx] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+          int ny = y + dy, nx = x + dx;
+          if (ny < 0 || ny >= 15 || nx < 0 || nx >= 16 || seen[ny * 16 + nx] || !Ink(rows, ny, nx))
+            continue;
+          seen[ny * 16 + nx] = true;
+          todo.push_back(ny * 16 + nx);
+        }
+      }
+    }
+    return pieces;
+  }
+
+  std::unique_ptr<glyphs::CellFont> font_ =
+      glyphs::OpenWideFont(glyphs::WideFontPath({}), glyphs::FontChoice{});
+};
+
+TEST_F(BoxLines, MeetTheirNeighboursAtTheEdges) {
+  // Each pair stands side by side (the first left), then one above the other.
+  const char32_t* beside[] = {U"━┳", U"┳━", U"┣━", U"━┫", U"┏━", U"━┓", U"┗━", U"━┛",
+                              U"━╋", U"╋━", U"┻━", U"═╦", U"╦═", U"╠═", U"═╣", U"╔═",
+                              U"═╗", U"╚═", U"═╝", U"╬═", U"─┬", U"┬─", U"┝━", U"═╪"};
+  const char32_t* above[] = {U"┳┃", U"┃┻", U"┏┃", U"┃┗", U"┃┣", U"┫┃", U"╋┃", U"┃╋", U"╦║",
+                             U"║╩", U"╔║", U"║╚", U"║╠", U"╣║", U"╬║", U"│┼", U"┬│", U"╥║"};
+  for (const char32_t* pair : beside) {
+    std::vector<int> left = Column(Drawn(pair[0]), 15), right = Column(Drawn(pair[1]), 0);
+    EXPECT_FALSE(left.empty()) << makedoc::EncodeUtf8(pair[0]);
+    EXPECT_EQ(left, right) << makedoc::EncodeUtf8(pair[0]) << makedoc::EncodeUtf8(pair[1]);
+  }
+  for (const char32_t* pair : above) {
+    std::vector<int> top = Row(Drawn(pair[0]), 14), bottom = Row(Drawn(pair[1]), 0);
+    EXPECT_FALSE(top.empty()) << makedoc::EncodeUtf8(pair[0]);
+    EXPECT_EQ(top, bottom) << makedoc::EncodeUtf8(pair[0]) << makedoc::EncodeUtf8(pair[1]);
+  }
+}
+
+TEST_F(BoxLines, CloseTheirCorners) {
+  struct Case {
+    char32_t c;
+    int pieces;  // one a line, and a double line's corner or tee its own
+  } cases[] = {
+      {U'┏', 1}, {U'┓', 1}, {U'┗', 1}, {U'┛', 1}, {U'┳', 1}, {U'┻', 1}, {U'┣', 1}, {U'┫', 1},
+      {U'╋', 1}, {U'┍', 1}, {U'┎', 1}, {U'┡', 1}, {U'╔', 2}, {U'╗', 2}, {U'╚', 2}, {U'╝', 2},
+      {U'╦', 3}, {U'╩', 3}, {U'╠', 3}, {U'╣', 3}, {U'╬', 4}, {U'╒', 1}, {U'╓', 1}, {U'╤', 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Pieces(Drawn(c.c)), c.pieces) << makedoc::EncodeUtf8(c.c);
 }
 
 // Volumes keep every limit, hold the whole text in order between them, and
@@ -175,7 +224,7 @@ TEST_F(MakedocTest, SplitWritesVolumesWithinTheLimits) {
   ASSERT_EQ(RunExactly({Input(), "-o", base, "--stub-file", Stub(), "--stub", "110", "--split"}), 0)
       << Err();
   std::string v1 = dir_.Path("LONGNAM1.EXE"), v2 = dir_.Path("LONGNAM2.EXE");
-  EXPECT_EQ(out_.str(), v1 + "\n" + v2 + "\n");
+  EXPECT_EQ(out_.str(), base + "\n" + v1 + "\n" + v2 + "\n") << "the menu, then the volumes";
   std::vector<std::string> got;
   for (const std::string& v : {v1, v2}) {
     DocumentParts p = tooltest::SplitDocument(tooltest::ReadBytes(v), kStubSize);

@@ -80,8 +80,10 @@ std::vector<uint8_t> EncodePng(const sim::Picture& picture);
 void WritePng(const std::string& path, const sim::Picture& picture);
 
 // The whole tool, for a program built with one version's core (`version`,
-// `program`), or as the front (`version` 0) that runs the sibling program of
-// the document's version. Returns the exit code.
-int RunTool(int argc, char** argv, int version, const std::function<void()>& program);
+// `viewer`, and `menu` for the menu of a work's volumes), or as the front
+// (`version` 0) that runs the sibling program of the document's version.
+// Returns the exit code.
+int RunTool(int argc, char** argv, int version, const std::function<void()>& viewer,
+            const std::function<void()>& menu = nullptr);
 
 }  // namespace docshot

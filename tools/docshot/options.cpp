@@ -17,12 +17,13 @@ struct KeyName {
   uint16_t key;
 };
 
-// The viewer's key table and the answers of its save prompt.
+// The viewer's key table, the answers of its save prompt, and Enter, which
+// the menu of a work's volumes takes.
 constexpr KeyName kKeyNames[] = {
     {"F1", 0x3B00},  {"F2", 0x3C00},   {"F5", 0x3F00},   {"F6", 0x4000},  {"F7", 0x4100},
     {"F8", 0x4200},  {"F9", 0x4300},   {"Home", 0x4700}, {"Up", 0x4800},  {"PgUp", 0x4900},
     {"End", 0x4F00}, {"Down", 0x5000}, {"PgDn", 0x5100}, {"Esc", 0x011B}, {"Y", 0x1559},
-    {"y", 0x1579},   {"N", 0x314E},    {"n", 0x316E},
+    {"y", 0x1579},   {"N", 0x314E},    {"n", 0x316E},    {"Enter", 0x1C0D},
 };
 
 struct AdapterName {
@@ -59,7 +60,7 @@ std::string Usage() {
          "               [--viewer 110|130] [--saved-copy FILE] DOC.EXE -o OUT.PNG\n"
          "Runs the document executable's viewer on a simulated PC with the adapter\n"
          "(default vga), presses the keys of LIST one by one whenever it waits for\n"
-         "one (comma-separated: F1 F2 F5-F9 Home Up PgUp End Down PgDn Esc Y y N n)\n"
+         "one (comma-separated: F1 F2 F5-F9 Home Up PgUp End Down PgDn Esc Y y N n Enter)\n"
          "and writes the screen as it then looks. The viewer runs on a copy of DOC.EXE\n"
          "on a drive C: of its own, as DOSPATH (default C:\\ and the name upper-cased):\n"
          "DOC.EXE stays as it is; --saved-copy writes the copy as the run left it\n"

@@ -6,6 +6,7 @@
 
 #include "glyphs/missing_box.h"
 #include "makedoc/char_width.h"
+#include "makedoc/encoding_guess.h"
 
 namespace makedoc {
 namespace {
@@ -25,37 +26,47 @@ std::string TriedList(const std::vector<std::string>& tried) {
   return list + ")";
 }
 
-// Collects the characters that could not be drawn and ends with all of them.
+// Collects the characters that could not be drawn and ends with all of them,
+// at most ten of each reason told one by one.
 class Shortfall {
  public:
-  Shortfall(const BitmapSources& sources, Report* report) : sources_(sources), report_(report) {}
+  Shortfall(const BitmapSources& sources, const NeededChars& chars, Report* report)
+      : sources_(sources), chars_(chars), report_(report) {}
 
-  void Note(char32_t c, const std::string& reason, const CodedDocument& doc) {
-    auto seen = doc.first_seen.find(c);
-    TextPos pos = seen != doc.first_seen.end() ? seen->second : TextPos{};
+  void Note(char32_t c, const std::string& reason) {
+    auto seen = chars_.first_seen.find(c);
+    TextPos pos = seen != chars_.first_seen.end() ? seen->second : TextPos{};
     std::string what = DescribeChar(c) + (pos.line ? "" : ", which the viewer draws itself,");
-    std::string file = pos.line ? sources_.file : "";
-    if (sources_.missing == MissingPolicy::kBox) {
-      boxed_.insert(c);
-      report_->Warn(file, pos, what + ": " + reason + "; drawn as a box");
-      return;
-    }
-    report_->Error(file, pos, what + ": " + reason);
-    ++errors_;
+    bool box = sources_.missing == MissingPolicy::kBox;
+    if (box) boxed_.insert(c);
+    auto [it, is_new] = floods_.try_emplace(
+        reason, NoteFlood(pos.line ? sources_.file : "", !box,
+                          std::string(" more characters: ") + reason +
+                              (box ? "; drawn as boxes" : " (--missing box draws a box instead)")));
+    if (is_new) order_.push_back(reason);
+    it->second.Add(pos, what + ": " + reason + (box ? "; drawn as a box" : ""));
+    if (!box) ++errors_;
+    if (!box && IsPrivateUse(c)) ++private_use_;
   }
 
   const std::set<char32_t>& Boxed() const { return boxed_; }
 
-  void Finish() const {
+  void Finish(const std::string& private_use_hint) {
+    for (const std::string& reason : order_) floods_.at(reason).Finish(report_);
     if (errors_ == 0) return;
     throw ToolError("", std::to_string(errors_) + " character" + (errors_ > 1 ? "s" : "") +
-                            " cannot be drawn (--missing box draws a box instead)");
+                            " cannot be drawn (--missing box draws a box instead)" +
+                            (private_use_ ? private_use_hint : ""));
   }
 
  private:
   const BitmapSources& sources_;
+  const NeededChars& chars_;
   Report* report_;
+  std::map<std::string, NoteFlood> floods_;  // by reason
+  std::vector<std::string> order_;           // reasons in the order first met
   int errors_ = 0;
+  int private_use_ = 0;
   std::set<char32_t> boxed_;
 };
 
@@ -67,7 +78,7 @@ struct Source {
 };
 
 std::vector<uint8_t> Draw(char32_t c, const Source& from, const BitmapSources& sources,
-                          const CodedDocument& doc, Shortfall* shortfall) {
+                          Shortfall* shortfall) {
   std::vector<uint8_t> rows;
   RenderStatus status = from.font->Render(c, &rows);
   if (status == RenderStatus::kOk) return rows;
@@ -81,38 +92,12 @@ std::vector<uint8_t> Draw(char32_t c, const Source& from, const BitmapSources& s
       return rows;
     reason += TriedList(tried);
   }
-  shortfall->Note(c, reason, doc);
+  shortfall->Note(c, reason);
   return glyphs::MissingBox(from.cell_width_px / 8);
 }
 
-payload::Font DrawFont(const CodedDocument& doc, const BitmapSources& sources,
-                       Shortfall* shortfall) {
-  payload::Font font;
-  Source from{sources.narrow, sources.narrow_path, 16, 8};
-  for (int b = 1; b < 256; ++b) {
-    char32_t c = doc.cell_chars[b];
-    if (c == 0 || c == ' ') continue;  // a space is blank in any font
-    std::vector<uint8_t> rows = Draw(c, from, sources, doc, shortfall);
-    payload::CellBitmap cell;
-    std::copy(rows.begin(), rows.end(), cell.begin());
-    font.SetCell(static_cast<uint8_t>(b), cell);
-  }
-  return font;
-}
-
-std::vector<payload::Glyph> DrawGlyphs(const CodedDocument& doc, const BitmapSources& sources,
-                                       Shortfall* shortfall) {
-  std::vector<payload::Glyph> glyphs;
-  if (doc.glyph_chars.empty()) return glyphs;
-  Source from{sources.wide, sources.wide_path, sources.wide_size, 16};
-  for (char32_t c : doc.glyph_chars) {
-    std::vector<uint8_t> rows = Draw(c, from, sources, doc, shortfall);
-    JoinCellEdges(c, 16, &rows);
-    payload::Glyph glyph;
-    std::copy(rows.begin(), rows.end(), glyph.rows.begin());
-    glyphs.push_back(glyph);
-  }
-  return glyphs;
+bool HasFixedCell(char32_t c) {
+  return (c >= 0x21 && c <= 0x7E) || c == kUpArrow || c == kDownArrow;
 }
 
 }  // namespace
@@ -155,11 +140,60 @@ RenderStatus FallbackFonts::Render(char32_t c, int cell_width_px, int pixel_size
   return RenderStatus::kMissing;
 }
 
-Bitmaps BuildBitmaps(const CodedDocument& doc, const BitmapSources& sources, Report* report) {
-  Shortfall shortfall(sources, report);
-  Bitmaps bitmaps{DrawFont(doc, sources, &shortfall), DrawGlyphs(doc, sources, &shortfall), {}};
-  shortfall.Finish();
-  bitmaps.boxed = shortfall.Boxed();
+NeededChars CollectChars(const std::vector<DocumentLine>& lines, const CharWidths& widths) {
+  NeededChars chars;
+  for (char32_t c = 0x21; c <= 0x7E; ++c) chars.narrow.push_back(c);
+  chars.narrow.push_back(kUpArrow);
+  chars.narrow.push_back(kDownArrow);
+  for (const DocumentLine& line : lines) {
+    for (size_t i = 0; i < line.chars.size(); ++i) {
+      char32_t c = line.chars[i];
+      if (c == ' ' || c == '\t') continue;
+      int from_start = static_cast<int>(i) - line.added_blanks;
+      TextPos pos{line.source_line, line.source_column + (from_start > 0 ? from_start : 0)};
+      if (!chars.first_seen.emplace(c, pos).second || HasFixedCell(c)) continue;
+      (widths.IsWide(c) ? chars.wide : chars.narrow).push_back(c);
+    }
+  }
+  return chars;
+}
+
+DrawnChars DrawChars(const NeededChars& chars, const BitmapSources& sources, Report* report,
+                     const std::string& private_use_hint) {
+  Shortfall shortfall(sources, chars, report);
+  DrawnChars drawn;
+  Source narrow{sources.narrow, sources.narrow_path, 16, 8};
+  for (char32_t c : chars.narrow) drawn.narrow[c] = Draw(c, narrow, sources, &shortfall);
+  if (!chars.wide.empty()) {
+    Source wide{sources.wide, sources.wide_path, sources.wide_size, 16};
+    for (char32_t c : chars.wide) {
+      std::vector<uint8_t> rows = Draw(c, wide, sources, &shortfall);
+      JoinCellEdges(c, 16, &rows);
+      drawn.wide[c] = std::move(rows);
+    }
+  }
+  shortfall.Finish(private_use_hint);
+  drawn.boxed = shortfall.Boxed();
+  return drawn;
+}
+
+Bitmaps BitmapsFor(const CodedDocument& doc, const DrawnChars& drawn) {
+  Bitmaps bitmaps;
+  bitmaps.boxed = drawn.boxed;
+  for (int b = 1; b < 256; ++b) {
+    char32_t c = doc.cell_chars[b];
+    if (c == 0 || c == ' ') continue;  // a space is blank in any font
+    const std::vector<uint8_t>& rows = drawn.narrow.at(c);
+    payload::CellBitmap cell;
+    std::copy(rows.begin(), rows.end(), cell.begin());
+    bitmaps.font.SetCell(static_cast<uint8_t>(b), cell);
+  }
+  for (char32_t c : doc.glyph_chars) {
+    const std::vector<uint8_t>& rows = drawn.wide.at(c);
+    payload::Glyph glyph;
+    std::copy(rows.begin(), rows.end(), glyph.rows.begin());
+    bitmaps.glyphs.push_back(glyph);
+  }
   return bitmaps;
 }
 

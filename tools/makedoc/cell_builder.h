@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "glyphs/cell_edges.h"
@@ -58,15 +59,38 @@ struct BitmapSources {
   int wide_size = 15;
 };
 
+// The characters a whole text needs drawn: the single-width ones with a
+// cell of their own (ASCII's and the help screen's arrows among them) and the
+// double-width ones, each once, in order of first appearance.
+struct NeededChars {
+  std::vector<char32_t> narrow;
+  std::vector<char32_t> wide;
+  std::unordered_map<char32_t, TextPos> first_seen;  // none for the viewer's own arrows
+};
+NeededChars CollectChars(const std::vector<DocumentLine>& lines, const CharWidths& widths);
+
+// Bitmaps of the needed characters, drawn once for every volume.
+struct DrawnChars {
+  std::unordered_map<char32_t, std::vector<uint8_t>> narrow;  // 15 rows of 1 byte
+  std::unordered_map<char32_t, std::vector<uint8_t>> wide;    // 15 rows of 2 bytes
+  std::set<char32_t> boxed;  // characters no font has, drawn as glyphs::MissingBox
+};
+
+// Draws every needed character. Each one that cannot be drawn goes to
+// `report` with where it first appears (at most ten of one reason, then a
+// count); unless boxes are wanted, a ToolError follows once all of them are
+// counted. `hint` ends that error when a private-use character is among
+// them (an encoding that is probably wrong).
+DrawnChars DrawChars(const NeededChars& chars, const BitmapSources& sources, Report* report,
+                     const std::string& private_use_hint = "");
+
 struct Bitmaps {
   payload::Font font;                  // cells of doc.cell_chars; cell 0 and unused cells blank
   std::vector<payload::Glyph> glyphs;  // glyph i for doc.glyph_chars[i]
   std::set<char32_t> boxed;            // characters no font has, drawn as glyphs::MissingBox
 };
 
-// Draws every character the document needs. Each one that cannot be drawn
-// goes to `report` with where it first appears; unless boxes are wanted, a
-// ToolError follows once all of them are reported.
-Bitmaps BuildBitmaps(const CodedDocument& doc, const BitmapSources& sources, Report* report);
+// One volume's font and glyphs, from the characters drawn for the whole text.
+Bitmaps BitmapsFor(const CodedDocument& doc, const DrawnChars& drawn);
 
 }  // namespace makedoc

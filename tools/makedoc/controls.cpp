@@ -1,4 +1,4 @@
-// controls.cpp — end-of-file marks and control characters.
+// controls.cpp — control characters: escape sequences, overstrike, strays.
 #include "makedoc/controls.h"
 
 #include "makedoc/diagnostics.h"
@@ -8,8 +8,10 @@ namespace makedoc {
 namespace {
 
 constexpr char32_t kEscape = 0x1B;
+constexpr char32_t kBackspace = 0x08;
 constexpr char32_t kC1Csi = 0x9B;
 constexpr size_t kColumnsShown = 5;
+constexpr size_t kLinesShown = 10;
 
 // Tab is a column stop and form feed a line end; both have a meaning.
 bool IsStrayControl(char32_t c) {
@@ -19,18 +21,39 @@ bool IsStrayControl(char32_t c) {
 
 bool IsCsiFinal(char32_t c) { return c >= 0x40 && c <= 0x7E; }
 
-// Removes ESC [ parameters final, C1 CSI parameters final, and strays.
+// The letter an overstrike makes: an underline under a letter is the letter
+// (either order), a letter struck over itself or another is the later one.
+char32_t Overstruck(char32_t under, char32_t over) { return over == '_' ? under : over; }
+
+// Where the CSI sequence starting at `i` ends (one past its final byte).
+// A terminal cancels a sequence at an ESC and starts the next there, so
+// ESC [ ; ESC [ 3 4 ; 1 m is two sequences and leaves nothing behind.
+size_t CsiEnd(const std::u32string& line, size_t i) {
+  i += line[i] == kEscape ? 2 : 1;
+  while (i < line.size() && line[i] != kEscape && !IsCsiFinal(line[i])) ++i;
+  return i < line.size() && line[i] != kEscape ? i + 1 : i;
+}
+
+// Removes escape sequences and strays, resolving overstrikes as it goes.
 std::u32string Stripped(const std::u32string& line) {
   std::u32string out;
-  for (size_t i = 0; i < line.size(); ++i) {
+  for (size_t i = 0; i < line.size();) {
     char32_t c = line[i];
-    bool csi = (c == kEscape && i + 1 < line.size() && line[i + 1] == '[') || c == kC1Csi;
-    if (csi) {
-      i += c == kEscape ? 2 : 1;
-      while (i < line.size() && !IsCsiFinal(line[i])) ++i;
-      continue;  // the final byte goes with the loop's ++i
+    if ((c == kEscape && i + 1 < line.size() && line[i + 1] == '[') || c == kC1Csi) {
+      i = CsiEnd(line, i);
+      continue;
+    }
+    if (c == kBackspace) {
+      // A double-width letter is struck over with two backspaces.
+      size_t next = i;
+      while (next < line.size() && line[next] == kBackspace) ++next;
+      bool overstrike = !out.empty() && next < line.size() && !IsStrayControl(line[next]);
+      if (overstrike) out.back() = Overstruck(out.back(), line[next]);
+      i = overstrike ? next + 1 : next;
+      continue;
     }
     if (!IsStrayControl(c)) out.push_back(c);
+    ++i;
   }
   return out;
 }
@@ -44,12 +67,6 @@ std::string ColumnList(const std::vector<int>& columns) {
 }
 
 }  // namespace
-
-void DropEndOfFileMark(std::u32string* text) {
-  size_t end = text->size();
-  while (end > 0 && ((*text)[end - 1] == '\n' || (*text)[end - 1] == '\r')) --end;
-  if (end > 0 && (*text)[end - 1] == kDosEndOfFile) text->resize(end - 1);
-}
 
 void HandleControls(std::vector<std::u32string>* lines, bool strip, const std::string& file) {
   std::string listing;
@@ -65,18 +82,22 @@ void HandleControls(std::vector<std::u32string>* lines, bool strip, const std::s
       continue;
     }
     total += columns.size();
-    ++affected;
+    if (++affected > kLinesShown) continue;
     listing += "\n  " + Where(file, {static_cast<int>(n) + 1, columns[0]}) + ": " +
                std::to_string(columns.size()) + " (" + DescribeChar(line[columns[0] - 1]) +
                (columns.size() > 1 ? " first" : "") + "), at column" +
                (columns.size() > 1 ? "s " : " ") + ColumnList(columns);
   }
   if (affected == 0) return;
-  throw ToolError(file,
-                  std::to_string(total) + " control character" + (total > 1 ? "s" : "") +
-                      " the viewer cannot show, in " + std::to_string(affected) + " line" +
-                      (affected > 1 ? "s" : "") +
-                      " (--strip-controls removes them and ANSI escape sequences):" + listing);
+  const char* fix =
+      "--strip-controls removes them, with ANSI escape sequences, and reads backspace "
+      "overstrike as the letters it makes";
+  if (affected > kLinesShown) {
+    listing += "\n  and " + std::to_string(affected - kLinesShown) + " more lines (" + fix + ")";
+  }
+  throw ToolError(file, std::to_string(total) + " control character" + (total > 1 ? "s" : "") +
+                            " the viewer cannot show, in " + std::to_string(affected) + " line" +
+                            (affected > 1 ? "s" : "") + " (" + fix + "):" + listing);
 }
 
 }  // namespace makedoc

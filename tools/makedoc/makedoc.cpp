@@ -4,6 +4,7 @@
 // bitmaps, and write stub and payload as one executable per volume.
 #include "makedoc/makedoc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -12,14 +13,17 @@
 #include "glyphs/cell_font.h"
 #include "glyphs/font_choice.h"
 #include "makedoc/cell_builder.h"
+#include "makedoc/chapters.h"
 #include "makedoc/char_coding.h"
 #include "makedoc/controls.h"
 #include "makedoc/diagnostics.h"
+#include "makedoc/encoding_guess.h"
 #include "makedoc/file_access.h"
 #include "makedoc/line_layout.h"
 #include "makedoc/look_alikes.h"
 #include "makedoc/settings_preset.h"
 #include "makedoc/text_decoder.h"
+#include "makedoc/volume_menu.h"
 #include "makedoc/volumes.h"
 #include "payload_writer/payload_writer.h"
 
@@ -51,13 +55,107 @@ std::vector<uint8_t> ReadInput(const Options& o, std::istream& in) {
 
 std::string InputName(const Options& o) { return IsStream(o.input) ? "<stdin>" : o.input; }
 
-std::vector<DocumentLine> ReadTextLines(const Options& o, const CharWidths& widths,
-                                        std::istream& in) {
+// The text as the document will hold it, and a hint for the drawing stage
+// when it holds private-use characters (most often an encoding mistaken).
+struct SourceText {
+  std::vector<DocumentLine> lines;
+  std::string private_use_hint;
+};
+
+void NoteEndOfFileMark(const DecodedText& text, const std::string& file, Report* report) {
+  if (text.end_mark.line == 0 || text.bytes_after_mark == 0) return;
+  size_t n = text.bytes_after_mark;
+  report->Note(file, text.end_mark,
+               "the text ends at this DOS end-of-file mark (Ctrl-Z), as DOS reads it; the " +
+                   std::to_string(n) + (n == 1 ? " byte" : " bytes") + " after it" +
+                   (text.padding_after_mark ? " (padding)" : "") + (n == 1 ? " was" : " were") +
+                   " left out");
+}
+
+bool HoldsPrivateUse(const std::vector<std::u32string>& lines) {
+  for (const std::u32string& line : lines)
+    if (std::any_of(line.begin(), line.end(), IsPrivateUse)) return true;
+  return false;
+}
+
+SourceText ReadTextLines(const Options& o, const std::vector<uint8_t>& bytes,
+                         const std::string& encoding, const CharWidths& widths, Report* report) {
   std::string name = InputName(o);
-  std::vector<std::u32string> input = DecodeLines(ReadInput(o, in), o.encoding, name);
+  DecodedText decoded = DecodeText(bytes, encoding, name);
+  NoteEndOfFileMark(decoded, name, report);
+  std::vector<std::u32string>& input = decoded.lines;
   if (input.empty()) throw ToolError(name, "the file is empty; a document needs at least one line");
   HandleControls(&input, o.strip_controls, name);
-  return LayOutLines(input, o.wrap, widths);
+  SourceText text;
+  if (HoldsPrivateUse(input)) text.private_use_hint = PrivateUseHint(bytes, encoding);
+  text.lines = LayOutLines(input, o.wrap, widths);
+  return text;
+}
+
+bool IsBoxDrawing(char32_t c) { return c >= 0x2500 && c <= 0x257F; }
+
+bool HoldsBoxDrawing(const DocumentLine& line) {
+  return std::any_of(line.chars.begin(), line.chars.end(), IsBoxDrawing);
+}
+
+// A table's rule: nothing but box drawing (three or more) and blanks.
+bool IsRule(const DocumentLine& line) {
+  size_t box = 0;
+  for (char32_t c : line.chars) {
+    if (c == ' ' || c == '\t') continue;
+    if (!IsBoxDrawing(c)) return false;
+    ++box;
+  }
+  return box >= 3;
+}
+
+// Whether the lines [first, end) all end in the same column: a table drawn
+// for one-column box lines, as a UTF-8 terminal shows it.
+bool LinesUp(const std::vector<DocumentLine>& lines, size_t first, size_t end,
+             const CharWidths& widths) {
+  auto width = [&](size_t i) {
+    std::u32string chars = lines[i].chars;
+    while (!chars.empty() && (chars.back() == ' ' || chars.back() == '\t')) chars.pop_back();
+    return LineWidth(chars, widths);
+  };
+  for (size_t i = first + 1; i < end; ++i)
+    if (width(i) != width(first)) return false;
+  return true;
+}
+
+// A table converted from GBK or Big5 to UTF-8 draws its box lines one
+// column wide next to two-column characters: nothing is refused, the layout
+// just falls apart. Warned of where a line mixes the two in a table (a run
+// of lines with box drawing, one of them a rule), unless it lines up as it is. Curly quotes are
+// Ambiguous too but in nearly every line of Chinese prose, so only box
+// drawing counts.
+void WarnAmbiguousTables(const std::vector<DocumentLine>& lines, const CharWidths& widths,
+                         const std::string& file, Report* report) {
+  if (widths.BySourceBytes() || widths.IsWide(0x2500)) return;
+  NoteFlood flood(file, false,
+                  " more lines mix one-column box drawing with double-width characters "
+                  "(--ambiguous wide)");
+  for (size_t first = 0; first < lines.size(); ++first) {
+    if (!HoldsBoxDrawing(lines[first])) continue;
+    size_t end = first;
+    while (end < lines.size() && HoldsBoxDrawing(lines[end])) ++end;
+    bool table = std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                             lines.begin() + static_cast<std::ptrdiff_t>(end), IsRule);
+    bool aligned = !table || LinesUp(lines, first, end, widths);
+    for (size_t i = first; i < end && !aligned; ++i) {
+      const std::u32string& chars = lines[i].chars;
+      bool wide = std::any_of(chars.begin(), chars.end(),
+                              [&widths](char32_t c) { return c != '\t' && widths.IsWide(c); });
+      if (!wide) continue;
+      int column =
+          static_cast<int>(std::find_if(chars.begin(), chars.end(), IsBoxDrawing) - chars.begin());
+      flood.Add({lines[i].source_line, lines[i].source_column + column},
+                "box drawing takes one column here and the characters beside it two, so the "
+                "table does not line up; a text converted from GBK or Big5 needs --ambiguous wide");
+    }
+    first = end - 1;
+  }
+  flood.Finish(report);
 }
 
 void WarnWideLines(const std::vector<DocumentLine>& lines, const CharWidths& widths,
@@ -128,21 +226,27 @@ glyphs::FontChoice FontChoiceOf(const Options& o) {
   return glyphs::FontChoice{o.cjk_font, o.cjk_size, o.narrow_font, o.narrow_size};
 }
 
-Bitmaps DrawBitmaps(const Options& o, const CodedDocument& coded, Fonts* fonts, Report* report) {
-  if (!fonts->narrow) {
-    fonts->narrow_path = glyphs::NarrowFontPath(FontChoiceOf(o));
-    fonts->narrow = glyphs::OpenNarrowFont(fonts->narrow_path, FontChoiceOf(o));
-    WarnCutRows(*fonts->narrow, report);
-  }
+void OpenFonts(const Options& o, bool wide, Fonts* fonts, Report* report) {
+  fonts->narrow_path = glyphs::NarrowFontPath(FontChoiceOf(o));
+  fonts->narrow = glyphs::OpenNarrowFont(fonts->narrow_path, FontChoiceOf(o));
+  WarnCutRows(*fonts->narrow, report);
   // A text without double-width characters needs no CJK font at all.
-  if (!coded.glyph_chars.empty() && !fonts->wide) {
-    fonts->wide_path = glyphs::WideFontPath(FontChoiceOf(o));
-    fonts->wide = glyphs::OpenWideFont(fonts->wide_path, FontChoiceOf(o));
-    WarnCutRows(*fonts->wide, report);
-  }
-  BitmapSources sources{fonts->narrow.get(), fonts->wide.get(),  o.missing,        InputName(o),
-                        &fonts->fallback,    fonts->narrow_path, fonts->wide_path, o.cjk_size};
-  return BuildBitmaps(coded, sources, report);
+  if (!wide) return;
+  fonts->wide_path = glyphs::WideFontPath(FontChoiceOf(o));
+  fonts->wide = glyphs::OpenWideFont(fonts->wide_path, FontChoiceOf(o));
+  WarnCutRows(*fonts->wide, report);
+}
+
+// Every character of the whole text drawn once, before any volume is built:
+// all that cannot be drawn are told in one run, not one volume's at a time.
+DrawnChars DrawText(const Options& o, const SourceText& text, const CharWidths& widths,
+                    Report* report) {
+  NeededChars chars = CollectChars(text.lines, widths);
+  Fonts fonts;
+  OpenFonts(o, !chars.wide.empty(), &fonts, report);
+  BitmapSources sources{fonts.narrow.get(), fonts.wide.get(),  o.missing,       InputName(o),
+                        &fonts.fallback,    fonts.narrow_path, fonts.wide_path, o.cjk_size};
+  return DrawChars(chars, sources, report, text.private_use_hint);
 }
 
 }  // namespace
@@ -175,19 +279,23 @@ void WriteAll(const Options& o, const std::vector<std::string>& names,
   }
 }
 
+namespace {
 
-void ConvertDocument(const Options& o, const Streams& io, Report* report) {
-  if (!o.from.empty()) return ConvertFromDocument(o, io, report);
-  std::string stub_path = FindStub(o.version, o.stub_file);
-  CheckOutput(o, stub_path, report);
-  std::vector<uint8_t> stub = ReadStub(stub_path, o.version);
-  ApplyPresets(o, &stub);
-  CharWidths widths(o.encoding, o.ambiguous);
-  std::vector<DocumentLine> lines = ReadTextLines(o, widths, io.in);
+void ConvertText(const Options& o, const SourceText& text, const CharWidths& widths,
+                 const std::vector<uint8_t>& stub, const Streams& io, Report* report) {
   std::string name = InputName(o);
+  const std::vector<DocumentLine>& lines = text.lines;
   if (!o.wrap) WarnWideLines(lines, widths, name, report);
+  WarnAmbiguousTables(lines, widths, name, report);
   Limits limits = LimitsFor(o.version, stub, o.memory_kb);
-  std::vector<Volume> volumes = PlanVolumes(lines, limits, widths, o.split, name);
+  const bool menu = o.split && !o.no_menu;
+  std::vector<uint8_t> menu_stub;
+  if (menu) {
+    menu_stub = ReadStub(FindMenu(o.version), o.version);
+    limits.budget_bytes -= std::min(limits.budget_bytes, MenuKeptBytes(menu_stub));
+  }
+  std::vector<bool> headings = o.split ? FindHeadings(lines, o.chapter) : std::vector<bool>{};
+  std::vector<Volume> volumes = PlanVolumes(lines, limits, widths, o.split, name, headings);
   std::vector<std::string> names =
       o.split ? VolumeNames(o.output, volumes.size()) : std::vector<std::string>{o.output};
   if (o.split && !IsDosName(names[0])) {
@@ -195,19 +303,51 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
                  "DOS cannot hold the volumes' names (8 characters, a dot and 3 at "
                  "most); rename them before copying them to a PC");
   }
-  Fonts fonts;
+  DrawnChars drawn = DrawText(o, text, widths, report);
   std::vector<std::vector<uint8_t>> files;
-  for (const Volume& v : volumes) {
-    std::vector<DocumentLine> part(lines.begin() + static_cast<std::ptrdiff_t>(v.first),
-                                   lines.begin() + static_cast<std::ptrdiff_t>(v.end));
+  auto build = [&](const std::vector<uint8_t>& program, const std::vector<DocumentLine>& part) {
     CodedDocument coded = CodeDocument(part, o.version, name, widths);
-    Bitmaps bitmaps = DrawBitmaps(o, coded, &fonts, report);
+    Bitmaps bitmaps = BitmapsFor(coded, drawn);
     OrderLookAlikes(bitmaps, &coded);
-    std::vector<uint8_t> text = payload::EncodeText(o.version, coded.lines);
+    std::vector<uint8_t> text_bytes = payload::EncodeText(o.version, coded.lines);
     files.push_back(payload::BuildDocument(
-        stub, payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text)));
+        program, payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text_bytes)));
+  };
+  for (const Volume& v : volumes) {
+    build(stub, std::vector<DocumentLine>(lines.begin() + static_cast<std::ptrdiff_t>(v.first),
+                                          lines.begin() + static_cast<std::ptrdiff_t>(v.end)));
+  }
+  if (menu) {
+    if (!IsDosName(o.output)) {
+      report->Warn(o.output, {},
+                   "DOS cannot hold the menu's name (8 characters, a dot and 3 at most); "
+                   "rename it before copying it to a PC, and the volumes' names follow it");
+    }
+    build(menu_stub, MenuEntries(lines, volumes, headings, widths));
+    names.insert(names.begin(), o.output);
+    files.insert(files.begin(), files.back());
+    files.pop_back();
   }
   WriteAll(o, names, files, io.out);
+}
+
+}  // namespace
+
+void ConvertDocument(const Options& o, const Streams& io, Report* report) {
+  if (!o.from.empty()) return ConvertFromDocument(o, io, report);
+  std::string stub_path = FindStub(o.version, o.stub_file);
+  CheckOutput(o, stub_path, report);
+  std::vector<uint8_t> stub = ReadStub(stub_path, o.version);
+  ApplyPresets(o, &stub);
+  SourceText text;
+  CharWidths widths;
+  {
+    std::vector<uint8_t> bytes = ReadInput(o, io.in);  // let go of once decoded
+    std::string encoding = InputEncoding(bytes, o.encoding);
+    widths = CharWidths(encoding, o.ambiguous);
+    text = ReadTextLines(o, bytes, encoding, widths, report);
+  }
+  ConvertText(o, text, widths, stub, io, report);
 }
 
 void ConvertDocument(const Options& o, std::ostream& err) {

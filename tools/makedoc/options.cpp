@@ -52,6 +52,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       .Value("--stub", [&](const std::string& v) { o.version = ParseVersion(v); })
       .Value("--stub-file", &o.stub_file)
       .Value("--from", &o.from)
+      .Value("--chapter", &o.chapter)
       .Value("--encoding", &o.encoding)
       .Choice("--ambiguous", &o.ambiguous,
               {{"narrow", AmbiguousWidth::kNarrow}, {"wide", AmbiguousWidth::kWide}})
@@ -71,6 +72,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
              })
       .Flag("--wrap", &o.wrap)
       .Flag("--split", &o.split)
+      .Flag("--no-menu", &o.no_menu)
       .Flag("--strip-controls", &o.strip_controls)
       .Flag("-h,--help", &o.show_help)
       .Flag("--version", &o.show_version)
@@ -79,8 +81,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
   if (o.show_help || o.show_version) return o;
   if (!o.from.empty() && !o.input.empty())
     throw UsageError("--from takes the place of an input file; '" + o.input + "' is one too many");
-  if (o.input.empty() && o.from.empty())
-    throw UsageError("no input file (- reads standard input)");
+  if (o.input.empty() && o.from.empty()) throw UsageError("no input file (- reads standard input)");
   if (o.output.empty())
     throw UsageError("no output file (-o OUTPUT.EXE, or -o - for standard output)");
   CheckCombination(o);
@@ -100,15 +101,21 @@ std::string UsageText() {
          "  --from DOC.EXE          the font, glyphs and text of an existing document (either\n"
          "                          version, any stub) behind the stub; its saved colours\n"
          "                          are kept when both are 1.30\n"
-         "  --encoding NAME         encoding of the input, any iconv knows (default UTF-8);\n"
+         "  --encoding NAME         encoding of the input, any iconv knows (default UTF-8,\n"
+         "                          or UTF-16 by its byte order mark);\n"
          "                          in a double-byte one (GBK, BIG5, ...) a character takes\n"
          "                          as many columns as it takes bytes\n"
          "  --ambiguous narrow|wide Unicode input: East Asian Ambiguous characters take\n"
          "                          one column (default) or two, as from GBK or Big5\n"
          "  --wrap                  break lines wider than 80 columns (Unicode rules)\n"
-         "  --strip-controls        remove ANSI escape sequences and control characters\n"
-         "  --split                 write NAME1.EXE, NAME2.EXE, ... when one file\n"
-         "                          would pass a limit of the viewer\n"
+         "  --strip-controls        remove ANSI escape sequences and control characters,\n"
+         "                          read backspace overstrike as the letter it makes\n"
+         "  --split                 write volumes NAME1.EXE, NAME2.EXE, ..., each within\n"
+         "                          the viewer's limits, cut at chapter headings where\n"
+         "                          they can be, and NAME.EXE, a menu of them for DOS\n"
+         "  --no-menu               --split writes the volumes alone\n"
+         "  --chapter REGEX         what a chapter heading is (an ICU regular expression\n"
+         "                          searched in each line) instead of the built-in rule\n"
          "  --memory KB             conventional memory a document may need (default " +
          std::to_string(kDefaultMemoryKb) +
          ")\n"

@@ -21,10 +21,12 @@ struct Options {
   std::string output;
   int version = 130;
   std::string stub_file;  // empty: the build's stub of that version
-  std::string encoding = "UTF-8";
+  std::string encoding;   // empty: UTF-8, or UTF-16 by its byte order mark
   AmbiguousWidth ambiguous = AmbiguousWidth::kNarrow;
   bool wrap = false;
   bool split = false;
+  bool no_menu = false;  // --split without the menu NAME.EXE
+  std::string chapter;   // --chapter: headings' pattern; empty: the built-in rule
   bool strip_controls = false;
   uint32_t memory_kb = kDefaultMemoryKb;
   std::string cjk_font;  // empty: found through fontconfig

@@ -1,10 +1,11 @@
-// text_decoder.cpp — decoding through glibc's iconv into UTF-32, then line
-// splitting. Invalid input is reported where a reader would look for it:
-// the line and column of the first character that could not be decoded.
+// text_decoder.cpp — decoding through glibc's iconv into UTF-32 up to a
+// DOS end-of-file mark, then line splitting. Invalid input is reported where a reader would look
+// for it: the line and column of the first character that could not be decoded.
 #include "makedoc/text_decoder.h"
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "makedoc/controls.h"
 #include "makedoc/diagnostics.h"
+#include "makedoc/encoding_guess.h"
 
 namespace makedoc {
 namespace {
@@ -67,36 +69,40 @@ void AppendUtf32(const char* begin, const char* end, std::u32string* out) {
   }
 }
 
-bool DecodesCleanly(const std::vector<uint8_t>& bytes, const char* encoding) {
-  iconv_t cd = iconv_open("UTF-32LE", encoding);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
-  size_t in_left = bytes.size();
-  std::vector<char> chunk(kChunkBytes);
-  bool clean = true;
-  while (in_left > 0 && clean) {
-    char* out = chunk.data();
-    size_t out_left = chunk.size();
-    clean = iconv(cd, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1) || errno == E2BIG;
-  }
-  iconv_close(cd);
-  return clean;
+std::string Upper(const std::string& s) {
+  std::string n;
+  for (char ch : s) n.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+  return n;
 }
 
-// A text that is no UTF-8 is most often in one of the Chinese encodings.
+// A byte order mark of UTF-16 or UTF-32, by its bytes; "" for none.
+std::string MarkedEncoding(const std::vector<uint8_t>& b) {
+  auto starts = [&b](std::initializer_list<uint8_t> mark) {
+    return b.size() >= mark.size() && std::equal(mark.begin(), mark.end(), b.begin());
+  };
+  if (starts({0xFF, 0xFE, 0x00, 0x00})) return "UTF-32LE";
+  if (starts({0x00, 0x00, 0xFE, 0xFF})) return "UTF-32BE";
+  if (starts({0xFF, 0xFE})) return "UTF-16LE";
+  if (starts({0xFE, 0xFF})) return "UTF-16BE";
+  return "";
+}
+
+// A text that is no UTF-8 is most often in one of the Chinese encodings;
+// the more plausible one is named first.
 std::string EncodingHint(const std::vector<uint8_t>& bytes, const std::string& encoding) {
-  std::string n;
-  for (char ch : encoding)
-    n.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+  std::string n = Upper(encoding);
   if (n != "UTF-8" && n != "UTF8") return "";
-  std::vector<std::string> clean;
-  for (const char* candidate : {"GB18030", "BIG5"})
-    if (DecodesCleanly(bytes, candidate)) clean.push_back(candidate);
+  std::string marked = MarkedEncoding(bytes);
+  if (!marked.empty())
+    return "; the file starts with the byte order mark of " + marked + " (--encoding " + marked +
+           ", or no --encoding)";
+  std::vector<std::string> clean = CleanChineseEncodings(bytes);
   if (clean.empty()) return "";
   if (clean.size() == 1)
     return "; the file decodes cleanly as " + clean[0] + " (--encoding " + clean[0] + ")";
-  return "; the file decodes cleanly as GB18030 and as BIG5 (--encoding GB18030 or --encoding "
-         "BIG5)";
+  return "; the file decodes cleanly as " + clean[0] + " and as " + clean[1] +
+         ", more plausibly as " + clean[0] + " (--encoding " + clean[0] + " or --encoding " +
+         clean[1] + ")";
 }
 
 [[noreturn]] void ReportInvalid(const std::string& file, const std::string& encoding,
@@ -110,8 +116,35 @@ std::string EncodingHint(const std::vector<uint8_t>& bytes, const std::string& e
       what + " for " + encoding + " (bytes " + shown + ")" + EncodingHint(bytes, encoding));
 }
 
+// The bytes left after decoding the first `chars` characters: the decoder
+// run again with room for exactly that many.
+size_t BytesAfter(const std::vector<uint8_t>& bytes, const std::string& encoding, size_t chars) {
+  IconvHandle cd = OpenDecoder(encoding);
+  char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
+  size_t in_left = bytes.size();
+  std::vector<char> chunk(kChunkBytes);
+  while (chars > 0 && in_left > 0) {
+    char* out = chunk.data();
+    size_t room = std::min(chars * 4, chunk.size());
+    size_t out_left = room;
+    iconv(static_cast<iconv_t>(cd.get()), &in, &in_left, &out, &out_left);
+    size_t made = (room - out_left) / 4;
+    if (made == 0) break;  // a sequence that gives two characters at once
+    chars -= made;
+  }
+  return in_left;
+}
+
+bool IsPadding(const std::vector<uint8_t>& bytes, size_t from) {
+  return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), [](uint8_t b) {
+    return b == kDosEndOfFile || b == '\r' || b == '\n' || b == 0;
+  });
+}
+
+// Decodes up to the first Ctrl-Z character, which ends the text for DOS;
+// what follows it is not decoded, so padding of any kind after it is fine.
 std::u32string DecodeAll(const std::vector<uint8_t>& bytes, const std::string& encoding,
-                         const std::string& file) {
+                         const std::string& file, DecodedText* result) {
   IconvHandle cd = OpenDecoder(encoding);
   std::u32string decoded;
   char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
@@ -125,7 +158,16 @@ std::u32string DecodeAll(const std::vector<uint8_t>& bytes, const std::string& e
     size_t rc = flushing ? iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, &out, &out_left)
                          : iconv(static_cast<iconv_t>(cd.get()), &in, &in_left, &out, &out_left);
     int saved = errno;
+    size_t before = decoded.size();
     AppendUtf32(chunk.data(), out, &decoded);
+    size_t mark = decoded.find(kDosEndOfFile, before);
+    if (mark != std::u32string::npos) {
+      decoded.resize(mark);
+      result->end_mark = PositionAfter(decoded);
+      result->bytes_after_mark = BytesAfter(bytes, encoding, mark + 1);
+      result->padding_after_mark = IsPadding(bytes, bytes.size() - result->bytes_after_mark);
+      return decoded;
+    }
     if (rc != static_cast<size_t>(-1)) {
       if (flushing) return decoded;
       flushing = true;
@@ -138,12 +180,23 @@ std::u32string DecodeAll(const std::vector<uint8_t>& bytes, const std::string& e
 
 }  // namespace
 
+std::string InputEncoding(const std::vector<uint8_t>& bytes, const std::string& given) {
+  if (!given.empty()) return given;
+  std::string marked = MarkedEncoding(bytes);
+  return marked.empty() ? "UTF-8" : marked;
+}
+
 std::vector<std::u32string> DecodeLines(const std::vector<uint8_t>& bytes,
                                         const std::string& encoding, const std::string& file) {
-  std::u32string text = DecodeAll(bytes, encoding, file);
-  DropEndOfFileMark(&text);
+  return DecodeText(bytes, encoding, file).lines;
+}
+
+DecodedText DecodeText(const std::vector<uint8_t>& bytes, const std::string& encoding,
+                       const std::string& file) {
+  DecodedText result;
+  std::u32string text = DecodeAll(bytes, encoding, file, &result);
   size_t i = !text.empty() && text[0] == kByteOrderMark ? 1 : 0;
-  std::vector<std::u32string> lines;
+  std::vector<std::u32string>& lines = result.lines;
   std::u32string line;
   bool open = false;  // characters since the last line end
   for (; i < text.size(); ++i) {
@@ -159,7 +212,7 @@ std::vector<std::u32string> DecodeLines(const std::vector<uint8_t>& bytes,
     open = false;
   }
   if (open) lines.push_back(std::move(line));
-  return lines;
+  return result;
 }
 
 }  // namespace makedoc
