@@ -83,7 +83,7 @@ foreach(ver 110 130)
 endforeach()
 
 # The benchmark: the core of each stub with its own main in place of the
-# viewer's, timed in DOSBox by tests/e2e/bench.py.
+# viewer's, timed in DOSBox by tests/e2e/scripts/bench.py.
 set(BENCH_CORE_SOURCES ${CORE_SOURCES})
 list(FILTER BENCH_CORE_SOURCES EXCLUDE REGEX "/viewer/main\\.cpp$")
 file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)

@@ -1,15 +1,25 @@
 // adapter_switch.cpp — the adapter the first command-line argument names:
-// /V, /E, /C or /H in either case. The viewers and the menu read it alike.
+// the letters of kAdapters (/V, /E, /C or /H) in either case. The viewers and the menu read it alike.
 // Core (both targets).
 #include "display/display.h"
 
 namespace {
 
+// The switch letters of kAdapters (display/adapters.h), made at compile
+// time so that the program holds only the letters and kinds.
 struct AdapterSwitch {
   char letter;  // upper case
   int16_t kind;
 };
-constexpr AdapterSwitch kSwitches[] = {{'V', kVga}, {'E', kEga}, {'C', kCga}, {'H', kHercules}};
+struct AdapterSwitches {
+  AdapterSwitch of[kAdapterCount];
+};
+constexpr AdapterSwitches MakeSwitches() {
+  AdapterSwitches s{};
+  for (int i = 0; i < kAdapterCount; ++i) s.of[i] = AdapterSwitch{kAdapters[i].letter, kAdapters[i].kind};
+  return s;
+}
+constexpr AdapterSwitches kSwitches = MakeSwitches();
 
 }  // namespace
 
@@ -22,7 +32,7 @@ int16_t SwitchedAdapter() {
   char letter = arg[1];
   if (arg[0] != '/' || letter == 0 || arg[2] != 0) return kAdapterNone;
   if (letter >= 'a' && letter <= 'z') letter = (char)(letter - 32);
-  for (const AdapterSwitch& s : kSwitches)
+  for (const AdapterSwitch& s : kSwitches.of)
     if (letter == s.letter) return s.kind;
   return kAdapterNone;
 }

@@ -8,8 +8,7 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
-
-constexpr uint16_t kKeyEnter = 0x1C0D;
+#include "viewer/keys.h"
 
 // The entries (entries.cpp): the payload's text, its lines the volumes'
 // entries in order.

@@ -51,7 +51,6 @@ constexpr char kAdapterMissing[] = "Display adapter not found !!";
 constexpr char kAdapterNeeded[] = "This program needs a CGA, EGA, VGA or Hercules adapter !!";
 
 void StartUp110() {
-  AdapterKind = kAdapterNone;
   AdapterKind = SwitchedAdapter();
   CheckVideoExtension();
   LoadPayload();
@@ -67,7 +66,6 @@ void StartUp110() {
 void StartUp130() {
   SetHeapFailureHook(HeapFailureHook);
   SetInterruptVector(0x1B, BreakIgnoreHandler());  // Ctrl-Break no longer reaches DOS
-  AdapterKind = kAdapterNone;
   AdapterKind = SwitchedAdapter();
   LoadPayload(false);
   if (AdapterKind == kAdapterNone) AdapterKind = ProbeAdapter();

@@ -24,7 +24,6 @@ namespace docshot {
 using pcrun::Adapter;
 using pcrun::DefaultDosPath;
 using pcrun::DocumentFacts;
-using pcrun::MachineOf;
 using pcrun::NameOf;
 using pcrun::ReadDocumentFacts;
 using pcrun::ReadFileBytes;

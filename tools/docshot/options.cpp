@@ -7,33 +7,11 @@
 #include "cli/cli.h"
 #include "docfile/docfile.h"
 #include "docshot/docshot.h"
+#include "viewer/keys.h"
 
 namespace docshot {
 
 namespace {
-
-struct KeyName {
-  const char* name;
-  uint16_t key;
-};
-
-// The viewer's key table, the answers of its save prompt, and Enter, which
-// the menu of a work's volumes takes.
-constexpr KeyName kKeyNames[] = {
-    {"F1", 0x3B00},  {"F2", 0x3C00},   {"F5", 0x3F00},   {"F6", 0x4000},  {"F7", 0x4100},
-    {"F8", 0x4200},  {"F9", 0x4300},   {"Home", 0x4700}, {"Up", 0x4800},  {"PgUp", 0x4900},
-    {"End", 0x4F00}, {"Down", 0x5000}, {"PgDn", 0x5100}, {"Esc", 0x011B}, {"Y", 0x1559},
-    {"y", 0x1579},   {"N", 0x314E},    {"n", 0x316E},    {"Enter", 0x1C0D},
-};
-
-struct AdapterName {
-  const char* name;
-  Adapter adapter;
-};
-constexpr AdapterName kAdapterNames[] = {{"cga", Adapter::kCga},
-                                         {"ega", Adapter::kEga},
-                                         {"vga", Adapter::kVga},
-                                         {"herc", Adapter::kHercules}};
 
 // Names of more than one letter match in any case; Y, y, N and n are
 // different keys.
@@ -43,8 +21,8 @@ bool SameName(const std::string& given, const char* name) {
 }
 
 Adapter AdapterOf(const std::string& name) {
-  for (const AdapterName& a : kAdapterNames)
-    if (name == a.name) return a.adapter;
+  Adapter adapter;
+  if (pcrun::AdapterNamed(name, &adapter)) return adapter;
   throw UsageError("unknown adapter '" + name + "' (cga, ega, vga or herc)");
 }
 
@@ -82,8 +60,8 @@ std::string Usage() {
 }
 
 uint16_t KeyWordOf(const std::string& name) {
-  for (const KeyName& k : kKeyNames)
-    if (SameName(name, k.name)) return k.key;
+  for (const KeyEntry& k : kKeyTable)
+    if (SameName(name, k.name)) return k.word;
   throw UsageError("unknown key '" + name + "'");
 }
 

@@ -7,8 +7,8 @@ the other."""
 
 import unittest
 
-import dosbox_harness as h
-import documents as d
+import harness as h
+from fixtures import documents as d
 
 SWITCH_LETTER = {"cga": "C", "ega": "E", "vgaonly": "V", "hercules": "H"}
 

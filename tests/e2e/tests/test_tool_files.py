@@ -15,10 +15,10 @@ import time
 import unittest
 from pathlib import Path
 
-import documents as d
+from fixtures import documents as d
 
 TOOLS = ("makedoc", "docshot", "doctext", "docweb")
-SAMPLE = Path(__file__).resolve().parents[2] / "samples" / "sample.txt"
+SAMPLE = Path(__file__).resolve().parents[3] / "samples" / "sample.txt"
 
 
 def run(*args, stdin=None, stdout=subprocess.PIPE, file_limit=None, timeout=120):

@@ -8,10 +8,10 @@ import tempfile
 import unittest
 from pathlib import Path
 
-import dosbox_harness as h
-import documents as d
+import harness as h
+from fixtures import documents as d
 
-SAMPLE = Path(__file__).resolve().parents[2] / "samples" / "sample.txt"
+SAMPLE = Path(__file__).resolve().parents[3] / "samples" / "sample.txt"
 
 
 class ConvertedSampleTest(unittest.TestCase):

@@ -12,9 +12,9 @@ import time
 from pathlib import Path
 from typing import Optional, Tuple
 
-from harness_errors import DisplayError, HarnessError
-from pictures import Image, _interleave3
-from session import _hook_sigterm, _kill_group, _LIVE, _tool, _wait_until
+from .errors import DisplayError, HarnessError
+from .pictures import Image, interleave3
+from .processes import LIVE, hook_sigterm, kill_group, tool, wait_until
 
 
 class Xvfb:
@@ -47,9 +47,9 @@ class Xvfb:
         return env
 
     def start(self) -> "Xvfb":
-        xvfb = _tool("Xvfb", "E2E_XVFB")
-        _hook_sigterm()
-        _LIVE.add(self)
+        xvfb = tool("Xvfb", "E2E_XVFB")
+        hook_sigterm()
+        LIVE.add(self)
         errors = []
         for _ in range(self.tries):
             self.fbdir = Path(tempfile.mkdtemp(prefix="xvfb-fb-",
@@ -66,7 +66,7 @@ class Xvfb:
             number = self._read_display(r, proc)
             os.close(r)
             if number is None:
-                _kill_group(proc)
+                kill_group(proc)
                 err = proc.stderr.read().decode(errors="replace")[-500:] if proc.stderr else ""
                 errors.append(err.strip() or "no display number")
                 shutil.rmtree(self.fbdir, ignore_errors=True)
@@ -104,7 +104,7 @@ class Xvfb:
             return None
 
     def _wait_ready(self) -> None:
-        xdotool = _tool("xdotool", "E2E_XDOTOOL")
+        xdotool = tool("xdotool", "E2E_XDOTOOL")
         env = self.env()
 
         def ok():
@@ -116,7 +116,7 @@ class Xvfb:
                                       timeout=10).returncode == 0
             except subprocess.TimeoutExpired:
                 return False
-        _wait_until(ok, self.timeout, 0.05, "Xvfb %s to accept connections" % self.display)
+        wait_until(ok, self.timeout, 0.05, "Xvfb %s to accept connections" % self.display)
 
     def read_region(self, x: int, y: int, w: int, h: int) -> Tuple[bytes, int]:
         """Raw pixels of a screen rectangle from the frame buffer file: (bytes, bytes per pixel)."""
@@ -145,15 +145,15 @@ class Xvfb:
         line = w * bpp
         for r in range(len(raw) // line if line else 0):
             px = raw[r * line:(r + 1) * line]
-            rows.append(_interleave3(px[2::bpp], px[1::bpp], px[0::bpp]))
+            rows.append(interleave3(px[2::bpp], px[1::bpp], px[0::bpp]))
         return Image(w, len(rows), rows)
 
-    def _end_processes(self) -> None:
+    def end_processes(self) -> None:
         self.stop()
 
     def stop(self) -> None:
         if self.proc is not None:
-            _kill_group(self.proc)
+            kill_group(self.proc)
             self.proc = None
         if self.fbdir is not None:
             shutil.rmtree(self.fbdir, ignore_errors=True)

@@ -12,16 +12,18 @@ per single-width glyph row, one word store per double-width glyph row and
 one double-word store per four bytes of a block fill or move; the bytes the
 line index must scan at one REPNE SCASB step each; the bytes a load reads.
 
-    python3 bench.py            as the ctest test does
+    python3 scripts/bench.py    as the ctest test does (from tests/e2e)
 """
 
 import re
 import sys
 import threading
+from pathlib import Path
 
-import docformat as fmt
-from dosbox_session import run_dos
-from session import build_dir, dos_run
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))  # tests/e2e: the harness, the fixtures
+
+from fixtures import docformat as fmt  # noqa: E402
+from harness import build_dir, dos_run, run_dos  # noqa: E402
 
 CYCLES = 20000
 CORE = "normal"

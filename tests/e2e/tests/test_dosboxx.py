@@ -13,9 +13,9 @@ into a file."""
 import struct
 import unittest
 
-import dosbox_harness as h
-import documents as d
-from dosboxx_session import DosboxXSession
+import harness as h
+from fixtures import documents as d
+from harness.dosboxx_session import DosboxXSession
 
 REFUSAL = "This program needs an 80386 or later processor !!"
 

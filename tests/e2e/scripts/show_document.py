@@ -23,7 +23,9 @@ import time
 from pathlib import Path
 from typing import Optional
 
-import dosbox_harness as h
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))  # tests/e2e: the harness, the fixtures
+
+import harness as h  # noqa: E402
 
 # Sizes of DOSBox's capture of the viewer's graphics mode per machine; a
 # text screen (before the mode is set) has another size, except on EGA.

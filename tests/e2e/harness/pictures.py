@@ -10,7 +10,7 @@ import zlib
 from pathlib import Path
 from typing import List, Sequence, Tuple, Union
 
-from harness_errors import PngError
+from .errors import PngError
 
 PathLike = Union[str, os.PathLike]
 RGB = Tuple[int, int, int]
@@ -48,7 +48,7 @@ class Image:
             r = bytes(r)
             if len(r) != width:
                 raise ValueError("index row of %d pixels, expected %d" % (len(r), width))
-            rows.append(_interleave3(r.translate(tables[0]), r.translate(tables[1]),
+            rows.append(interleave3(r.translate(tables[0]), r.translate(tables[1]),
                                      r.translate(tables[2])))
         return cls(width, height, rows)
 
@@ -80,7 +80,7 @@ class Image:
         return "Image(%dx%d)" % (self.width, self.height)
 
 
-def _interleave3(a: bytes, b: bytes, c: bytes) -> bytes:
+def interleave3(a: bytes, b: bytes, c: bytes) -> bytes:
     out = bytearray(3 * len(a))
     out[0::3] = a
     out[1::3] = b
@@ -249,22 +249,22 @@ def read_png(src: Union[PathLike, bytes]) -> Image:
             gray = bytes(min(255, v * scale) for v in range(256))
             for r in frows:
                 g = r.translate(gray)
-                rows.append(_interleave3(g, g, g))
+                rows.append(interleave3(g, g, g))
         else:
             pal = list(palette) + [(0, 0, 0)] * (256 - len(palette))
             tabs = [bytes(c[ch] for c in pal[:256]) for ch in range(3)]
             for r in frows:
-                rows.append(_interleave3(r.translate(tabs[0]), r.translate(tabs[1]),
+                rows.append(interleave3(r.translate(tabs[0]), r.translate(tabs[1]),
                                          r.translate(tabs[2])))
     elif color == 2:
         rows = frows
     elif color == 4:
         for r in frows:
             g = r[0::2]
-            rows.append(_interleave3(g, g, g))
+            rows.append(interleave3(g, g, g))
     else:  # 6: RGBA, alpha dropped
         for r in frows:
-            rows.append(_interleave3(r[0::4], r[1::4], r[2::4]))
+            rows.append(interleave3(r[0::4], r[1::4], r[2::4]))
     return Image(width, height, rows)
 
 

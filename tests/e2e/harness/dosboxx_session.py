@@ -24,19 +24,18 @@ What differs from DOSBox 0.74 and is taken care of here:
 from __future__ import annotations
 
 import json
-import os
-import shutil
 import subprocess
 import threading
 import time
 from pathlib import Path
 from typing import List, Optional, Sequence, Tuple
 
-from harness_errors import HarnessError, HarnessTimeout
-from pictures import Image, _interleave3, write_png
-from session import Screen, Session, _hook_sigterm, _kill_group, _LIVE, _tool, _wait_until
+from .errors import HarnessError, HarnessTimeout
+from .pictures import Image, interleave3, write_png
+from .processes import LIVE, hook_sigterm, kill_group, tool, wait_until
+from .session import Screen, Session
 
-RUNNER = Path(__file__).resolve().parent / "node" / "dosboxx_runner.js"
+RUNNER = Path(__file__).resolve().parents[1] / "node" / "dosboxx_runner.js"
 DOSBOXX_MACHINES = ("cga", "ega", "vgaonly", "hercules")
 DONE = "E2EDONE.TXT"  # the autoexec's last line writes it
 
@@ -86,7 +85,7 @@ class DosboxXSession(Session):
         self.proc: Optional[subprocess.Popen] = None
         self._lock = threading.Lock()
         self._shots = 0
-        self._node = _tool("node", "E2E_NODE")
+        self._node = tool("node", "E2E_NODE")
 
     @property
     def running(self) -> bool:
@@ -112,8 +111,8 @@ class DosboxXSession(Session):
         if not RUNNER.with_name("node_modules").is_dir():
             raise HarnessError("npm package emulators not installed in %s "
                                "(scripts/install-deps.sh installs it)" % RUNNER.parent)
-        _hook_sigterm()
-        _LIVE.add(self)
+        hook_sigterm()
+        LIVE.add(self)
         self._before = self._snapshot()
         files = [[name, str(self.drive_c / name)] for name in self._before]
         conf = make_dosboxx_config(machine=self.machine, cputype=self.cputype,
@@ -150,7 +149,7 @@ class DosboxXSession(Session):
     def wait_exit(self, timeout: Optional[float] = None) -> int:
         """Wait until the autoexec has run its last line; 0 then."""
         try:
-            _wait_until(lambda: DONE in self._names(), timeout or self.timeout, 0.1,
+            wait_until(lambda: DONE in self._names(), timeout or self.timeout, 0.1,
                         "the commands to end in DOSBox-X")
         except HarnessTimeout:
             self.keep = True
@@ -170,7 +169,7 @@ class DosboxXSession(Session):
         line = 3 * width
         rows = [data[y * line:(y + 1) * line] for y in range(height)]
         if self.machine == "hercules":
-            rows = [_interleave3(r[1::3], r[1::3], r[1::3]) for r in rows]
+            rows = [interleave3(r[1::3], r[1::3], r[1::3]) for r in rows]
         image = Image(width, height, rows)
         png = self.captures_dir / ("shot%04d.png" % self._shots)
         write_png(png, image)
@@ -191,7 +190,7 @@ class DosboxXSession(Session):
             except (HarnessError, subprocess.TimeoutExpired):
                 pass
         if self.proc is not None:
-            _kill_group(self.proc)
+            kill_group(self.proc)
             for pipe in (self.proc.stdin, self.proc.stdout):
                 pipe.close()
         super().close()

@@ -4,9 +4,9 @@ its saved area, and a switch naming an adapter the machine lacks."""
 
 import unittest
 
-import docformat as fmt
-import dosbox_harness as h
-import stubs
+from fixtures import docformat as fmt
+import harness as h
+from fixtures import stubs
 
 VERSIONS = (110, 130)
 

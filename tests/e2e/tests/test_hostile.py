@@ -22,10 +22,10 @@ import time
 import unittest
 from pathlib import Path
 
-import docformat as fmt
-import dosbox_harness as h
-import documents as d
-import stubs
+from fixtures import docformat as fmt
+import harness as h
+from fixtures import documents as d
+from fixtures import stubs
 
 VERSIONS = d.VERSIONS
 NO_DATA = "There are no data(s) in C:\\%s.EXE\r\n"

@@ -15,10 +15,10 @@ import unittest
 import unicodedata
 from pathlib import Path
 
-import docformat as fmt
-import documents as d
-import dosbox_harness as h
-import stubs
+from fixtures import docformat as fmt
+from fixtures import documents as d
+import harness as h
+from fixtures import stubs
 
 VERSIONS = d.VERSIONS
 
@@ -79,7 +79,7 @@ OTHER_FONTS = {
     ],
 }
 FOREIGN_NARROW = ("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "13")
-SAMPLE = Path(__file__).resolve().parents[2] / "samples" / "sample.txt"
+SAMPLE = Path(__file__).resolve().parents[3] / "samples" / "sample.txt"
 
 
 def setUpModule():

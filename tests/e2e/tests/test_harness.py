@@ -1,9 +1,9 @@
-"""Self-test of dosbox_harness: its pure-Python code first, then real DOSBox runs.
+"""Self-test of the harness: its pure-Python code first, then real DOSBox runs.
 
 The DOS programs used here are tiny .COM files assembled by hand below, so
-the harness can be proven without the viewer build.  Run from this folder:
+the harness can be proven without the viewer build.  Run from tests/e2e:
 
-    python3 -m unittest -v test_harness
+    python3 -m unittest -v tests.test_harness
 """
 
 import os
@@ -18,7 +18,7 @@ import zlib
 from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
-import dosbox_harness as h
+import harness as h
 
 
 # --------------------------------------------------------------------------

@@ -22,9 +22,9 @@ stick on a mounted folder, and Ctrl-Break never reaches the program.
 import contextlib
 import unittest
 
-import docformat as fmt
-import dosbox_harness as h
-import documents as d
+from fixtures import docformat as fmt
+import harness as h
+from fixtures import documents as d
 
 # One key a step, and one burst typed ahead (1.30 draws the page once, after
 # the last key of it).

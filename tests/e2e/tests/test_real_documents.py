@@ -6,10 +6,10 @@ a GBK table with preset colours shows as docshot shows it."""
 import subprocess
 import unittest
 
-import dosbox_harness as h
-import documents
-import memory_edge
-import stubs
+import harness as h
+from fixtures import documents
+from fixtures import memory
+from fixtures import stubs
 
 BUDGET_BYTES = 600 * 1024  # makedoc's default --memory
 
@@ -20,7 +20,7 @@ def largest_accepted_text(stub: bytes) -> int:
     length = 0
     step = 1 << 20
     while step:
-        if memory_edge.needed_bytes(130, stub, length + step) <= BUDGET_BYTES:
+        if memory.needed_bytes(130, stub, length + step) <= BUDGET_BYTES:
             length += step
         step >>= 1
     return length
@@ -54,7 +54,7 @@ class RealDocumentsTest(documents.DocumentsTestCase):
         self.assertEqual(done.returncode, 1)
         self.assertIn("600 KB of conventional memory", done.stderr)
         self.assertFalse(past.exists())
-        self.assertTrue(memory_edge.opens(exe.read_bytes()), "the largest accepted document opens")
+        self.assertTrue(memory.opens(exe.read_bytes()), "the largest accepted document opens")
         shot = subprocess.run([documents.tool("docshot"), str(exe), "-o",
                                str(self.folder / "edge.png")], capture_output=True, text=True)
         self.assertEqual(shot.returncode, 0, shot.stderr)

@@ -6,7 +6,7 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import List, Optional, Sequence, Tuple, Union
 
-from pictures import RGB, Image, PathLike, _interleave3, read_png, write_png
+from .pictures import RGB, Image, PathLike, interleave3, read_png, write_png
 
 
 def _ega_palette() -> List[RGB]:
@@ -112,7 +112,7 @@ class Comparison:
         return self.message
 
 
-def _as_image(x: Union[Image, PathLike]) -> Image:
+def as_image(x: Union[Image, PathLike]) -> Image:
     return x if isinstance(x, Image) else read_png(x)
 
 
@@ -130,8 +130,8 @@ def compare_images(actual: Union[Image, PathLike], expected: Union[Image, PathLi
     capture, NAME.diff.png) and, when the expected picture came from memory,
     the expected picture as NAME.expected.png.
     """
-    a_img = _as_image(actual)
-    e_img = _as_image(expected)
+    a_img = as_image(actual)
+    e_img = as_image(expected)
     asize, esize = a_img.size, e_img.size
     if (esize[0] == 0 or esize[1] == 0 or asize[0] % esize[0] or asize[1] % esize[1]):
         return Comparison(False, None, [], None, asize, esize)
@@ -204,7 +204,7 @@ def _diff_image(actual: Image, bad_rows) -> Image:
         if g is None:
             g = bytes((r[i] * 77 + r[i + 1] * 150 + r[i + 2] * 29) // 512
                       for i in range(0, len(r), 3))
-            g = grey[r] = _interleave3(g, g, g)
+            g = grey[r] = interleave3(g, g, g)
         rows.append(g)
     for ay, xs in bad_rows:
         row = bytearray(rows[ay])

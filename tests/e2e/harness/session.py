@@ -14,23 +14,19 @@ with ``dos_run(..., stdout="OUT.TXT")``."""
 
 from __future__ import annotations
 
-import atexit
 import os
 import re
 import shutil
-import signal
-import subprocess
 import tempfile
-import threading
 import time
-import weakref
 from dataclasses import dataclass
 from pathlib import Path
 from typing import Iterable, List, Optional, Sequence, Tuple, Union
 
-from comparison import Comparison, _as_image, compare_images, palette_for_machine
-from harness_errors import HarnessError, HarnessTimeout, ProgramEnded, ScreenMismatch
-from pictures import RGB, Image, PathLike
+from .comparison import Comparison, as_image, compare_images, palette_for_machine
+from .errors import HarnessError, HarnessTimeout, ProgramEnded, ScreenMismatch
+from .pictures import RGB, Image, PathLike
+from .processes import wait_until
 
 
 def build_dir() -> Path:
@@ -38,26 +34,7 @@ def build_dir() -> Path:
     env = os.environ.get("E2E_BUILD_DIR")
     if env:
         return Path(env)
-    return Path(__file__).resolve().parents[2] / "build"
-
-
-def _tool(name: str, env_var: str) -> str:
-    path = os.environ.get(env_var) or shutil.which(name)
-    if not path:
-        raise HarnessError("%s not found (install it, or set %s)" % (name, env_var))
-    return path
-
-
-def _wait_until(pred, timeout: float, interval: float = 0.05, what: str = "condition"):
-    """Poll ``pred`` until it returns a true value; that value is returned."""
-    deadline = time.monotonic() + timeout
-    while True:
-        v = pred()
-        if v:
-            return v
-        if time.monotonic() >= deadline:
-            raise HarnessTimeout("timed out after %.1fs waiting for %s" % (timeout, what))
-        time.sleep(interval)
+    return Path(__file__).resolve().parents[3] / "build"
 
 
 _TAG_RE = re.compile(r"^[A-Za-z0-9_]{0,16}$")
@@ -90,58 +67,6 @@ def rc_batch(result_file: str = RC_TXT) -> str:
 
 _RC_LINE = re.compile(r"RC=(\d+)[ \t]*(\S*)")
 
-
-
-# Children run in sessions of their own (so killpg reaches all of them and a
-# terminal's ^C does not hit them before the harness can clean up).  They are
-# ended when the interpreter exits, also after SIGTERM (turned into
-# KeyboardInterrupt when nobody else handles it), so an interrupted test run
-# leaves no Xvfb, DOSBox or node behind.
-_LIVE: "weakref.WeakSet" = weakref.WeakSet()
-
-
-def _end_all_children() -> None:
-    for owner in list(_LIVE):
-        try:
-            owner._end_processes()
-        except Exception:
-            pass
-
-
-atexit.register(_end_all_children)
-_sigterm_hooked = False
-
-
-def _hook_sigterm() -> None:
-    global _sigterm_hooked
-    if _sigterm_hooked or threading.current_thread() is not threading.main_thread():
-        return
-    _sigterm_hooked = True
-    if signal.getsignal(signal.SIGTERM) is signal.SIG_DFL:
-        def on_term(signum, frame):
-            signal.signal(signal.SIGTERM, signal.SIG_DFL)
-            raise KeyboardInterrupt("SIGTERM")
-        signal.signal(signal.SIGTERM, on_term)
-
-
-def _kill_group(proc: subprocess.Popen, grace: float = 1.0) -> None:
-    """End ``proc`` and its process group (it was started in a session of its own)."""
-    if proc.poll() is not None:
-        return
-    try:
-        os.killpg(proc.pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    try:
-        proc.wait(grace)
-        return
-    except subprocess.TimeoutExpired:
-        pass
-    try:
-        os.killpg(proc.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    proc.wait()
 
 
 @dataclass
@@ -272,7 +197,7 @@ class Session:
         been quiet for ``quiet`` seconds (and shows ``program``)."""
         raise NotImplementedError
 
-    def _end_processes(self) -> None:
+    def end_processes(self) -> None:
         self.close()
 
     def close(self) -> None:
@@ -347,7 +272,7 @@ class Session:
                 if r is None:
                     raise self._ended("before %s appeared" % dos_name)
             return r
-        return _wait_until(check, timeout, 0.05, "C:\\%s" % dos_name)
+        return wait_until(check, timeout, 0.05, "C:\\%s" % dos_name)
 
     # ---- the screen
 
@@ -372,7 +297,7 @@ class Session:
             palette = None
         elif palette is None:
             palette = palette_for_machine(self.machine)
-        exp_img = None if expected is None else _as_image(expected)
+        exp_img = None if expected is None else as_image(expected)
         deadline = time.monotonic() + timeout
         last_cmp: Optional[Comparison] = None
         last_path: Optional[Path] = None

@@ -46,11 +46,11 @@ import time
 from pathlib import Path
 from typing import Iterable, Optional, Sequence, Tuple, Union
 
-from harness_errors import DisplayError, HarnessError, HarnessTimeout, ProgramEnded
-from pictures import Image, PathLike, png_is_complete, read_png
-from session import (RunResult, Screen, Session, _hook_sigterm, _kill_group, _LIVE, _tool,
-                     _wait_until, run_in)
-from xvfb import Xvfb
+from .errors import DisplayError, HarnessError, HarnessTimeout, ProgramEnded
+from .pictures import Image, PathLike, png_is_complete, read_png
+from .processes import LIVE, hook_sigterm, kill_group, tool, wait_until
+from .session import RunResult, Screen, Session, run_in
+from .xvfb import Xvfb
 
 
 #: Values of DOSBox's machine= setting in 0.74.
@@ -161,8 +161,8 @@ class DosboxSession(Session):
         self._emulating = False
         self._watchdog: Optional[threading.Timer] = None
         self._lock = threading.Lock()
-        self._xdotool = _tool("xdotool", "E2E_XDOTOOL")
-        self._dosbox = dosbox or _tool("dosbox", "E2E_DOSBOX")
+        self._xdotool = tool("xdotool", "E2E_XDOTOOL")
+        self._dosbox = dosbox or tool("dosbox", "E2E_DOSBOX")
 
     # ---- the process
 
@@ -174,8 +174,8 @@ class DosboxSession(Session):
         """Launch DOSBox running ``commands`` (DOS lines) after C: is mounted; ``exit`` is appended."""
         if self.proc is not None:
             raise HarnessError("session already started")
-        _hook_sigterm()
-        _LIVE.add(self)
+        hook_sigterm()
+        LIVE.add(self)
         if self.xvfb is None:
             self.xvfb = Xvfb().start()
         self.conf_path.write_text(make_config(
@@ -220,7 +220,7 @@ class DosboxSession(Session):
     def _on_timeout(self) -> None:
         if self.running:
             self.timed_out = True
-            _kill_group(self.proc, grace=0.5)
+            kill_group(self.proc, grace=0.5)
 
     def wait_exit(self, timeout: Optional[float] = None) -> int:
         """Wait until DOSBox ends; returns its process exit status.
@@ -238,7 +238,7 @@ class DosboxSession(Session):
                 shot = self.capture(timeout=5)
             except HarnessError:
                 pass
-            _kill_group(self.proc)
+            kill_group(self.proc)
             self.keep = True
             raise HarnessTimeout("DOSBox still running after %.1fs (last screen: %s, folder %s)"
                                  % (timeout, shot, self.root)) from None
@@ -252,7 +252,7 @@ class DosboxSession(Session):
         if self._watchdog is not None:
             self._watchdog.cancel()
         if self.proc is not None:
-            _kill_group(self.proc)
+            kill_group(self.proc)
         if self._own_xvfb and self.xvfb is not None:
             self.xvfb.stop()
         super().close()
@@ -298,7 +298,7 @@ class DosboxSession(Session):
         def find():
             self._check_running("while looking for its window")
             return self._window or self._find_window()
-        return _wait_until(find, timeout, 0.05, "the DOSBox window")
+        return wait_until(find, timeout, 0.05, "the DOSBox window")
 
     def title(self) -> str:
         """The DOSBox window title ("DOSBox 0.74-3, Cpu speed: ..., Program: NAME" once running)."""
@@ -338,7 +338,7 @@ class DosboxSession(Session):
             return t
         if self._emulating and want is None:
             return ""
-        t = _wait_until(ok, timeout, 0.05, "DOSBox to run %s" % (program or "DOS"))
+        t = wait_until(ok, timeout, 0.05, "DOSBox to run %s" % (program or "DOS"))
         self._emulating = True
         return t
 
@@ -455,7 +455,7 @@ class DosboxSession(Session):
                             pass
                 self._check_running("before the capture was written")
                 return None
-            return _wait_until(new_file, max(1.0, deadline - time.monotonic()), 0.02,
+            return wait_until(new_file, max(1.0, deadline - time.monotonic()), 0.02,
                                "a new capture")
 
     def screenshot(self, timeout: float = 20.0, *, settle: bool = True) -> Screen:
