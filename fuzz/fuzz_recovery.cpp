@@ -1,7 +1,7 @@
 // fuzz_recovery.cpp — libFuzzer target for doctext's recovery of a text
 // from a document's bitmaps: the document of the input (document_input.h;
 // the first byte's bit 0 chooses 1.10), its cells and glyphs drawn from
-// makedoc's fonts with bits 3-5 pixels turned over, recognised among those
+// makedoc's fonts with bits 3-5 pixels of the cells turned over, recognised among those
 // fonts (the references made once a process): exact matches, and nearest
 // ones below and above the threshold (bits 1-2). Far slower a run than
 // the others: each bitmap is compared with thousands of references, so the
@@ -16,6 +16,7 @@
 #include "document_input.h"
 #include "glyphs/font_choice.h"
 #include "host_support.h"
+#include "recovery/font_references.h"
 #include "recovery/recover.h"
 #include "recovery/references.h"
 
@@ -39,22 +40,21 @@ const Fonts& References() {
   return fonts;
 }
 
-const recovery::Matcher& Narrow() {
-  static const recovery::Matcher matcher(References().narrow, glyphs::kNarrowCellPx);
-  return matcher;
-}
-
-const recovery::Matcher& Wide() {
-  static const recovery::Matcher matcher(References().wide, glyphs::kWideCellPx);
-  return matcher;
+// doctext's own, without its cache: made at the first document.
+recovery::FontReferences& Recognising() {
+  static recovery::FontReferences fonts(glyphs::FontChoice{}, "");
+  return fonts;
 }
 
 // Row r of a bitmap, bit 15 its leftmost pixel.
 uint16_t Row(const recovery::Bits& b, int r) { return (uint16_t)(b.w[r / 4] >> (16 * (r % 4))); }
 
 // The document's cells and glyphs drawn as makedoc's fonts draw characters
-// (so most match exactly, as in a document makedoc made), then `flips`
-// pixels turned over (so those match only nearly, or not at all).
+// (so they match exactly, as in a document makedoc made), then `flips`
+// pixels of the cells turned over (so those match only nearly, or not at
+// all). The glyphs stay exact: a glyph matched only nearly is looked for in
+// every installed Chinese font, which takes 2 GB and minutes under the
+// sanitizers, more than a fuzz run may.
 void Redraw(std::vector<uint8_t>* file, const docfile::Document& d, int flips, size_t seed) {
   const Fonts& f = References();
   const size_t font_at = d.FontAt(), glyphs_at = font_at + kFontBytes + kCountBytes;
@@ -67,11 +67,8 @@ void Redraw(std::vector<uint8_t>* file, const docfile::Document& d, int flips, s
       (*file)[glyphs_at + g * kGlyphBytes + 2 * r] = (uint8_t)(row >> 8);
       (*file)[glyphs_at + g * kGlyphBytes + 2 * r + 1] = (uint8_t)row;
     }
-  const size_t span = kFontBytes + kCountBytes + d.glyph_bytes;
-  for (int i = 0; i < flips; ++i) {
-    size_t at = font_at + (seed * 7919 + (size_t)i * 104729) % span;
-    if (at < glyphs_at - kCountBytes || at >= glyphs_at) (*file)[at] ^= (uint8_t)(1 << (i % 8));
-  }
+  for (int i = 0; i < flips; ++i)
+    (*file)[font_at + (seed * 7919 + (size_t)i * 104729) % kFontBytes] ^= (uint8_t)(1 << (i % 8));
 }
 
 }  // namespace
@@ -91,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const docfile::DocumentError&) {
     return 0;
   }
-  recovery::Recogniser recogniser{&Narrow(), &Wide(), kThresholds[(mode >> 1) & 3]};
+  recovery::Recogniser recogniser{&Recognising(), kThresholds[(mode >> 1) & 3]};
   recovery::Recovered text = recovery::RecoverText(doc, recogniser);
   if (text.lines.size() != docfile::SplitLines(doc).lines.size())
     fuzz::HostFail("recovery", "not a line for every line of the text");
