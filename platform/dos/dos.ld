@@ -24,7 +24,9 @@ SECTIONS
     SHORT(_start)                                   /* initial IP */
     SHORT(0)                                        /* initial CS, relative */
     SHORT(0x1C)                                     /* relocation table offset */
-    SHORT(0)                                        /* overlay number */
+    SHORT(__file_bytes)                             /* our record: the payload's
+                                                       offset (DOS ignores the overlay
+                                                       number of a program it runs) */
     SHORT(__sync_setting_file_offset)               /* our record: settings */
     SHORT(__colour_setting_file_offset)
   }
@@ -38,6 +40,7 @@ SECTIONS
   __segment_bytes = ALIGN(__bss_end + kStackBytes, 16);
   __segment_paragraphs = __segment_bytes / 16;    /* where the heap starts */
   ASSERT(__segment_bytes <= 0xFFF0, "code, data and stack exceed one segment")
+  ASSERT(__file_bytes <= 0xFFFF, "the payload offset does not fit its header word")
 
   /* File positions of the initial values of the saved settings: where DOS
      loads them from, so a value written there is the next start's value. */

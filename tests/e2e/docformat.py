@@ -9,6 +9,7 @@ from typing import List, NamedTuple
 PAGE_BYTES = 512
 OWN_HEADER_BYTES = 32          # our link script's header, with the settings record
 SYNC_FIELD, COLOUR_FIELD = 0x1C, 0x1E
+PAYLOAD_FIELD = 0x1A           # our record of the payload's offset (the overlay number)
 
 FONT_BYTES = 3840              # 256 cells of 15 rows
 CELL_ROWS = 15
@@ -28,7 +29,7 @@ def _word(data: bytes, at: int) -> int:
 
 
 def image_size(exe: bytes) -> int:
-    """The file size the MZ header states: where the payload starts."""
+    """The file size the MZ header states."""
     last, pages = _word(exe, 2), _word(exe, 4)
     return (pages - 1) * PAGE_BYTES + last if last else pages * PAGE_BYTES
 
@@ -36,6 +37,12 @@ def image_size(exe: bytes) -> int:
 def own_header(exe: bytes) -> bool:
     """Our link script's header: 32 bytes without relocations."""
     return _word(exe, 8) * 16 == OWN_HEADER_BYTES and _word(exe, 6) == 0
+
+
+def payload_offset(exe: bytes) -> int:
+    """Where the payload starts: our header's record, else the size stated."""
+    recorded = _word(exe, PAYLOAD_FIELD) if own_header(exe) else 0
+    return recorded or image_size(exe)
 
 
 def setting_offsets(exe: bytes):
@@ -80,8 +87,8 @@ class Parts(NamedTuple):
 
 
 def split(exe: bytes) -> Parts:
-    """A whole document taken apart at the size its header states."""
-    at = image_size(exe)
+    """A whole document taken apart where its payload starts."""
+    at = payload_offset(exe)
     count = _word(exe, at + FONT_BYTES)
     body = at + FONT_BYTES + COUNT_BYTES
     glyphs = [exe[body + GLYPH_BYTES * i:body + GLYPH_BYTES * (i + 1)] for i in range(count)]

@@ -7,6 +7,7 @@ each section, refused by every tool with the reader's message."""
 
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import unittest
@@ -267,7 +268,7 @@ class PagesTest(ArchiveTestCase):
 class DamagedFilesTest(ArchiveTestCase):
     def test_every_tool_tells_where_the_file_ends(self):
         whole = self.make("whole", TEXTS["chinese"]).read_bytes()
-        at = fmt.image_size(whole)
+        at = fmt.payload_offset(whole)
         glyphs = at + fmt.FONT_BYTES + fmt.COUNT_BYTES
         count = len(fmt.split(whole).glyphs)
         cuts = {
@@ -288,3 +289,31 @@ class DamagedFilesTest(ArchiveTestCase):
                     self.assertEqual(done.returncode, 1, done.stderr)
                     self.assertIn(says.encode(), done.stderr)
                     self.assertFalse((self.folder / "OUT.EXE").exists())
+
+
+class ReadAsTheViewerDoesTest(ArchiveTestCase):
+    """Every tool finds the payload and the text where the viewer does: at
+    the offset the stub records, whatever the size its header states, and
+    behind 30 x N bytes of glyphs taken in 16 bits."""
+
+    def test_every_tool_reads_what_the_viewer_shows(self):
+        whole = self.make("whole", "hello\nsecond line\n").read_bytes()
+        ff01 = bytearray(whole)
+        ff01[2:4] = b"\xff\x01"  # 511 bytes in the last page
+        parts = fmt.split(whole)
+        skipped = parts.stub + parts.font + struct.pack("<H", 2185) + b"ABCDEFGHIJKLMN" + \
+            fmt.text_of(130, [b"hello", b"second line"])
+        for name, damaged in (("header bytes 2-3 FF 01", bytes(ff01)), ("count 2185", skipped)):
+            exe = self.folder / "ODD.EXE"
+            exe.write_bytes(damaged)
+            with self.subTest(case=name, tool="doctext"):
+                self.assertEqual(self.doctext(exe).stdout, b"hello\nsecond line\n")
+            with self.subTest(case=name, tool="makedoc --from"):
+                out = self.folder / "FROM.EXE"
+                run(d.tool("makedoc"), "--from", exe, "-o", out)
+                self.assertEqual(fmt.split(out.read_bytes()).text,
+                                 fmt.text_of(130, [b"hello", b"second line"]))
+            with self.subTest(case=name, tool="docshot"):
+                same_name = ("--path", "C:\\DOC.EXE")  # the status line names the file
+                self.assertEqual(self.shot(exe, *same_name).rows,
+                                 self.shot(self.folder / "WHOLE.EXE", *same_name).rows)
