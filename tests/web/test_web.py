@@ -48,7 +48,8 @@ STEPS_130 = (("F5", "F5", "F6"),)  # the Hercules picture shifted
 # The test document's first line, which the title shows after its name.
 FIRST_LINE = "测试文档 Test document: 中文与 English 混排。"
 
-SETTLED = "window.docweb && docweb.idle && docweb.keysTaken === %d && docweb.runs === %d"
+SETTLED = ("window.docweb && docweb.idle && !docweb.textPending && docweb.keysTaken === %d"
+           " && docweb.runs === %d")
 
 
 def tool(name: str) -> str:
@@ -403,7 +404,7 @@ class SearchAndReadingTest(PageCase):
                 self.assert_shows(browser, doc, "ega", ["Down"] * (line - 1))
             self.search(browser, "LINE 35")
             browser.evaluate("document.getElementById('find-next').click()")
-            browser.wait_for("docweb.idle && docweb.line === 35")
+            browser.wait_for("docweb.idle && !docweb.textPending && docweb.line === 35")
             self.assertEqual(browser.evaluate("docweb.rows")[0], screen_line(documents._text_lines()[34]))
 
     def test_reading_view_on_a_phone(self):

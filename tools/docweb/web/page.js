@@ -59,6 +59,7 @@
     firstPageMs: null, adapter: null, savedCopy: null, endMessage: null,
     line: 1, colours: null,  // the page's top line and {background, text}, as the viewer last showed them
     rows: [],  // the text of each row on the screen, as the text layer holds it
+    textPending: false, firstTextMs: null,  // rows not laid out yet; when the first were
     reading: false,  // the reading view instead of the DOS screen
     lines: null,     // the document's lines as the viewer reads them, as text
     matches: [], match: -1,  // the search's finds: {line, at}, and the one shown
@@ -220,13 +221,19 @@
     });
   }
 
+  // The lines, made when search or the reading view first needs them.
+  function textLines() {
+    if (!state.lines && original) state.lines = documentLines(original);
+    return state.lines;
+  }
+
   // Search in the whole text: every place the words occur (letters in
   // either case), and each in turn brought to the top of the view.
   function search() {
     const query = findField.value.toLowerCase();
     state.matches = [];
     state.match = -1;
-    if (query && state.lines) {
+    if (query && textLines()) {
       state.lines.forEach((text, i) => {
         const lower = text.toLowerCase();
         for (let at = lower.indexOf(query); at >= 0; at = lower.indexOf(query, at + query.length))
@@ -268,7 +275,7 @@
 
   let lineElements = [];
   function buildReader() {
-    if (lineElements.length || !state.lines) return;
+    if (lineElements.length || !textLines()) return;
     const fresh = document.createDocumentFragment();
     state.lines.forEach((text, i) => {
       const p = document.createElement('p');
@@ -332,7 +339,7 @@
   }
 
   function setView(reading) {
-    if (reading && !state.lines) return;
+    if (reading && !textLines()) return;
     const line = state.line;
     state.reading = reading;
     offer.hidden = true;
@@ -380,20 +387,21 @@
   // The screen's text rows over the canvas. Each character is given the
   // width of its cells through its letter spacing (the browser's font
   // draws it narrower or wider), so that selection and find-in-page mark
-  // the place on the screen; characters of one width go in one span.
+  // the place on the screen; characters of one width go in one span. The
+  // browser's monospace font draws every single-width character alike and
+  // its CJK font every double-width one: one of each is measured (each
+  // character measured would cost a font lookup apiece on the first page).
   const doubtfulCells = new Set(config.doubtfulCells), doubtfulGlyphs = new Set(config.doubtfulGlyphs);
   const kGlyphCell = 0x8000, kRightHalf = 0xFFFE, kUnknownCell = 0xFFFF;
   const measure = document.createElement('canvas').getContext('2d');
-  const widths = new Map();
+  const widths = [];  // by cells: the width in em
 
-  function widthEm(ch) {
-    let w = widths.get(ch);
-    if (w === undefined) {
+  function widthEm(ch, cells) {
+    if (widths[cells] === undefined) {
       measure.font = '100px ' + getComputedStyle(rowsLayer).fontFamily;
-      w = Math.round(measure.measureText(ch).width) / 100;
-      widths.set(ch, w);
+      widths[cells] = Math.round(measure.measureText(cells === 1 ? 'M' : ch).width) / 100;
     }
-    return w;
+    return widths[cells];
   }
 
   // A row's cells as characters: [character, cells, doubtful].
@@ -416,7 +424,7 @@
     const row = document.createElement('div');
     let span = null, kind = '';
     for (const [ch, cells, doubt] of characters) {
-      const em = widthEm(ch), k = cells + '/' + em + '/' + doubt;
+      const em = widthEm(ch, cells), k = cells + '/' + doubt;
       if (k !== kind) {
         span = row.appendChild(document.createElement('span'));
         span.style.letterSpacing = 'calc(var(--cell) * ' + cells + ' - ' + em + 'em)';
@@ -431,7 +439,21 @@
   // Rows whose cells are as before keep their element (a scroll moves
   // them); only the others are made anew.
   let rowElements = new Map();  // cells of a row → its elements
+  let rowsToShow = null;
+  // The rows come with every picture; they are laid out once the picture
+  // has been painted (the page's first picture waits for nothing), the
+  // latest of them when several came meanwhile.
   function showRows(cells, tops) {
+    if (!rowsToShow) requestAnimationFrame(() => setTimeout(() => {
+      const { cells, tops } = rowsToShow;
+      rowsToShow = null;
+      layOutRows(cells, tops);
+    }));
+    rowsToShow = { cells, tops };
+    state.textPending = true;
+  }
+
+  function layOutRows(cells, tops) {
     const height = canvas.height, kept = new Map(), shown = [];
     state.rows = [];
     for (let r = 0; r < tops.length; ++r) {
@@ -451,6 +473,8 @@
     rowElements = kept;
     const now = rowsLayer.children;
     if (now.length !== shown.length || shown.some((e, i) => now[i] !== e)) rowsLayer.replaceChildren(...shown);
+    state.textPending = false;
+    if (state.firstTextMs === null) state.firstTextMs = Math.round(performance.now());
   }
 
   // As large as the stage allows, at the 4:3 of the PC's monitor whatever
@@ -619,8 +643,15 @@
   // Bytes loaded so far of the module and the document, in the note.
   const loaded = {};
   function kib(n) { return (n / 1024).toFixed(n < 10240 ? 1 : 0) + ' KB'; }
+  let progressShown = false;
   function showProgress() {
-    if (state.loadFailed) return;  // the reason stays; a fetch still coming says nothing
+    if (progressShown) return;  // once a frame
+    progressShown = true;
+    requestAnimationFrame(() => { progressShown = false; sayProgress(); });
+  }
+
+  function sayProgress() {
+    if (state.loadFailed || viewer) return;  // the reason stays; so does the page once loaded
     const parts = [];
     for (const [what, p] of Object.entries(loaded))
       parts.push(what + ' ' + kib(p.got) + (p.total ? ' of ' + kib(p.total) : ''));
@@ -686,7 +717,6 @@
       return;
     }
     offerOriginal(original);
-    state.lines = documentLines(original);
     const kept = stored(), place = readAddress();
     if (kept.colours) state.colours = kept.colours;
     startRun(place.line || kept.line || 1);

@@ -116,20 +116,36 @@ constexpr uint16_t kUnknownCell = 0xFFFF;
 constexpr int kCellRows = 15;
 constexpr int kTextPlane = 3;  // every colour the viewer draws text in has it
 
+// A cell's 15 bytes, top row first, as two words for the maps below.
+struct CellBits {
+  uint64_t high = 0, low = 0;
+  bool operator==(const CellBits& o) const { return high == o.high && low == o.low; }
+  bool Blank() const { return !high && !low; }
+  void Add(int row, uint8_t b) { (row < 8 ? high : low) |= (uint64_t)b << (8 * (row & 7)); }
+};
+struct PairBits {
+  CellBits left, right;
+  bool operator==(const PairBits& o) const { return left == o.left && right == o.right; }
+};
+struct HashBits {
+  size_t operator()(const CellBits& c) const {
+    return std::hash<uint64_t>()(c.high * 0x9E3779B97F4A7C15ull ^ c.low);
+  }
+  size_t operator()(const PairBits& p) const { return (*this)(p.left) * 31 + (*this)(p.right); }
+};
+
 // The payload's bitmaps by their bytes: the font's cells (ASCII first, so
-// a blank cell reads as a space) and the glyphs' 30 bytes (blank ones left
-// to the cells).
+// a blank cell reads as a space) and the glyphs' two cells (blank ones left
+// to the font's cells).
 struct Bitmaps {
   FarPtr font{0xFFFF, 0xFFFF}, glyphs{0xFFFF, 0xFFFF};
   uint16_t count = 0;
-  std::unordered_map<std::string, uint16_t> cells, pairs;
+  std::unordered_map<CellBits, uint16_t, HashBits> cells;
+  std::unordered_map<PairBits, uint16_t, HashBits> pairs;
 } bitmaps;
 
-std::string FarBytes(FarPtr at, uint32_t offset, int n) {
-  std::string out((size_t)n, '\0');
-  uint32_t linear = ((uint32_t)at.seg << 4) + at.off + offset;
-  for (int i = 0; i < n; ++i) out[(size_t)i] = (char)sim::PeekByte(linear + (uint32_t)i);
-  return out;
+uint8_t FarByte(FarPtr at, uint32_t offset) {
+  return sim::PeekByte(((uint32_t)at.seg << 4) + at.off + offset);
 }
 
 void LearnBitmaps() {
@@ -139,55 +155,65 @@ void LearnBitmaps() {
     return;
   bitmaps = Bitmaps{FontBlock, GlyphTable, GlyphCount, {}, {}};
   for (int pass = 0; pass < 2; ++pass)
-    for (uint16_t b = 0; b < 256; ++b)
-      if ((b >= 0x20 && b < 0x7F) == (pass == 0))
-        bitmaps.cells.emplace(FarBytes(FontBlock, b * kCellRows, kCellRows), b);
-  const std::string blank(2 * kCellRows, '\0');
+    for (uint16_t b = 0; b < 256; ++b) {
+      if ((b >= 0x20 && b < 0x7F) != (pass == 0)) continue;
+      CellBits bits;
+      for (int k = 0; k < kCellRows; ++k) bits.Add(k, FarByte(FontBlock, b * kCellRows + k));
+      bitmaps.cells.emplace(bits, b);
+    }
   for (uint16_t i = 0; i < GlyphCount; ++i) {
-    std::string bits = FarBytes(GlyphTable, (uint32_t)i * 2 * kCellRows, 2 * kCellRows);
-    if (bits != blank) bitmaps.pairs.emplace(bits, i);
+    PairBits bits;
+    for (int k = 0; k < kCellRows; ++k) {
+      bits.left.Add(k, FarByte(GlyphTable, (uint32_t)i * 30 + 2 * k));
+      bits.right.Add(k, FarByte(GlyphTable, (uint32_t)i * 30 + 2 * k + 1));
+    }
+    if (!bits.left.Blank() || !bits.right.Blank()) bitmaps.pairs.emplace(bits, i);
   }
 }
 
 bool Planar() { return AdapterKind == kEga || AdapterKind == kVga; }
 
-// The 15 bytes of the cell at pixel row y, column c, in one plane.
-std::string CellBytes(int16_t y, int c, int plane) {
-  std::string out((size_t)kCellRows, '\0');
+// The 80 cells of the text row at pixel row y in one plane.
+void ReadCells(int16_t y, int plane, CellBits* cells) {
   const uint32_t window = (uint32_t)WindowSegment() << 4;
   for (int k = 0; k < kCellRows; ++k) {
-    uint16_t at = (uint16_t)(RowOffset(AdapterKind, (int16_t)(y + k)) + c);
-    out[(size_t)k] = (char)(Planar() ? sim::PlaneByte(plane, at) : sim::PeekByte(window + at));
+    const uint16_t row = RowOffset(AdapterKind, (int16_t)(y + k));
+    for (int c = 0; c < 80; ++c) {
+      const uint16_t at = (uint16_t)(row + c);
+      cells[c].Add(k, Planar() ? sim::PlaneByte(plane, at) : sim::PeekByte(window + at));
+    }
   }
-  return out;
 }
 
 // One text row: a glyph where two cells hold one, else a cell of the font;
-// on EGA and VGA read in the text plane first, then in the others.
+// on EGA and VGA read in the text plane first, then, for cells it leaves
+// unknown, in the others.
 void ReadRow(int16_t y, uint16_t* out) {
   const int planes = Planar() ? 4 : 1;
-  for (int c = 0; c < 80;) {
-    int cells = 1;
-    out[c] = kUnknownCell;
-    for (int i = 0; i < planes && out[c] == kUnknownCell; ++i) {
-      const int p = Planar() ? (kTextPlane + i) % 4 : 0;
-      const std::string here = CellBytes(y, c, p);
-      if (c + 1 < 80) {
-        const std::string next = CellBytes(y, c + 1, p);
-        std::string pair((size_t)(2 * kCellRows), '\0');
-        for (int k = 0; k < kCellRows; ++k) pair[2 * k] = here[k], pair[2 * k + 1] = next[k];
-        auto glyph = bitmaps.pairs.find(pair);
+  for (int i = 0; i < planes; ++i) {
+    CellBits cells[80];
+    ReadCells(y, Planar() ? (kTextPlane + i) % 4 : 0, cells);
+    bool unknown = false;
+    for (int c = 0; c < 80;) {
+      if (out[c] != kUnknownCell) {  // read in an earlier plane
+        c += (out[c] & kGlyphCell) && out[c] != kRightHalf ? 2 : 1;
+        continue;
+      }
+      if (c + 1 < 80 && out[c + 1] == kUnknownCell && !(cells[c].Blank() && cells[c + 1].Blank())) {
+        auto glyph = bitmaps.pairs.find(PairBits{cells[c], cells[c + 1]});
         if (glyph != bitmaps.pairs.end()) {
           out[c] = (uint16_t)(kGlyphCell | glyph->second);
           out[c + 1] = kRightHalf;
-          cells = 2;
-          break;
+          c += 2;
+          continue;
         }
       }
-      auto cell = bitmaps.cells.find(here);
+      auto cell = bitmaps.cells.find(cells[c]);
       if (cell != bitmaps.cells.end()) out[c] = cell->second;
+      unknown = unknown || out[c] == kUnknownCell;
+      ++c;
     }
-    c += cells;
+    if (!unknown) return;
   }
 }
 
