@@ -36,6 +36,7 @@ struct Image {
   uint32_t sync_setting_at = 0;    // file position of the Hercules shift byte, 0: none
   uint32_t colour_setting_at = 0;  // of BackgroundColour, TextColour; 0: none
   int version = 0;                 // 110 or 130; 0 when nothing tells
+  bool menu = false;               // the menu of a work's volumes ("Menu Ver 1.x0"), no viewer
 };
 
 // Reads the header from `bytes` (the header alone, or more of the file) and

@@ -71,6 +71,7 @@ Image ReadImage(const std::vector<uint8_t>& b) {
   image.payload_at = recorded ? recorded : image.bytes;
   PlaceSettings(b, &image);
   image.version = NamedVersion(b, image.payload_at);
+  image.menu = Holds(b, image.payload_at, "Menu Ver 1.");
   if (image.version == 0) image.version = OtherStubVersion(image.bytes);
   return image;
 }

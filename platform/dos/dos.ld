@@ -6,7 +6,10 @@ OUTPUT_FORMAT(elf32-i386)  /* flattened to the file by objcopy -O binary */
 ENTRY(_start)
 
 kHeaderBytes = 32;
-kStackBytes = 6144;
+/* A program may ask for a smaller stack with --defsym=__stack_bytes=N given
+   before this script (the
+   menu, which keeps its memory while a volume runs). */
+kStackBytes = DEFINED(__stack_bytes) ? __stack_bytes : 6144;
 
 SECTIONS
 {

@@ -22,10 +22,10 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 
-import dosbox_harness as h  # noqa: E402  (PNG reading and picture comparison)
-import docformat  # noqa: E402  (the layout of document files)
-import documents  # noqa: E402  (the test document)
-import stubs  # noqa: E402  (small documents made from the stubs)
+import harness as h  # noqa: E402  (PNG reading and picture comparison)
+from fixtures import docformat  # noqa: E402  (the layout of document files)
+from fixtures import documents  # noqa: E402  (the test document)
+from fixtures import stubs  # noqa: E402  (small documents made from the stubs)
 from browser import Browser, Server  # noqa: E402
 
 ADAPTERS = ("cga", "ega", "vga", "herc")
@@ -278,7 +278,7 @@ class TextLayerTest(PageCase):
     FIND = "(getSelection().removeAllRanges(), window.find(%s))"
 
     def lines(self):
-        return [screen_line(t) for t in documents._text_lines()]
+        return [screen_line(t) for t in documents.text_lines()]
 
     def test_find_rows_and_tree(self):
         for version in (110, 130):

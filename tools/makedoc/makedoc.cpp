@@ -13,6 +13,7 @@
 #include "glyphs/cell_font.h"
 #include "glyphs/font_choice.h"
 #include "makedoc/cell_builder.h"
+#include "makedoc/chapters.h"
 #include "makedoc/char_coding.h"
 #include "makedoc/controls.h"
 #include "makedoc/diagnostics.h"
@@ -22,6 +23,7 @@
 #include "makedoc/look_alikes.h"
 #include "makedoc/settings_preset.h"
 #include "makedoc/text_decoder.h"
+#include "makedoc/volume_menu.h"
 #include "makedoc/volumes.h"
 #include "payload_writer/payload_writer.h"
 
@@ -286,7 +288,14 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
   if (!o.wrap) WarnWideLines(lines, widths, name, report);
   WarnAmbiguousTables(lines, widths, name, report);
   Limits limits = LimitsFor(o.version, stub, o.memory_kb);
-  std::vector<Volume> volumes = PlanVolumes(lines, limits, widths, o.split, name);
+  const bool menu = o.split && !o.no_menu;
+  std::vector<uint8_t> menu_stub;
+  if (menu) {
+    menu_stub = ReadStub(FindMenu(o.version), o.version);
+    limits.budget_bytes -= std::min(limits.budget_bytes, MenuKeptBytes(menu_stub));
+  }
+  std::vector<bool> headings = o.split ? FindHeadings(lines, o.chapter) : std::vector<bool>{};
+  std::vector<Volume> volumes = PlanVolumes(lines, limits, widths, o.split, name, headings);
   std::vector<std::string> names =
       o.split ? VolumeNames(o.output, volumes.size()) : std::vector<std::string>{o.output};
   if (o.split && !IsDosName(names[0])) {
@@ -296,15 +305,28 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
   }
   DrawnChars drawn = DrawText(o, text, widths, report);
   std::vector<std::vector<uint8_t>> files;
-  for (const Volume& v : volumes) {
-    std::vector<DocumentLine> part(lines.begin() + static_cast<std::ptrdiff_t>(v.first),
-                                   lines.begin() + static_cast<std::ptrdiff_t>(v.end));
+  auto build = [&](const std::vector<uint8_t>& program, const std::vector<DocumentLine>& part) {
     CodedDocument coded = CodeDocument(part, o.version, name, widths);
     Bitmaps bitmaps = BitmapsFor(coded, drawn);
     OrderLookAlikes(bitmaps, &coded);
     std::vector<uint8_t> text_bytes = payload::EncodeText(o.version, coded.lines);
     files.push_back(payload::BuildDocument(
-        stub, payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text_bytes)));
+        program, payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text_bytes)));
+  };
+  for (const Volume& v : volumes) {
+    build(stub, std::vector<DocumentLine>(lines.begin() + static_cast<std::ptrdiff_t>(v.first),
+                                          lines.begin() + static_cast<std::ptrdiff_t>(v.end)));
+  }
+  if (menu) {
+    if (!IsDosName(o.output)) {
+      report->Warn(o.output, {},
+                   "DOS cannot hold the menu's name (8 characters, a dot and 3 at most); "
+                   "rename it before copying it to a PC, and the volumes' names follow it");
+    }
+    build(menu_stub, MenuEntries(lines, volumes, headings, widths));
+    names.insert(names.begin(), o.output);
+    files.insert(files.begin(), files.back());
+    files.pop_back();
   }
   WriteAll(o, names, files, io.out);
 }

@@ -52,6 +52,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
       .Value("--stub", [&](const std::string& v) { o.version = ParseVersion(v); })
       .Value("--stub-file", &o.stub_file)
       .Value("--from", &o.from)
+      .Value("--chapter", &o.chapter)
       .Value("--encoding", &o.encoding)
       .Choice("--ambiguous", &o.ambiguous,
               {{"narrow", AmbiguousWidth::kNarrow}, {"wide", AmbiguousWidth::kWide}})
@@ -71,6 +72,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
              })
       .Flag("--wrap", &o.wrap)
       .Flag("--split", &o.split)
+      .Flag("--no-menu", &o.no_menu)
       .Flag("--strip-controls", &o.strip_controls)
       .Flag("-h,--help", &o.show_help)
       .Flag("--version", &o.show_version)
@@ -108,8 +110,12 @@ std::string UsageText() {
          "  --wrap                  break lines wider than 80 columns (Unicode rules)\n"
          "  --strip-controls        remove ANSI escape sequences and control characters,\n"
          "                          read backspace overstrike as the letter it makes\n"
-         "  --split                 write NAME1.EXE, NAME2.EXE, ... when one file\n"
-         "                          would pass a limit of the viewer\n"
+         "  --split                 write volumes NAME1.EXE, NAME2.EXE, ..., each within\n"
+         "                          the viewer's limits, cut at chapter headings where\n"
+         "                          they can be, and NAME.EXE, a menu of them for DOS\n"
+         "  --no-menu               --split writes the volumes alone\n"
+         "  --chapter REGEX         what a chapter heading is (an ICU regular expression\n"
+         "                          searched in each line) instead of the built-in rule\n"
          "  --memory KB             conventional memory a document may need (default " +
          std::to_string(kDefaultMemoryKb) +
          ")\n"

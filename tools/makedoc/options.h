@@ -25,6 +25,8 @@ struct Options {
   AmbiguousWidth ambiguous = AmbiguousWidth::kNarrow;
   bool wrap = false;
   bool split = false;
+  bool no_menu = false;  // --split without the menu NAME.EXE
+  std::string chapter;   // --chapter: headings' pattern; empty: the built-in rule
   bool strip_controls = false;
   uint32_t memory_kb = kDefaultMemoryKb;
   std::string cjk_font;  // empty: found through fontconfig

@@ -26,12 +26,11 @@
   const found = document.getElementById('found');
   const offer = document.getElementById('offer');
 
-  // Key words of the BIOS keyboard service for the viewer's keys.
+  // Key words of the BIOS keyboard service for the viewer's keys, by the
+  // browser's key names: the build fills in the viewer's key table here,
+  // and the adapter table's names and rows below.
   const kKeyWords = {
-    ArrowUp: 0x4800, ArrowDown: 0x5000, PageUp: 0x4900, PageDown: 0x5100,
-    Home: 0x4700, End: 0x4F00, F1: 0x3B00, F2: 0x3C00, F5: 0x3F00, F6: 0x4000,
-    F7: 0x4100, F8: 0x4200, F9: 0x4300, Escape: 0x011B,
-    y: 0x1579, Y: 0x1559, n: 0x316E, N: 0x314E,
+    @KEY_WORDS@
   };
   const kSpaceKey = 'PageDown';  // Space pages on, as in a browser
   // The on-screen keys: [key, label, versions]; Y and N only while the
@@ -44,9 +43,9 @@
   ];
   const kF2 = kKeyWords.F2;
   const kSaveKeys = [kKeyWords.F9, kKeyWords.y, kKeyWords.Y];  // F9 and its prompt's yes
-  const kAdapters = ['cga', 'ega', 'vga', 'herc'];
+  const kAdapters = [@ADAPTER_NAMES@];
   // Text rows of a page on each adapter, as the viewer computes them.
-  const kPageRows = { cga: 12, ega: 22, vga: 30, herc: config.version === 110 ? 25 : 26 };
+  const kPageRows = { @PAGE_ROWS@ };
   // The colours F7 and F8 step through, in their order.
   const kColourCycle = [0, 1, 2, 3, 4, 5, 6, 7, 56, 57, 58, 59, 60, 61, 62, 63];
   const kStorageKey = 'docweb:' + config.payloadHash;

@@ -40,25 +40,12 @@ struct Abandoned {};
 // How a run ended, as the page reads it.
 enum RunResult { kEnded = 0, kAbandoned = 1, kFailed = 2 };
 
-pcrun::Adapter AdapterOf(int index) {
-  switch (index) {
-    case 0: return pcrun::Adapter::kCga;
-    case 1: return pcrun::Adapter::kEga;
-    case 3: return pcrun::Adapter::kHercules;
-    default: return pcrun::Adapter::kVga;
-  }
+// The page lists the adapters in the order of kAdapters (display/adapters.h);
+// any other index is VGA.
+const AdapterEntry& AdapterAt(int index) {
+  return index >= 0 && index < kAdapterCount ? kAdapters[index] : *EntryOf(kVga);
 }
 
-// The switch that chooses the same adapter on DOS.
-const char* SwitchOf(pcrun::Adapter adapter) {
-  switch (adapter) {
-    case pcrun::Adapter::kCga: return " /C";
-    case pcrun::Adapter::kEga: return " /E";
-    case pcrun::Adapter::kHercules: return " /H";
-    case pcrun::Adapter::kVga: break;
-  }
-  return " /V";
-}
 
 pcrun::Adapter running_adapter = pcrun::Adapter::kVga;
 
@@ -259,12 +246,14 @@ void WaitForReader() {
 // the viewer has ended (Esc), the page abandoned it, or it failed.
 extern "C" EMSCRIPTEN_KEEPALIVE int RunDocument(const char* file, const char* dos_path,
                                                 int adapter) {
-  running_adapter = AdapterOf(adapter);
+  const AdapterEntry& entry = AdapterAt(adapter);
+  running_adapter = sim::MachineOf(entry);
   std::string path = file;
-  sim::Reset(pcrun::MachineOf(running_adapter));
+  sim::Reset(running_adapter);
   sim::MountDriveC(path.substr(0, path.rfind('/')));
   sim::Program().program_path = dos_path;
-  sim::Program().command_tail = SwitchOf(running_adapter);
+  const char tail[] = {' ', '/', entry.letter, 0};  // the switch that chooses it on DOS
+  sim::Program().command_tail = tail;
   sim::PlanExec(sim::ExecPlan{kFileNotFound});
   console_seen = 0;
   console_after.clear();
