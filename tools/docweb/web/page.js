@@ -657,35 +657,39 @@
     say('Loading ' + parts.join(', ') + '…');
   }
 
-  // One of the page's own files, its bytes counted as they come.
-  async function fetchCounted(url, what) {
+  // One of the page's own files, its bytes counted as they pass.
+  async function fetchCounted(url, what, type) {
     const response = await fetch(url);
     if (!response.ok) throw new Error('cannot load ' + decodeURIComponent(url) + ' (' + response.status + ')');
-    const total = Number(response.headers.get('Content-Length')) || 0;
-    loaded[what] = { got: 0, total };
+    loaded[what] = { got: 0, total: Number(response.headers.get('Content-Length')) || 0 };
     showProgress();
-    const reader = response.body.getReader();
-    const chunks = [];
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      loaded[what].got += value.length;
-      showProgress();
+    const counted = response.body.pipeThrough(new TransformStream({
+      transform(chunk, out) { loaded[what].got += chunk.length; showProgress(); out.enqueue(chunk); },
+    }));
+    return new Response(counted, { headers: { 'Content-Type': type } });
+  }
+
+  // The module's options: its bytes from the single file, or from the
+  // folder compiled while they come.
+  function moduleOptions(failed) {
+    const options = { showPicture, showRows, nextKeys };
+    if (config.moduleBase64) {
+      options.wasmBinary = fromBase64(config.moduleBase64);
+      return options;
     }
-    const bytes = new Uint8Array(loaded[what].got);
-    let at = 0;
-    for (const c of chunks) { bytes.set(c, at); at += c.length; }
-    return bytes;
+    const wasm = fetchCounted(config.moduleUrl, 'module', 'application/wasm');
+    options.instantiateWasm = (imports, done) => {
+      wasm.then(r => WebAssembly.instantiateStreaming(r, imports))
+          .then(got => done(got.instance, got.module), failed);
+      return {};
+    };
+    return options;
   }
 
-  function loadModuleBytes() {
-    return config.moduleBase64 ? fromBase64(config.moduleBase64) : fetchCounted(config.moduleUrl, 'module');
-  }
-
-  function loadDocument() {
-    return config.documentBase64 ? fromBase64(config.documentBase64)
-                                 : fetchCounted(config.documentUrl, 'document');
+  async function loadDocument() {
+    if (config.documentBase64) return fromBase64(config.documentBase64);
+    const response = await fetchCounted(config.documentUrl, 'document', 'application/octet-stream');
+    return new Uint8Array(await response.arrayBuffer());
   }
 
   // The original document to download: the folder's own file, or in a
@@ -702,8 +706,11 @@
     again.hidden = true;
     say('Loading…');
     try {
-      const [wasm, bytes] = await Promise.all([loadModuleBytes(), loadDocument()]);
-      viewer = await window[config.factory]({ showPicture, showRows, nextKeys, wasmBinary: wasm });
+      let failed;
+      const failure = new Promise((_, reject) => { failed = reject; });
+      const module = window[config.factory](moduleOptions(failed));
+      const [made, bytes] = await Promise.all([Promise.race([module, failure]), loadDocument()]);
+      viewer = made;
       original = bytes;
       viewer.FS.mkdir(kFolder);
       viewer.FS.writeFile(path, bytes);

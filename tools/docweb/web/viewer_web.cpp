@@ -19,7 +19,7 @@
 
 #include <cstdio>
 #include <string>
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "display/display.h"
@@ -49,8 +49,9 @@ const AdapterEntry& AdapterAt(int index) {
 
 pcrun::Adapter running_adapter = pcrun::Adapter::kVga;
 
-// DOS's answer to an EXEC of a program that is not there.
-constexpr uint16_t kFileNotFound = 2;
+// The command interpreter the environment names, which drive C: (the
+// document's folder) does not hold: F2's EXEC fails as DOS's does.
+constexpr const char* kMissingShell = "COMSPEC=C:\\COMMAND.COM";
 
 // The console as far as it lay under a picture shown: what the viewer
 // wrote after it is what the text screen shows when it ends.
@@ -107,18 +108,38 @@ constexpr int kTextPlane = 3;  // every colour the viewer draws text in has it
 struct CellBits {
   uint64_t high = 0, low = 0;
   bool operator==(const CellBits& o) const { return high == o.high && low == o.low; }
+  bool operator<(const CellBits& o) const { return high != o.high ? high < o.high : low < o.low; }
   bool Blank() const { return !high && !low; }
   void Add(int row, uint8_t b) { (row < 8 ? high : low) |= (uint64_t)b << (8 * (row & 7)); }
 };
 struct PairBits {
   CellBits left, right;
   bool operator==(const PairBits& o) const { return left == o.left && right == o.right; }
+  bool operator<(const PairBits& o) const { return left == o.left ? right < o.right : left < o.left; }
 };
-struct HashBits {
-  size_t operator()(const CellBits& c) const {
-    return std::hash<uint64_t>()(c.high * 0x9E3779B97F4A7C15ull ^ c.low);
+
+// Bitmaps and what they are, sorted by the bitmaps; of equal ones the first
+// added stands.
+template <class Bits>
+struct BitmapTable {
+  struct Entry {
+    Bits bits;
+    uint16_t added, id;
+  };
+  std::vector<Entry> entries;
+  void Add(const Bits& bits, uint16_t id) {
+    entries.push_back({bits, (uint16_t)entries.size(), id});
   }
-  size_t operator()(const PairBits& p) const { return (*this)(p.left) * 31 + (*this)(p.right); }
+  void Sort() {
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+      return a.bits == b.bits ? a.added < b.added : a.bits < b.bits;
+    });
+  }
+  const uint16_t* Find(const Bits& bits) const {
+    auto at = std::lower_bound(entries.begin(), entries.end(), bits,
+                               [](const Entry& e, const Bits& b) { return e.bits < b; });
+    return at != entries.end() && at->bits == bits ? &at->id : nullptr;
+  }
 };
 
 // The payload's bitmaps by their bytes: the font's cells (ASCII first, so
@@ -127,8 +148,8 @@ struct HashBits {
 struct Bitmaps {
   FarPtr font{0xFFFF, 0xFFFF}, glyphs{0xFFFF, 0xFFFF};
   uint16_t count = 0;
-  std::unordered_map<CellBits, uint16_t, HashBits> cells;
-  std::unordered_map<PairBits, uint16_t, HashBits> pairs;
+  BitmapTable<CellBits> cells;
+  BitmapTable<PairBits> pairs;
 } bitmaps;
 
 uint8_t FarByte(FarPtr at, uint32_t offset) {
@@ -146,7 +167,7 @@ void LearnBitmaps() {
       if ((b >= 0x20 && b < 0x7F) != (pass == 0)) continue;
       CellBits bits;
       for (int k = 0; k < kCellRows; ++k) bits.Add(k, FarByte(FontBlock, b * kCellRows + k));
-      bitmaps.cells.emplace(bits, b);
+      bitmaps.cells.Add(bits, b);
     }
   for (uint16_t i = 0; i < GlyphCount; ++i) {
     PairBits bits;
@@ -154,8 +175,10 @@ void LearnBitmaps() {
       bits.left.Add(k, FarByte(GlyphTable, (uint32_t)i * 30 + 2 * k));
       bits.right.Add(k, FarByte(GlyphTable, (uint32_t)i * 30 + 2 * k + 1));
     }
-    if (!bits.left.Blank() || !bits.right.Blank()) bitmaps.pairs.emplace(bits, i);
+    if (!bits.left.Blank() || !bits.right.Blank()) bitmaps.pairs.Add(bits, i);
   }
+  bitmaps.cells.Sort();
+  bitmaps.pairs.Sort();
 }
 
 bool Planar() { return AdapterKind == kEga || AdapterKind == kVga; }
@@ -187,16 +210,14 @@ void ReadRow(int16_t y, uint16_t* out) {
         continue;
       }
       if (c + 1 < 80 && out[c + 1] == kUnknownCell && !(cells[c].Blank() && cells[c + 1].Blank())) {
-        auto glyph = bitmaps.pairs.find(PairBits{cells[c], cells[c + 1]});
-        if (glyph != bitmaps.pairs.end()) {
-          out[c] = (uint16_t)(kGlyphCell | glyph->second);
+        if (const uint16_t* glyph = bitmaps.pairs.Find(PairBits{cells[c], cells[c + 1]})) {
+          out[c] = (uint16_t)(kGlyphCell | *glyph);
           out[c + 1] = kRightHalf;
           c += 2;
           continue;
         }
       }
-      auto cell = bitmaps.cells.find(cells[c]);
-      if (cell != bitmaps.cells.end()) out[c] = cell->second;
+      if (const uint16_t* cell = bitmaps.cells.Find(cells[c])) out[c] = *cell;
       unknown = unknown || out[c] == kUnknownCell;
       ++c;
     }
@@ -208,12 +229,15 @@ void ReadRow(int16_t y, uint16_t* out) {
 void ShowText() {
   if (!HasGraphicsMode() || PageRows < 1) return ShowRows(nullptr, nullptr, 0);
   LearnBitmaps();
-  std::vector<int16_t> tops;
-  for (int16_t r = 0; r < PageRows; ++r) tops.push_back((int16_t)(r * kCellRows));
-  tops.push_back((int16_t)(Screen.bottom - kCellRows));
-  std::vector<uint16_t> cells(tops.size() * 80, kUnknownCell);
-  for (size_t r = 0; r < tops.size(); ++r) ReadRow(tops[r], &cells[r * 80]);
-  ShowRows(cells.data(), tops.data(), (int)tops.size());
+  constexpr int kMostRows = 32;  // VGA's 30 and the status line
+  static int16_t tops[kMostRows];
+  static uint16_t cells[kMostRows * 80];
+  int rows = 0;
+  for (int16_t r = 0; r < PageRows && rows < kMostRows - 1; ++r) tops[rows++] = (int16_t)(r * kCellRows);
+  tops[rows++] = (int16_t)(Screen.bottom - kCellRows);
+  for (int i = 0; i < rows * 80; ++i) cells[i] = kUnknownCell;
+  for (int r = 0; r < rows; ++r) ReadRow(tops[r], &cells[r * 80]);
+  ShowRows(cells, tops, rows);
 }
 
 // The top line of the page the viewer shows (the first page while a
@@ -254,7 +278,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RunDocument(const char* file, const char* do
   sim::Program().program_path = dos_path;
   const char tail[] = {' ', '/', entry.letter, 0};  // the switch that chooses it on DOS
   sim::Program().command_tail = tail;
-  sim::PlanExec(sim::ExecPlan{kFileNotFound});
+  sim::Program().environment = {kMissingShell, "PATH=C:\\"};
   console_seen = 0;
   console_after.clear();
   if (!LoadDocumentHeader(path)) return kFailed;
