@@ -4,6 +4,8 @@
 // the memory each volume gives up to the menu.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "docfile/docfile.h"
 #include "makedoc/chapters.h"
 #include "makedoc/volume_menu.h"
@@ -122,6 +124,106 @@ TEST_F(VolumesTest, VolumesGiveUpWhatTheMenuKeeps) {
   ASSERT_EQ(Run(text, {"--stub", "110", "--split", "--memory", "80"}), 0) << Err();
   size_t with_menu = LinesOf(Volume(1)).size();
   EXPECT_NEAR((double)(alone - with_menu), kept / 101.0, 1.5);
+}
+
+}  // namespace
+
+namespace {
+
+// What each line draws: per character its cell's or glyph's bitmap, so two
+// documents that code the same text differently compare equal.
+std::vector<std::vector<std::vector<uint8_t>>> DrawnLines(const std::string& path) {
+  docfile::Document doc = docfile::OpenDocument(path);
+  std::vector<std::vector<std::vector<uint8_t>>> drawn;
+  for (const std::string& line : docfile::SplitLines(doc).lines) {
+    std::vector<std::vector<uint8_t>> chars;
+    for (size_t i = 0; i < line.size(); ++i) {
+      uint8_t b = (uint8_t)line[i];
+      bool code = IsLeadByte(b) && i + 1 < line.size() &&
+                  (doc.version == 110 || IsLeadByte((uint8_t)line[i + 1]));
+      if (code) {
+        int index = (b - kFirstLeadByte) * kCodesPerLead + ((uint8_t)line[++i] - kFirstLeadByte);
+        docfile::Glyph g = doc.GlyphBitmap((size_t)index);
+        chars.emplace_back(g.begin(), g.end());
+      } else {
+        docfile::Cell c = doc.CellBitmap(b);
+        chars.emplace_back(c.begin(), c.end());
+      }
+    }
+    drawn.push_back(chars);
+  }
+  return drawn;
+}
+
+class JoinTest : public VolumesTest {
+ protected:
+  // makedoc with the build's own stubs (docfile must tell their version).
+  int Make(std::vector<std::string> args) { return RunExactly(args); }
+  std::string Path(const std::string& name) const { return dir_.Path(name); }
+  void MakeText(const std::string& text, const std::string& name, const std::string& version) {
+    tooltest::WriteText(Input(), text);
+    ASSERT_EQ(Make({Input(), "--stub", version, "-o", Path(name)}), 0) << Err();
+  }
+};
+
+// Two documents whose first single-width character beyond ASCII got the
+// same byte (é in one, ü in the other) and which share ideographs: joined,
+// every line draws as before, ü has a cell of its own, and a shared glyph
+// is one.
+TEST_F(JoinTest, SeveralDocumentsJoinInOrderAsTheyWereDrawn) {
+  MakeText("天地 café\n玄黄\n", "A.EXE", "110");
+  MakeText("天 über\n\n宇宙\n", "B.EXE", "130");
+  ASSERT_EQ(Make({"--from", Path("A.EXE"), Path("B.EXE"), "-o", Output()}), 0) << Err();
+  auto want = DrawnLines(Path("A.EXE"));
+  auto b = DrawnLines(Path("B.EXE"));
+  want.insert(want.end(), b.begin(), b.end());
+  EXPECT_EQ(DrawnLines(Output()), want);
+  EXPECT_EQ(docfile::OpenDocument(Output()).glyphs_read, 6) << "天 once";
+  ASSERT_EQ(Make({"--from", Path("A.EXE"), Path("B.EXE"), "--stub", "110", "-o", Path("C.EXE")}),
+            0)
+      << Err();
+  EXPECT_EQ(DrawnLines(Path("C.EXE")), want);
+}
+
+// A work split for 1.10 goes to 1.30 through its menu: one document holding
+// every line; split again for 1.10 the same lines in volumes within 2499
+// lines. Split straight from the volumes, a cut falls where one of them
+// began, when that leaves the volume half full.
+TEST_F(JoinTest, MenuStandsForItsVolumesAndSplitCutsAgain) {
+  tooltest::WriteText(Input(), Chapters(5, 1000));
+  ASSERT_EQ(Make({Input(), "--stub", "110", "--split", "-o", Path("OLD.EXE")}), 0) << Err();
+  std::vector<std::vector<std::vector<uint8_t>>> want;
+  for (const char* v : {"OLD1.EXE", "OLD2.EXE", "OLD3.EXE"}) {
+    auto part = DrawnLines(Path(v));
+    want.insert(want.end(), part.begin(), part.end());
+  }
+  ASSERT_EQ(Make({"--from", Path("OLD.EXE"), "-o", Path("ONE.EXE")}), 0) << Err();
+  EXPECT_EQ(DrawnLines(Path("ONE.EXE")), want);
+  ASSERT_EQ(Make({"--from", Path("ONE.EXE"), "--stub", "110", "--split", "-o", Path("NEW.EXE")}),
+            0)
+      << Err();
+  std::vector<std::vector<std::vector<uint8_t>>> got;
+  for (const char* v : {"NEW1.EXE", "NEW2.EXE", "NEW3.EXE"}) {
+    auto part = DrawnLines(Path(v));
+    EXPECT_LE(part.size(), 2499u);
+    got.insert(got.end(), part.begin(), part.end());
+  }
+  EXPECT_EQ(got, want);
+  EXPECT_TRUE(docfile::OpenDocument(Path("NEW.EXE")).image.menu);
+  EXPECT_EQ(docfile::SplitLines(docfile::OpenDocument(Path("NEW.EXE"))).lines.size(), 3u);
+  ASSERT_EQ(Make({"--from", Path("OLD.EXE"), "--stub", "110", "--split", "-o", Path("RE.EXE")}),
+            0)
+      << Err();
+  EXPECT_EQ(DrawnLines(Path("RE1.EXE")).size(), 2000u);
+  std::filesystem::remove(Path("OLD2.EXE"));
+  EXPECT_EQ(Make({"--from", Path("OLD.EXE"), "-o", Path("TWO.EXE")}), makedoc::kExitFailed);
+  EXPECT_NE(Err().find("OLD2.EXE is not there"), std::string::npos) << Err();
+}
+
+TEST_F(JoinTest, OnlyFromTakesSeveralFiles) {
+  MakeText("x\n", "A.EXE", "130");
+  EXPECT_EQ(Make({Input(), Path("A.EXE"), "-o", Output()}), makedoc::kExitUsage);
+  EXPECT_NE(Err().find("more than one input file"), std::string::npos) << Err();
 }
 
 }  // namespace

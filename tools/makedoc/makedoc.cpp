@@ -37,7 +37,9 @@ using files::IsStream;
 // Whatever makedoc reads must survive it: the output may be none of them.
 void CheckOutputIsNoInput(const Options& o, const std::string& stub) {
   if (IsStream(o.output)) return;
-  for (const std::string* in : {&o.input, &o.from, &stub, &o.cjk_font, &o.narrow_font}) {
+  std::vector<const std::string*> inputs = {&o.input, &o.from, &stub, &o.cjk_font, &o.narrow_font};
+  for (const std::string& more : o.more_from) inputs.push_back(&more);
+  for (const std::string* in : inputs) {
     if (!IsStream(*in) && IsSameFile(o.output, *in)) {
       throw ToolError(o.output,
                       "is the same file as the input " + *in + "; refusing to overwrite it");
@@ -288,12 +290,8 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
   if (!o.wrap) WarnWideLines(lines, widths, name, report);
   WarnAmbiguousTables(lines, widths, name, report);
   Limits limits = LimitsFor(o.version, stub, o.memory_kb);
-  const bool menu = o.split && !o.no_menu;
-  std::vector<uint8_t> menu_stub;
-  if (menu) {
-    menu_stub = ReadStub(FindMenu(o.version), o.version);
-    limits.budget_bytes -= std::min(limits.budget_bytes, MenuKeptBytes(menu_stub));
-  }
+  std::vector<uint8_t> menu_stub = MenuProgram(o, &limits);
+  const bool menu = !menu_stub.empty();
   std::vector<bool> headings = o.split ? FindHeadings(lines, o.chapter) : std::vector<bool>{};
   std::vector<Volume> volumes = PlanVolumes(lines, limits, widths, o.split, name, headings);
   std::vector<std::string> names =

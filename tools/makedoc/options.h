@@ -18,6 +18,7 @@ using files::kStandardStream;
 struct Options {
   std::string input;
   std::string from;  // --from: an existing document instead of a text
+  std::vector<std::string> more_from;  // further documents behind it, in order
   std::string output;
   int version = 130;
   std::string stub_file;  // empty: the build's stub of that version

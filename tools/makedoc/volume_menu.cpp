@@ -6,6 +6,7 @@
 
 #include "docfile/docfile.h"
 #include "makedoc/file_access.h"
+#include "makedoc/makedoc.h"
 
 namespace makedoc {
 namespace {
@@ -69,6 +70,13 @@ std::vector<DocumentLine> MenuEntries(const std::vector<DocumentLine>& lines,
     entries.push_back(entry);
   }
   return entries;
+}
+
+std::vector<uint8_t> MenuProgram(const Options& o, Limits* limits) {
+  if (!o.split || o.no_menu) return {};
+  std::vector<uint8_t> menu = ReadStub(FindMenu(o.version), o.version);
+  limits->budget_bytes -= std::min(limits->budget_bytes, MenuKeptBytes(menu));
+  return menu;
 }
 
 std::string FindMenu(int version) { return FindDosProgram("menu" + std::to_string(version) + ".exe"); }

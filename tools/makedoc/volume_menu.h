@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "makedoc/line_layout.h"
+#include "makedoc/options.h"
 #include "makedoc/volumes.h"
 
 namespace makedoc {
@@ -26,6 +27,11 @@ uint32_t MenuKeptBytes(const std::vector<uint8_t>& menu_stub);
 std::vector<DocumentLine> MenuEntries(const std::vector<DocumentLine>& lines,
                                       const std::vector<Volume>& volumes,
                                       const std::vector<bool>& headings, const CharWidths& widths);
+
+// The menu program --split writes in front of the volumes, for the version
+// of `o`; empty without --split or with --no-menu. The volumes' budget in
+// `limits` gives up what the menu keeps.
+std::vector<uint8_t> MenuProgram(const Options& o, Limits* limits);
 
 // The menu program of a version: the first that exists of ../dos/menuNNN.exe
 // beside the running program and the build's. Throws ToolError.

@@ -14,8 +14,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
-import dosbox_harness as h
-import documents as d
+import harness as h
+from fixtures import documents as d
 
 MACHINES = ("vgaonly", "hercules")
 CHAPTERS = 6
