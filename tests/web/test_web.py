@@ -433,6 +433,10 @@ class SearchAndReadingTest(PageCase):
             self.assertTrue(facts["fixed"] and all(facts["fixed"]), facts["fixed"])
             self.assertTrue(facts["prose"] and min(facts["prose"]) >= 14, facts["prose"])
             self.assertLess(abs(facts["top"]), 2)
+            browser.call("Input.dispatchMouseEvent", type="mouseWheel", x=200, y=400,
+                         deltaX=0, deltaY=100)  # scrolls the text, presses no key
+            browser.wait_for("scrollY > 0 && docweb.line > 20 && docweb.keysTaken === 0",
+                             what="the wheel's scroll")
             browser.evaluate("window.scrollBy(0, document.querySelector('#reader [data-line=\"25\"]')"
                              ".getBoundingClientRect().top)")
             browser.wait_for("docweb.line === 25 && location.hash === '#text&line=25'")

@@ -607,7 +607,7 @@
   // notch of most mice is 100, three lines).
   let wheelRest = 0;
   function onWheel(event) {
-    if (event.ctrlKey) return;  // the browser's zoom
+    if (event.ctrlKey || state.reading) return;  // the browser's zoom; the reading view's scroll
     event.preventDefault();
     const unit = event.deltaMode === 1 ? 40 / 3 : event.deltaMode === 2 ? 400 : 1;
     wheelRest += event.deltaY * unit;
