@@ -47,6 +47,27 @@ def first_page_ms(*urls: str):
     return [(statistics.median(p for p, _ in t), statistics.median(x for _, x in t)) for t in times]
 
 
+KEY_ROUND_TRIPS = """(async () => {
+    const settled = k => docweb.idle && !docweb.textPending && docweb.keysTaken === k;
+    const t0 = performance.now();
+    for (let i = 0; i < %d; i++) {
+      window.dispatchEvent(new KeyboardEvent('keydown', {key: i %% 2 ? 'ArrowUp' : 'ArrowDown'}));
+      while (!settled(i + 1)) await new Promise(r => setTimeout(r, 0));
+    }
+    return (performance.now() - t0) / %d;
+  })()"""
+KEYS = 40
+
+
+def key_ms(url: str) -> float:
+    """A key's round trip once the page has settled: the key to the
+    viewer, its picture (and text) back, Down and Up in turn."""
+    with Browser() as browser:
+        browser.open(url)
+        browser.wait_for(FIRST_PAGE, what="the first page")
+        return browser.evaluate(KEY_ROUND_TRIPS % (KEYS, KEYS))
+
+
 def main():
     before = Path(sys.argv[sys.argv.index("--before") + 1]) if "--before" in sys.argv else None
     folder = Path(tempfile.mkdtemp(prefix="web-measure-"))
@@ -74,7 +95,10 @@ def main():
                     sizes(sites[1] / "index.html"), sizes(singles[1])))
             with Server(sites[0]) as now, Server(sites[-1]) as then:
                 served = first_page_ms(*[s.url("index.html") for s in (now, then)][:len(sites)])
+                keys = [key_ms(s.url("index.html")) for s in (now, then)][:len(sites)]
             from_disk = first_page_ms(*[p.as_uri() for p in singles])
+            print("%d a key, served: %s (mean of %d)" % (
+                version, " / ".join("%.1f ms" % k for k in keys), KEYS))
             for label, got in (("served", served), ("single file", from_disk)):
                 print("%d first page, %s: %s (median of %d; this build%s)" % (
                     version, label, " / ".join(
