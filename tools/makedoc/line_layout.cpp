@@ -118,7 +118,7 @@ int LineWidth(const std::u32string& chars, const CharWidths& widths) {
   return column;
 }
 
-std::vector<DocumentLine> LayOutLines(const std::vector<std::u32string>& input, bool wrap,
+std::vector<DocumentLine> LayOutLines(std::vector<std::u32string> input, bool wrap,
                                       const CharWidths& widths) {
   std::vector<DocumentLine> lines;
   lines.reserve(input.size());
@@ -126,10 +126,15 @@ std::vector<DocumentLine> LayOutLines(const std::vector<std::u32string>& input, 
   if (wrap) rules = std::make_unique<BreakRules>();
   for (size_t i = 0; i < input.size(); ++i) {
     int number = static_cast<int>(i) + 1;
-    const std::u32string& line = input[i];
+    std::u32string& line = input[i];
+    size_t ff = line.find(kFormFeed);
+    if (!wrap && ff == std::u32string::npos) {  // most lines: handed over as they are
+      lines.push_back(DocumentLine{std::move(line), number, 1});
+      continue;
+    }
     size_t from = 0;
     for (;;) {  // a form feed ends a document line within the input line
-      size_t ff = line.find(kFormFeed, from);
+      ff = line.find(kFormFeed, from);
       std::u32string part = line.substr(from, ff == std::u32string::npos ? ff : ff - from);
       int column = static_cast<int>(from) + 1;
       if (wrap) {

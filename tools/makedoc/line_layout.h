@@ -35,7 +35,7 @@ int LineWidth(const std::u32string& chars, const CharWidths& widths = Utf8Widths
 // when that leaves at least half the screen. Nothing is dropped: blanks at a
 // break stay at the end of the line before it, where the viewer need not
 // show them.
-std::vector<DocumentLine> LayOutLines(const std::vector<std::u32string>& input, bool wrap,
+std::vector<DocumentLine> LayOutLines(std::vector<std::u32string> input, bool wrap,
                                       const CharWidths& widths = Utf8Widths());
 
 }  // namespace makedoc

@@ -76,8 +76,9 @@ bool HoldsPrivateUse(const std::vector<std::u32string>& lines) {
   return false;
 }
 
-SourceText ReadTextLines(const Options& o, const std::vector<uint8_t>& bytes,
-                         const std::string& encoding, const CharWidths& widths, Report* report) {
+// Takes the input's bytes and lets go of them once the text is decoded.
+SourceText ReadTextLines(const Options& o, std::vector<uint8_t> bytes, const std::string& encoding,
+                         const CharWidths& widths, Report* report) {
   std::string name = InputName(o);
   DecodedText decoded = DecodeText(bytes, encoding, name);
   NoteEndOfFileMark(decoded, name, report);
@@ -86,14 +87,17 @@ SourceText ReadTextLines(const Options& o, const std::vector<uint8_t>& bytes,
   HandleControls(&input, o.strip_controls, name);
   SourceText text;
   if (HoldsPrivateUse(input)) text.private_use_hint = PrivateUseHint(bytes, encoding);
-  text.lines = LayOutLines(input, o.wrap, widths);
+  std::vector<uint8_t>().swap(bytes);
+  text.lines = LayOutLines(std::move(input), o.wrap, widths);
   return text;
 }
 
 bool IsBoxDrawing(char32_t c) { return c >= 0x2500 && c <= 0x257F; }
 
 bool HoldsBoxDrawing(const DocumentLine& line) {
-  return std::any_of(line.chars.begin(), line.chars.end(), IsBoxDrawing);
+  for (char32_t c : line.chars)
+    if (c >= 0x2500 && c <= 0x257F) return true;
+  return false;
 }
 
 // A table's rule: nothing but box drawing (three or more) and blanks.
@@ -112,9 +116,12 @@ bool IsRule(const DocumentLine& line) {
 bool LinesUp(const std::vector<DocumentLine>& lines, size_t first, size_t end,
              const CharWidths& widths) {
   auto width = [&](size_t i) {
-    std::u32string chars = lines[i].chars;
-    while (!chars.empty() && (chars.back() == ' ' || chars.back() == '\t')) chars.pop_back();
-    return LineWidth(chars, widths);
+    const std::u32string& chars = lines[i].chars;
+    size_t end = chars.size();
+    while (end > 0 && (chars[end - 1] == ' ' || chars[end - 1] == '\t')) --end;
+    int column = 0;
+    for (size_t k = 0; k < end; ++k) column = NextColumn(column, chars[k], widths);
+    return column;
   };
   for (size_t i = first + 1; i < end; ++i)
     if (width(i) != width(first)) return false;
@@ -161,6 +168,8 @@ void WarnWideLines(const std::vector<DocumentLine>& lines, const CharWidths& wid
   int wide = 0;
   TextPos rest;  // where the lines no longer told one by one begin
   for (const DocumentLine& line : lines) {
+    // Ten characters, even tabs, cannot pass the screen's edge.
+    if (line.chars.size() * kTabStop <= kScreenColumns) continue;
     int width = LineWidth(line.chars, widths);
     if (width <= kScreenColumns) continue;
     if (++wide == kMaxWideLineWarnings + 1) rest = {line.source_line, 0};
@@ -262,7 +271,8 @@ void CheckOutput(const Options& o, const std::string& stub, Report* report) {
 }
 
 void WriteAll(const Options& o, const std::vector<std::string>& names,
-              const std::vector<std::vector<uint8_t>>& files, std::ostream& out) {
+              const std::vector<std::vector<uint8_t>>& files, std::ostream& out,
+              bool list_volumes) {
   if (IsStream(o.output)) return files::WriteStandardOutput(out, files[0].data(), files[0].size());
   for (size_t k = 0; k < files.size(); ++k) {
     try {
@@ -272,7 +282,7 @@ void WriteAll(const Options& o, const std::vector<std::string>& names,
       throw;
     }
   }
-  if (o.split) {
+  if (o.split && list_volumes) {
     for (const std::string& name : names) out << name << '\n';
   }
 }
@@ -295,18 +305,28 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
                  "most); rename them before copying them to a PC");
   }
   DrawnChars drawn = DrawText(o, text, widths, report);
-  std::vector<std::vector<uint8_t>> files;
-  for (const Volume& v : volumes) {
-    std::vector<DocumentLine> part(lines.begin() + static_cast<std::ptrdiff_t>(v.first),
-                                   lines.begin() + static_cast<std::ptrdiff_t>(v.end));
-    CodedDocument coded = CodeDocument(part, o.version, name, widths);
+  // Every check is done by now: each volume is written as soon as it is
+  // made, so that only one is held at a time; a failed write takes back
+  // those written before it (all volumes or none).
+  for (size_t k = 0; k < volumes.size(); ++k) {
+    const Volume& v = volumes[k];
+    CodedDocument coded =
+        CodeDocument(lines.data() + v.first, lines.data() + v.end, o.version, name, widths);
     Bitmaps bitmaps = BitmapsFor(coded, drawn);
     OrderLookAlikes(bitmaps, &coded);
-    std::vector<uint8_t> text_bytes = payload::EncodeText(o.version, coded.lines);
-    files.push_back(payload::BuildDocument(
-        stub, payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text_bytes)));
+    std::vector<uint8_t> file = payload::BuildDocument(
+        stub, payload::BuildPayload(bitmaps.font, bitmaps.glyphs,
+                                    payload::EncodeText(o.version, coded.lines)));
+    try {
+      WriteAll(o, {names[k]}, {file}, io.out, false);
+    } catch (...) {
+      for (size_t j = 0; j < k; ++j) std::remove(names[j].c_str());
+      throw;
+    }
   }
-  WriteAll(o, names, files, io.out);
+  if (o.split) {
+    for (const std::string& volume : names) io.out << volume << '\n';
+  }
 }
 
 }  // namespace
@@ -320,10 +340,10 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
   SourceText text;
   CharWidths widths;
   {
-    std::vector<uint8_t> bytes = ReadInput(o, io.in);  // let go of once decoded
+    std::vector<uint8_t> bytes = ReadInput(o, io.in);
     std::string encoding = InputEncoding(bytes, o.encoding);
     widths = CharWidths(encoding, o.ambiguous);
-    text = ReadTextLines(o, bytes, encoding, widths, report);
+    text = ReadTextLines(o, std::move(bytes), encoding, widths, report);
   }
   ConvertText(o, text, widths, stub, io, report);
 }
