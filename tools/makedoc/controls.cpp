@@ -71,11 +71,11 @@ std::string ColumnList(const std::vector<int>& columns) {
 
 }  // namespace
 
-void HandleControls(std::vector<std::u32string>* lines, bool strip, const std::string& file) {
+void HandleControls(std::vector<DocumentLine>* lines, bool strip, const std::string& file) {
   std::string listing;
   size_t affected = 0, total = 0;
   for (size_t n = 0; n < lines->size(); ++n) {
-    std::u32string& line = (*lines)[n];
+    std::u32string& line = (*lines)[n].chars;
     std::vector<int> columns;
     for (size_t i = 0; i < line.size(); ++i)
       if (IsStrayControl(line[i])) columns.push_back(static_cast<int>(i) + 1);
@@ -86,7 +86,7 @@ void HandleControls(std::vector<std::u32string>* lines, bool strip, const std::s
     }
     total += columns.size();
     if (++affected > kLinesShown) continue;
-    listing += "\n  " + Where(file, {static_cast<int>(n) + 1, columns[0]}) + ": " +
+    listing += "\n  " + Where(file, {(*lines)[n].source_line, columns[0]}) + ": " +
                std::to_string(columns.size()) + " (" + DescribeChar(line[columns[0] - 1]) +
                (columns.size() > 1 ? " first" : "") + "), at column" +
                (columns.size() > 1 ? "s " : " ") + ColumnList(columns);

@@ -43,9 +43,11 @@ void CheckOutputIsNoInput(const Options& o, const std::string& stub) {
   }
 }
 
-std::vector<uint8_t> ReadInput(const Options& o, std::istream& in) {
+// The input, a regular file through a mapping that the decoder gives back
+// as it goes, so that its bytes and its decoded lines are never held at once.
+std::unique_ptr<files::MappedInput> ReadInput(const Options& o, std::istream& in) {
   try {
-    return files::ReadInput(o.input, in);
+    return std::make_unique<files::MappedInput>(o.input, in);
   } catch (const cli::Error& e) {
     throw ToolError(e.Location(), e.what());
   }
@@ -70,25 +72,27 @@ void NoteEndOfFileMark(const DecodedText& text, const std::string& file, Report*
                    " left out");
 }
 
-bool HoldsPrivateUse(const std::vector<std::u32string>& lines) {
-  for (const std::u32string& line : lines)
-    if (std::any_of(line.begin(), line.end(), IsPrivateUse)) return true;
+bool HoldsPrivateUse(const std::vector<DocumentLine>& lines) {
+  for (const DocumentLine& line : lines)
+    if (std::any_of(line.chars.begin(), line.chars.end(), IsPrivateUse)) return true;
   return false;
 }
 
-// Takes the input's bytes and lets go of them once the text is decoded.
-SourceText ReadTextLines(const Options& o, std::vector<uint8_t> bytes, const std::string& encoding,
-                         const CharWidths& widths, Report* report) {
+// Takes the input and lets go of it once the text is decoded.
+SourceText ReadTextLines(const Options& o, std::unique_ptr<files::MappedInput> file,
+                         const std::string& encoding, const CharWidths& widths, Report* report) {
   std::string name = InputName(o);
-  DecodedText decoded = DecodeText(bytes, encoding, name);
+  ByteView bytes(file->Data(), file->Size());
+  DecodedText decoded =
+      DecodeText(bytes, encoding, name, [&file](size_t done) { file->Release(done); });
   NoteEndOfFileMark(decoded, name, report);
-  std::vector<std::u32string>& input = decoded.lines;
+  std::vector<DocumentLine>& input = decoded.lines;
   if (input.empty()) throw ToolError(name, "the file is empty; a document needs at least one line");
   HandleControls(&input, o.strip_controls, name);
   SourceText text;
   if (HoldsPrivateUse(input)) text.private_use_hint = PrivateUseHint(bytes, encoding);
-  std::vector<uint8_t>().swap(bytes);
-  text.lines = LayOutLines(std::move(input), o.wrap, widths);
+  file.reset();
+  text.lines = LayOutDecodedLines(std::move(input), o.wrap, widths);
   return text;
 }
 
@@ -271,8 +275,7 @@ void CheckOutput(const Options& o, const std::string& stub, Report* report) {
 }
 
 void WriteAll(const Options& o, const std::vector<std::string>& names,
-              const std::vector<std::vector<uint8_t>>& files, std::ostream& out,
-              bool list_volumes) {
+              const std::vector<std::vector<uint8_t>>& files, std::ostream& out) {
   if (IsStream(o.output)) return files::WriteStandardOutput(out, files[0].data(), files[0].size());
   for (size_t k = 0; k < files.size(); ++k) {
     try {
@@ -282,7 +285,7 @@ void WriteAll(const Options& o, const std::vector<std::string>& names,
       throw;
     }
   }
-  if (o.split && list_volumes) {
+  if (o.split) {
     for (const std::string& name : names) out << name << '\n';
   }
 }
@@ -305,9 +308,10 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
                  "most); rename them before copying them to a PC");
   }
   DrawnChars drawn = DrawText(o, text, widths, report);
-  // Every check is done by now: each volume is written as soon as it is
-  // made, so that only one is held at a time; a failed write takes back
-  // those written before it (all volumes or none).
+  // Every check is done by now: each volume goes to its temporary file as
+  // soon as it is made, so that only one is held at a time; all are renamed
+  // into place at the end (all volumes or none).
+  files::FileBatch batch;
   for (size_t k = 0; k < volumes.size(); ++k) {
     const Volume& v = volumes[k];
     CodedDocument coded =
@@ -317,13 +321,13 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
     std::vector<uint8_t> file = payload::BuildDocument(
         stub, payload::BuildPayload(bitmaps.font, bitmaps.glyphs,
                                     payload::EncodeText(o.version, coded.lines)));
-    try {
-      WriteAll(o, {names[k]}, {file}, io.out, false);
-    } catch (...) {
-      for (size_t j = 0; j < k; ++j) std::remove(names[j].c_str());
-      throw;
+    if (IsStream(o.output)) {
+      files::WriteStandardOutput(io.out, file.data(), file.size());
+    } else {
+      batch.Add(names[k], file.data(), file.size(), files::Mode::kExecutable);
     }
   }
+  batch.Commit();
   if (o.split) {
     for (const std::string& volume : names) io.out << volume << '\n';
   }
@@ -340,10 +344,10 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
   SourceText text;
   CharWidths widths;
   {
-    std::vector<uint8_t> bytes = ReadInput(o, io.in);
-    std::string encoding = InputEncoding(bytes, o.encoding);
+    std::unique_ptr<files::MappedInput> file = ReadInput(o, io.in);
+    std::string encoding = InputEncoding({file->Data(), file->Size()}, o.encoding);
     widths = CharWidths(encoding, o.ambiguous);
-    text = ReadTextLines(o, std::move(bytes), encoding, widths, report);
+    text = ReadTextLines(o, std::move(file), encoding, widths, report);
   }
   ConvertText(o, text, widths, stub, io, report);
 }

@@ -53,7 +53,6 @@ void ConvertFromDocument(const Options& options, const Streams& streams, Report*
 std::vector<uint8_t> ReadStub(const std::string& path, int version);
 void CheckOutput(const Options& o, const std::string& stub, Report* report);
 void WriteAll(const Options& o, const std::vector<std::string>& names,
-              const std::vector<std::vector<uint8_t>>& files, std::ostream& out,
-              bool list_volumes = true);
+              const std::vector<std::vector<uint8_t>>& files, std::ostream& out);
 
 }  // namespace makedoc

@@ -20,6 +20,7 @@ namespace {
 
 constexpr char32_t kByteOrderMark = 0xFEFF;
 constexpr size_t kChunkBytes = 64 * 1024;
+constexpr size_t kReleaseBytes = 1 << 20;  // input given back a megabyte at a time
 
 struct IconvCloser {
   void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
@@ -42,7 +43,7 @@ IconvHandle OpenDecoder(const std::string& encoding) {
 // up to a DOS end-of-file mark. Each line is stored at its own size.
 class LineSplitter {
  public:
-  explicit LineSplitter(std::vector<std::u32string>* lines) : lines_(lines) {}
+  explicit LineSplitter(std::vector<DocumentLine>* lines) : lines_(lines) {}
 
   // Takes the characters of one decoded chunk; false once a Ctrl-Z ended
   // the text. Cost note: runs over every character, a segment between line
@@ -69,9 +70,7 @@ class LineSplitter {
         after_cr_ = false;
         continue;
       }
-      lines_->emplace_back(line_);
-      line_.clear();
-      open_ = false;
+      Push();
       after_cr_ = c == '\r';
     }
     consumed_ += n;
@@ -80,9 +79,7 @@ class LineSplitter {
 
   // A line end at the very end opens no further line.
   void Finish() {
-    if (open_) lines_->emplace_back(line_);
-    line_.clear();
-    open_ = false;
+    if (open_) Push();
   }
 
   // Where the next character goes, and how many characters were taken.
@@ -92,7 +89,13 @@ class LineSplitter {
   size_t Consumed() const { return consumed_; }
 
  private:
-  std::vector<std::u32string>* lines_;
+  void Push() {
+    lines_->push_back(DocumentLine{line_, static_cast<int>(lines_->size()) + 1, 1});
+    line_.clear();
+    open_ = false;
+  }
+
+  std::vector<DocumentLine>* lines_;
   std::u32string line_;
   bool open_ = false;      // characters since the last line end
   bool after_cr_ = false;  // the last character was a CR
@@ -117,7 +120,7 @@ std::string Upper(const std::string& s) {
 }
 
 // A byte order mark of UTF-16 or UTF-32, by its bytes; "" for none.
-std::string MarkedEncoding(const std::vector<uint8_t>& b) {
+std::string MarkedEncoding(ByteView b) {
   auto starts = [&b](std::initializer_list<uint8_t> mark) {
     return b.size() >= mark.size() && std::equal(mark.begin(), mark.end(), b.begin());
   };
@@ -130,7 +133,7 @@ std::string MarkedEncoding(const std::vector<uint8_t>& b) {
 
 // A text that is no UTF-8 is most often in one of the Chinese encodings;
 // the more plausible one is named first.
-std::string EncodingHint(const std::vector<uint8_t>& bytes, const std::string& encoding) {
+std::string EncodingHint(ByteView bytes, const std::string& encoding) {
   std::string n = Upper(encoding);
   if (n != "UTF-8" && n != "UTF8") return "";
   std::string marked = MarkedEncoding(bytes);
@@ -147,8 +150,7 @@ std::string EncodingHint(const std::vector<uint8_t>& bytes, const std::string& e
 }
 
 [[noreturn]] void ReportInvalid(const std::string& file, const std::string& encoding, TextPos pos,
-                                const char* at, size_t left, bool truncated,
-                                const std::vector<uint8_t>& bytes) {
+                                const char* at, size_t left, bool truncated, ByteView bytes) {
   std::string shown = HexBytes(at, left < 4 ? left : 4);
   std::string what =
       truncated ? "incomplete character at the end of the file" : "invalid byte sequence";
@@ -159,7 +161,7 @@ std::string EncodingHint(const std::vector<uint8_t>& bytes, const std::string& e
 
 // The bytes left after decoding the first `chars` characters: the decoder
 // run again with room for exactly that many.
-size_t BytesAfter(const std::vector<uint8_t>& bytes, const std::string& encoding, size_t chars) {
+size_t BytesAfter(ByteView bytes, const std::string& encoding, size_t chars) {
   IconvHandle cd = OpenDecoder(encoding);
   char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
   size_t in_left = bytes.size();
@@ -176,16 +178,16 @@ size_t BytesAfter(const std::vector<uint8_t>& bytes, const std::string& encoding
   return in_left;
 }
 
-bool IsPadding(const std::vector<uint8_t>& bytes, size_t from) {
-  return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), [](uint8_t b) {
+bool IsPadding(ByteView bytes, size_t from) {
+  return std::all_of(bytes.begin() + from, bytes.end(), [](uint8_t b) {
     return b == kDosEndOfFile || b == '\r' || b == '\n' || b == 0;
   });
 }
 
 // Decodes up to the first Ctrl-Z character, which ends the text for DOS;
 // what follows it is not decoded, so padding of any kind after it is fine.
-void DecodeAll(const std::vector<uint8_t>& bytes, const std::string& encoding,
-               const std::string& file, DecodedText* result) {
+void DecodeAll(ByteView bytes, const std::string& encoding, const std::string& file,
+               const std::function<void(size_t)>& release, DecodedText* result) {
   IconvHandle cd = OpenDecoder(encoding);
   // Room for about as many lines as the bytes hold LFs, so that the list
   // does not grow (and copy itself) twenty times over a large text.
@@ -195,6 +197,7 @@ void DecodeAll(const std::vector<uint8_t>& bytes, const std::string& encoding,
   size_t in_left = bytes.size();
   std::vector<char32_t> chars(kChunkBytes / 4);
   bool flushing = false;
+  size_t released = 0;
   for (;;) {
     char* out = reinterpret_cast<char*>(chars.data());
     size_t out_left = chars.size() * 4;
@@ -202,6 +205,8 @@ void DecodeAll(const std::vector<uint8_t>& bytes, const std::string& encoding,
     size_t rc = flushing ? iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, &out, &out_left)
                          : iconv(static_cast<iconv_t>(cd.get()), &in, &in_left, &out, &out_left);
     int saved = errno;
+    size_t done = bytes.size() - in_left;
+    if (release && done >= released + kReleaseBytes) release(released = done);
     size_t n = chars.size() - out_left / 4;
     if (!lines.Take(chars.data(), n)) {
       result->end_mark = lines.Next();
@@ -222,21 +227,24 @@ void DecodeAll(const std::vector<uint8_t>& bytes, const std::string& encoding,
 
 }  // namespace
 
-std::string InputEncoding(const std::vector<uint8_t>& bytes, const std::string& given) {
+std::string InputEncoding(ByteView bytes, const std::string& given) {
   if (!given.empty()) return given;
   std::string marked = MarkedEncoding(bytes);
   return marked.empty() ? "UTF-8" : marked;
 }
 
-std::vector<std::u32string> DecodeLines(const std::vector<uint8_t>& bytes,
-                                        const std::string& encoding, const std::string& file) {
-  return DecodeText(bytes, encoding, file).lines;
+std::vector<std::u32string> DecodeLines(ByteView bytes, const std::string& encoding,
+                                        const std::string& file) {
+  std::vector<std::u32string> lines;
+  for (DocumentLine& line : DecodeText(bytes, encoding, file).lines)
+    lines.push_back(std::move(line.chars));
+  return lines;
 }
 
-DecodedText DecodeText(const std::vector<uint8_t>& bytes, const std::string& encoding,
-                       const std::string& file) {
+DecodedText DecodeText(ByteView bytes, const std::string& encoding, const std::string& file,
+                       const std::function<void(size_t)>& release) {
   DecodedText result;
-  DecodeAll(bytes, encoding, file, &result);
+  DecodeAll(bytes, encoding, file, release, &result);
   return result;
 }
 
