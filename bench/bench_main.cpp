@@ -43,7 +43,10 @@ void PutNumber(uint32_t v) {
 
 void PutLine(const char* name, const char* suffix, uint32_t a, const uint32_t* b, uint32_t c) {
   Put(name);
-  Put(suffix);
+  if (*suffix) {  // the adapter's name, as the host tools give it
+    Put(".");
+    Put(suffix);
+  }
   Put(" ");
   PutNumber(a);
   if (b) {
@@ -86,20 +89,6 @@ void StuffKey(uint16_t key) {
   asm volatile("sti");
 }
 
-// Newest first, as the heap gives blocks back.
-void ReleasePayload() {
-  if constexpr (kVersion == 130) {
-    for (uint8_t k = kMaxTextBlocks; k >= 1; --k) {
-      if (TextBlocks[k].seg) ReleaseBlock(TextBlocks[k]);
-      TextBlocks[k] = FarPtr{0, 0};
-    }
-  } else {
-    ReleaseBlock(LineIndex[1]);  // the text block: the first line starts it
-  }
-  if (GlyphCount) ReleaseBlock(GlyphTable);
-  ReleaseBlock(FontBlock);
-}
-
 // The text length as the loader computes it, cut to 1.10's limit.
 uint32_t TextLength() {
   OpenOwnFile();
@@ -110,14 +99,6 @@ uint32_t TextLength() {
   return length;
 }
 
-struct Adapter {
-  char letter;
-  int16_t kind;
-  const char* name;
-};
-constexpr Adapter kAdapters[] = {
-    {'V', kVga, ".vga"}, {'E', kEga, ".ega"}, {'C', kCga, ".cga"}, {'H', kHercules, ".herc"}};
-
 // The pages timed: lines of 80 full cells, wrapped prose with short and
 // blank lines, double-width glyphs only (see bench.py).
 struct PageOfLines {
@@ -126,7 +107,7 @@ struct PageOfLines {
 };
 constexpr PageOfLines kPages[] = {{"page", 1}, {"prose", 101}, {"wide", 201}};
 
-void TimeAdapter(const Adapter& a) {
+void TimeAdapter(const AdapterEntry& a) {
   AdapterKind = a.kind;
   EnterGraphicsMode();
   PageRows = RowsPerPage();
@@ -189,7 +170,7 @@ void ProgramMain() {
   Fact("lines", "", LineCount);
   Time("index", "", [&] { BuildLineIndex(text, length); });
   for (const char* p = FirstArgument(); *p; ++p)
-    for (const Adapter& a : kAdapters)
+    for (const AdapterEntry& a : kAdapters)
       if ((*p | 0x20) == (a.letter | 0x20)) TimeAdapter(a);
   StopPitTimer();
   g_report[g_used] = 0;

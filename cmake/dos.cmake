@@ -37,10 +37,16 @@ set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/dos/c_library.cpp
 set(DOS_OUT ${CMAKE_BINARY_DIR}/dos)
 file(MAKE_DIRECTORY ${DOS_OUT})
 
-# add_dos_program(NAME VERSION SOURCES...): NAME.exe in build/dos.
+# add_dos_program(NAME VERSION [STACK_BYTES N] SOURCES...): NAME.exe in
+# build/dos, with the link script's stack unless N is given.
 function(add_dos_program name ver)
+  cmake_parse_arguments(PARSE_ARGV 2 ARG "" "STACK_BYTES" "")
+  set(stack "")
+  if(ARG_STACK_BYTES)
+    set(stack -Wl,--defsym,__stack_bytes=${ARG_STACK_BYTES})
+  endif()
   set(objlib ${name}_obj)
-  add_library(${objlib} OBJECT ${ARGN} ${DOS_BACKEND_SOURCES})
+  add_library(${objlib} OBJECT ${ARG_UNPARSED_ARGUMENTS} ${DOS_BACKEND_SOURCES})
   target_compile_definitions(${objlib} PRIVATE VIEWER_VERSION=${ver})
   target_include_directories(${objlib} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/platform/dos)
   target_compile_options(${objlib} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${DOS_CXX_FLAGS}>
@@ -51,7 +57,7 @@ function(add_dos_program name ver)
     # symbols the link script reads (the saved settings) must keep their
     # names through it.
     COMMAND ${CMAKE_CXX_COMPILER} ${DOS_CXX_FLAGS} -nostdlib -nostartfiles -static -no-pie
-            -Wl,-m,elf_i386 -Wl,-T,${DOS_LINKER_SCRIPT} -Wl,--gc-sections -Wl,--build-id=none
+            -Wl,-m,elf_i386 ${stack} -Wl,-T,${DOS_LINKER_SCRIPT} -Wl,--gc-sections -Wl,--build-id=none
             -Wl,--no-warn-rwx-segments -Wl,-Map,${DOS_OUT}/${name}.map
             -Wl,-u,ColourSettings -Wl,-u,HerculesGraphicsCrtc
             -o ${DOS_OUT}/${name}.elf $<TARGET_OBJECTS:${objlib}>
@@ -65,8 +71,19 @@ endfunction()
 add_dos_program(viewstub110 110 ${CORE_SOURCES})
 add_dos_program(viewstub130 130 ${CORE_SOURCES})
 
+# The menu of a work's volumes, per version: the core without the viewer.
+# What it keeps while a volume runs is its whole segment: its stack is
+# smaller than a viewer's (its deepest call, a message drawn while a volume
+# is refused, takes well under 1 KB; BIOS calls and EXEC add little).
+set(MENU_CORE_SOURCES ${CORE_SOURCES})
+list(FILTER MENU_CORE_SOURCES EXCLUDE REGEX "/viewer/")
+foreach(ver 110 130)
+  add_dos_program(menu${ver} ${ver} STACK_BYTES 3072
+    ${MENU_CORE_SOURCES} ${MENU_SOURCES} ${CMAKE_SOURCE_DIR}/menu/program.cpp)
+endforeach()
+
 # The benchmark: the core of each stub with its own main in place of the
-# viewer's, timed in DOSBox by tests/e2e/bench.py.
+# viewer's, timed in DOSBox by tests/e2e/scripts/bench.py.
 set(BENCH_CORE_SOURCES ${CORE_SOURCES})
 list(FILTER BENCH_CORE_SOURCES EXCLUDE REGEX "/viewer/main\\.cpp$")
 file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)

@@ -24,3 +24,10 @@ foreach(ver 110 130)
   target_compile_options(core${ver} PRIVATE -Wall -Wextra)
   target_link_libraries(core${ver} PUBLIC simpc)
 endforeach()
+
+# The menu program on the simulated PC, per version, over that version's core.
+foreach(ver 110 130)
+  add_library(menucore${ver} STATIC ${MENU_SOURCES})
+  target_link_libraries(menucore${ver} PUBLIC core${ver})
+  target_compile_options(menucore${ver} PRIVATE -Wall -Wextra)
+endforeach()

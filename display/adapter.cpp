@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint8_t kMonoTextMode = 7;
 constexpr uint8_t kStateAnswered = 0x1B;  // AX=1B00h: AL comes back 1Bh on a VGA BIOS
-constexpr uint8_t kNoEgaBios = 0x10;      // AH=12h BL=10h: BL unchanged without EGA/VGA
 constexpr uint8_t kStatusNotRetrace = 0x80;
 constexpr uint8_t kExtensionQuery = 0x91;  // AH of the query; any other AH back: loaded
 

@@ -8,21 +8,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "display/adapters.h"
 #include "platform/platform.h"
-
-// AdapterKind codes. 1, 3, 7 and 9 have a graphics mode; any other value
-// (only detection yields one) means display operations draw nothing.
-constexpr int16_t kAdapterNone = 0;  // not chosen yet
-constexpr int16_t kCga = 1;
-constexpr int16_t kMcga = 2;
-constexpr int16_t kEga = 3;
-constexpr int16_t kEga64K = 4;
-constexpr int16_t kEgaMono = 5;
-constexpr int16_t kHercules = 7;
-constexpr int16_t kVga = 9;
-constexpr int16_t kPc3270 = 10;
-constexpr int16_t kMonoTextOnly = -1;  // 1.30 probe: mono text, no Hercules signature
-constexpr int16_t kNotDetected = -2;   // 1.10 detection: nothing found
 
 extern int16_t AdapterKind;
 
@@ -34,12 +21,15 @@ struct ScreenGeometry {
 };
 extern ScreenGeometry Screen;
 
-bool HasGraphicsMode();  // AdapterKind is 1, 3, 7 or 9
+bool HasGraphicsMode();  // AdapterKind is one of kAdapters
+// The kind the first command-line argument names ("/V", "/E", "/C" or "/H",
+// either case, and nothing more), else kAdapterNone (adapter_switch.cpp).
+int16_t SwitchedAdapter();
 
 // Modes (modes.cpp, adapter.cpp, layout.cpp)
 bool EnterGraphicsMode();  // false: the adapter of AdapterKind is not there
 void LeaveGraphicsMode();
-int16_t DetectAdapter();  // 1.10: driver code 1, 2, 3, 4, 5, 7, 9, 10 or -2
+int16_t DetectAdapter();  // 1.10: driver code 1, 2, 3, 4, 5, 7, 9 or -2
 int16_t ProbeAdapter();   // 1.30: 1, 3, 7, 9 or -1
 bool HerculesRetraceProbe();
 bool HerculesRetraceSeen();  // bit 7 of 3BAh both set and clear within two ticks
@@ -53,8 +43,8 @@ extern const uint16_t HerculesTextCrtc[12];
 void HerculesGraphicsOn();
 void HerculesTextOn();
 void ProgramHerculesCrtc(const uint16_t* table);
-void ClearHerculesPage();
-void BlankHerculesTextPage();
+extern "C" void ClearHerculesPage();  // C names: the fuzzers wrap both
+extern "C" void BlankHerculesTextPage();
 
 // Framebuffer layout (layout.cpp): the offset of pixel row y in the window
 // of a kind, and the window of the mode entered: A000 EGA/VGA, B800 CGA,
@@ -62,15 +52,16 @@ void BlankHerculesTextPage();
 uint16_t RowOffset(int16_t kind, int16_t y);
 uint16_t WindowSegment();
 
-// Raster operations (raster.cpp)
-void ClearPixelRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// Raster operations (raster.cpp). The C names here and below are for the
+// fuzzers, which wrap these at link time (fuzz/CMakeLists.txt).
+extern "C" void ClearPixelRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void SaveArea(int16_t x1, int16_t y1, int16_t x2, int16_t y2, FarPtr block);  // 1.10
-void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block);         // 1.10
+extern "C" void RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block);         // 1.10
 // The text area one text row up or down, the exposed text row left as it
 // was; the scrolls then clear it (in 1.30 the map mask is left at 15).
-void MoveTextRows(bool up);
-void ScrollTextUp();    // 1.10
-void ScrollTextDown();  // 1.10
+extern "C" void MoveTextRows(bool up);
+extern "C" void ScrollTextUp();    // 1.10
+extern "C" void ScrollTextDown();  // 1.10
 int16_t RowsPerPage();  // (bottom - 15) div 15, signed
 // The status line's ground from pixel row `top`: EGA/VGA rows top to
 // top + 15 in plane 1 (the map mask is left at it), CGA and Hercules a
@@ -78,6 +69,6 @@ int16_t RowsPerPage();  // (bottom - 15) div 15, signed
 void DrawGround(int16_t top);
 
 // Text (text_line.cpp). A line ends with CR in 1.10, NUL in 1.30.
-void DrawTextLine(int16_t x, int16_t y, uint8_t colour, FarPtr line);
+extern "C" void DrawTextLine(int16_t x, int16_t y, uint8_t colour, FarPtr line);
 // The same for the viewer's own texts, which live in the program's data.
-void DrawNearText(int16_t x, int16_t y, uint8_t colour, const char* text);
+extern "C" void DrawNearText(int16_t x, int16_t y, uint8_t colour, const char* text);

@@ -9,14 +9,46 @@ Layout Display;
 
 namespace {
 
-// One bit per kind, for a test without a chain of comparisons.
-constexpr uint16_t kKindsWithAMode = 1 << kCga | 1 << kEga | 1 << kHercules | 1 << kVga;
+// The layout of an entry in this version: Hercules' page and height differ.
+constexpr Layout LayoutFrom(const AdapterEntry& a) {
+  return Layout{kVersion == 110 ? a.window_110 : a.window_130,
+                (uint16_t)(a.bank_mask * kBankBytes),
+                a.bank_shift,
+                a.bank_mask,
+                a.planar,
+                a.mode,
+                kVersion == 110 ? a.bottom_110 : a.bottom_130,
+                a.ground,
+                a.ground_rows};
+}
 
-constexpr Layout kCgaLayout = {0xB800, kBankBytes, 1, 1, false, 0x06, 199, 0x55, 1};
-constexpr Layout kEgaLayout = {0xA000, 0, 0, 0, true, 0x10, 349, 0xFF, 16};
-constexpr Layout kVgaLayout = {0xA000, 0, 0, 0, true, 0x12, 479, 0xFF, 16};
-constexpr Layout kHerculesLayout = {
-    kHerculesWindow, 3 * kBankBytes, 2, 3, false, 0, (kVersion == 110) ? 392 : 408, 0x55, 1};
+// One layout object per entry of kAdapters, made at compile time: the
+// names and the other version's facts stay out of the program.
+template <int I>
+constexpr Layout kLayoutOf = LayoutFrom(kAdapters[I]);
+
+// A kind without a graphics mode takes EGA's layout, on which nothing is drawn.
+constexpr int kEgaIndex = (int)(EntryOf(kEga) - kAdapters);
+
+// The comparisons of a kind with each entry, one after the other, unrolled
+// at compile time; EGA's layout ends them.
+template <int I = 0>
+const Layout& LayoutAt(int16_t kind) {
+  if constexpr (I == kAdapterCount) {
+    return kLayoutOf<kEgaIndex>;
+  } else {
+    if (I != kEgaIndex && kind == kAdapters[I].kind) return kLayoutOf<I>;
+    return LayoutAt<I + 1>(kind);
+  }
+}
+
+// One bit per kind, for a test without a chain of comparisons.
+constexpr uint16_t KindsWithAMode() {
+  uint16_t bits = 0;
+  for (const AdapterEntry& a : kAdapters) bits = (uint16_t)(bits | 1 << a.kind);
+  return bits;
+}
+constexpr uint16_t kKindsWithAMode = KindsWithAMode();
 
 }  // namespace
 
@@ -26,12 +58,7 @@ bool HasGraphicsMode() {
 
 int16_t RowsPerPage() { return (int16_t)((Screen.bottom - 15) / 15); }
 
-const Layout& LayoutOf(int16_t kind) {
-  if (kind == kCga) return kCgaLayout;
-  if (kind == kHercules) return kHerculesLayout;
-  if (kind == kVga) return kVgaLayout;
-  return kEgaLayout;
-}
+const Layout& LayoutOf(int16_t kind) { return LayoutAt(kind); }
 
 uint16_t RowOffset(int16_t kind, int16_t y) {
   const Layout& l = LayoutOf(kind);

@@ -14,19 +14,19 @@
 
 constexpr uint16_t kColumns = 80;   // cell columns 0 to 79
 constexpr uint8_t kAllPlanes = 15;
+constexpr uint8_t kNoEgaBios = 0x10;  // AH=12h BL=10h: BL unchanged without EGA/VGA
 // 1.10 draws Hercules graphics on page 0, 1.30 on page 1.
 constexpr uint16_t kHerculesWindow = (kVersion == 110) ? 0xB000 : 0xB800;
 
-// Row y of the screen lies in bank y & bank_mask, at 80-byte row
-// y >> bank_shift of that bank; the banks are 8192 bytes apart. EGA and VGA
-// have one bank (shift 0), CGA two, Hercules four.
+// The adapter's entry of kAdapters as this version draws on it (adapters.h).
+// EGA and VGA have one bank (shift 0), CGA two, Hercules four.
 struct Layout {
   uint16_t window;     // framebuffer segment
   uint16_t last_bank;  // offset of the last bank: bank_mask × 8192
   uint8_t bank_shift;
   uint8_t bank_mask;
   bool planar;         // four planes behind the window: colour by map mask
-  uint8_t mode;        // BIOS video mode; 0: the Hercules ports instead
+  uint8_t mode;        // BIOS video mode, or kPortsMode
   int16_t bottom;      // bottom pixel row
   uint8_t ground;      // the status line's ground: a byte filled into
   uint8_t ground_rows; // this many rows (plane 1 of EGA/VGA, else a dotted line)

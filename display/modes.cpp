@@ -7,7 +7,6 @@
 namespace {
 
 constexpr uint8_t kTextMode = 3;
-constexpr uint8_t kNoEgaBios = 0x10;  // AH=12h BL=10h: BL unchanged without EGA/VGA
 
 }  // namespace
 
@@ -26,7 +25,7 @@ bool EnterGraphicsMode() {
   Display = LayoutOf(AdapterKind);
   InstallCellSteps();
   if (!HasGraphicsMode()) return true;
-  if (Display.mode) {
+  if (Display.mode != kPortsMode) {
     SetVideoMode(Display.mode);
     if (GetVideoMode() != Display.mode) return false;
     if (Display.planar && (uint8_t)QueryEgaInfo() == kNoEgaBios) return false;

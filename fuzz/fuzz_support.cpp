@@ -224,109 +224,109 @@ void StartChecks() {
 using fuzz::Within;
 
 extern "C" {
-FarPtr __real__Z13AllocateBlockj(uint32_t bytes);
-void __real__Z12ReleaseBlock6FarPtr(FarPtr block);
-void __real__Z12DrawTextLinessh6FarPtr(int16_t x, int16_t y, uint8_t colour, FarPtr line);
-void __real__Z12DrawNearTextsshPKc(int16_t x, int16_t y, uint8_t colour, const char* text);
-void __real__Z14ClearPixelRowsssss(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
-void __real__Z11RestoreAreassh6FarPtr(int16_t x, int16_t y, uint8_t colour, FarPtr block);
-void __real__Z12ScrollTextUpv();
-void __real__Z14ScrollTextDownv();
-void __real__Z12MoveTextRowsb(bool up);
-void __real__Z17ClearHerculesPagev();
-void __real__Z21BlankHerculesTextPagev();
-void __real__Z14DrawStatusLinev();
-void __real__Z16DrawStatusNumbers(int16_t n);
-void __real__Z10RedrawPagev();
-void __real__Z8DrawPagev();
+FarPtr __real_AllocateBlock(uint32_t bytes);
+void __real_ReleaseBlock(FarPtr block);
+void __real_DrawTextLine(int16_t x, int16_t y, uint8_t colour, FarPtr line);
+void __real_DrawNearText(int16_t x, int16_t y, uint8_t colour, const char* text);
+void __real_ClearPixelRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void __real_RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block);
+void __real_ScrollTextUp();
+void __real_ScrollTextDown();
+void __real_MoveTextRows(bool up);
+void __real_ClearHerculesPage();
+void __real_BlankHerculesTextPage();
+void __real_DrawStatusLine();
+void __real_DrawStatusNumber(int16_t n);
+void __real_RedrawPage();
+void __real_DrawPage();
 
 // Exactly the bytes asked for, and a paragraph behind them that no block
 // holds, so that a read or write one past a block fails even where the
 // next block would follow. A text block of 64000 bytes is continued by the
 // next one without a gap: 1.30 reads its text as one sequence. Where the
 // gap would not fit, the block gets none: the program's own limits stay.
-FarPtr __wrap__Z13AllocateBlockj(uint32_t bytes) {
+FarPtr __wrap_AllocateBlock(uint32_t bytes) {
   const uint32_t whole = (bytes + 15) & ~15u;
   uint32_t gap = bytes == kTextBlockBytes || FreeHeapBytes() < whole + 16 ? 0 : 16;
-  FarPtr block = __real__Z13AllocateBlockj(bytes + gap);
+  FarPtr block = __real_AllocateBlock(bytes + gap);
   sim::AllowReadWrite(Linear(block), bytes);
   return block;
 }
 
-void __wrap__Z12ReleaseBlock6FarPtr(FarPtr block) {
-  __real__Z12ReleaseBlock6FarPtr(block);
+void __wrap_ReleaseBlock(FarPtr block) {
+  __real_ReleaseBlock(block);
   sim::Disallow(Linear(block));
 }
 
 // A line: its row of cells from its first column to the end of the row.
-void __wrap__Z12DrawTextLinessh6FarPtr(int16_t x, int16_t y, uint8_t colour, FarPtr line) {
+void __wrap_DrawTextLine(int16_t x, int16_t y, uint8_t colour, FarPtr line) {
   Within({fuzz::Column(x), fuzz::kColumns, y, y + 15},
-         [&] { __real__Z12DrawTextLinessh6FarPtr(x, y, colour, line); });
+         [&] { __real_DrawTextLine(x, y, colour, line); });
 }
 
-void __wrap__Z12DrawNearTextsshPKc(int16_t x, int16_t y, uint8_t colour, const char* text) {
+void __wrap_DrawNearText(int16_t x, int16_t y, uint8_t colour, const char* text) {
   Within({fuzz::Column(x), fuzz::kColumns, y, y + 15},
-         [&] { __real__Z12DrawNearTextsshPKc(x, y, colour, text); });
+         [&] { __real_DrawNearText(x, y, colour, text); });
 }
 
 // 1.10: pixel columns x1 to x2 exclusive, rows y1 to y2 unsigned; 1.30:
 // cell columns x1 to x2 inclusive, rows signed.
-void __wrap__Z14ClearPixelRowsssss(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+void __wrap_ClearPixelRows(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   sim::CellRect r = kVersion == 110 ? sim::CellRect{x1 / 8, x2 / 8, (uint16_t)y1, (uint16_t)y2 + 1}
                                     : sim::CellRect{x1, x2 + 1, y1, y2 + 1};
-  Within(r, [&] { __real__Z14ClearPixelRowsssss(x1, y1, x2, y2); });
+  Within(r, [&] { __real_ClearPixelRows(x1, y1, x2, y2); });
 }
 
 // The saved rows at (x, y): the block's head holds 8 × bytes a row − 1 and
 // rows − 1.
-void __wrap__Z11RestoreAreassh6FarPtr(int16_t x, int16_t y, uint8_t colour, FarPtr block) {
+void __wrap_RestoreArea(int16_t x, int16_t y, uint8_t colour, FarPtr block) {
   int16_t width_code = (int16_t)sim::PeekWord(Linear(block));
   int16_t height_code = (int16_t)sim::PeekWord(Linear(block) + 2);
   int bytes = width_code > 0 ? width_code / 8 + 1 : 0;
   Within({fuzz::Column(x), fuzz::Column(x) + bytes, y, y + height_code + 1},
-         [&] { __real__Z11RestoreAreassh6FarPtr(x, y, colour, block); });
+         [&] { __real_RestoreArea(x, y, colour, block); });
 }
 
-void __wrap__Z12ScrollTextUpv() {
-  Within(fuzz::TextArea(), [] { __real__Z12ScrollTextUpv(); });
+void __wrap_ScrollTextUp() {
+  Within(fuzz::TextArea(), [] { __real_ScrollTextUp(); });
 }
-void __wrap__Z14ScrollTextDownv() {
-  Within(fuzz::TextArea(), [] { __real__Z14ScrollTextDownv(); });
+void __wrap_ScrollTextDown() {
+  Within(fuzz::TextArea(), [] { __real_ScrollTextDown(); });
 }
 
 // The text area alone: the row below it is the scroll's to clear.
-void __wrap__Z12MoveTextRowsb(bool up) {
+void __wrap_MoveTextRows(bool up) {
   sim::CellRect area = fuzz::TextArea();
   --area.row1;
-  Within(area, [&] { __real__Z12MoveTextRowsb(up); });
+  Within(area, [&] { __real_MoveTextRows(up); });
 }
 
 // The whole graphics page: all four banks to their ends.
-void __wrap__Z17ClearHerculesPagev() {
-  Within({0, fuzz::kColumns, 0, 4 * 8192 / 80 + 4}, [] { __real__Z17ClearHerculesPagev(); });
+void __wrap_ClearHerculesPage() {
+  Within({0, fuzz::kColumns, 0, 4 * 8192 / 80 + 4}, [] { __real_ClearHerculesPage(); });
 }
 
 // The text page, which is the framebuffer shown by then.
-void __wrap__Z21BlankHerculesTextPagev() {
+void __wrap_BlankHerculesTextPage() {
   sim::ClearWriteLimit();
-  __real__Z21BlankHerculesTextPagev();
+  __real_BlankHerculesTextPage();
   fuzz::ApplyLimits();
 }
 
 // The status band: the ground from B - 16, the text from B - 15.
-void __wrap__Z14DrawStatusLinev() {
+void __wrap_DrawStatusLine() {
   int b = fuzz::Bottom();
-  Within({0, fuzz::kColumns, b - 16, b}, [] { __real__Z14DrawStatusLinev(); });
+  Within({0, fuzz::kColumns, b - 16, b}, [] { __real_DrawStatusLine(); });
 }
-void __wrap__Z16DrawStatusNumbers(int16_t n) {
+void __wrap_DrawStatusNumber(int16_t n) {
   int b = fuzz::Bottom();
-  Within({0, fuzz::kColumns, b - 15, b}, [&] { __real__Z16DrawStatusNumbers(n); });
+  Within({0, fuzz::kColumns, b - 15, b}, [&] { __real_DrawStatusNumber(n); });
 }
 
-void __wrap__Z10RedrawPagev() {
-  Within(fuzz::TextArea(), [] { __real__Z10RedrawPagev(); });
+void __wrap_RedrawPage() {
+  Within(fuzz::TextArea(), [] { __real_RedrawPage(); });
 }
-void __wrap__Z8DrawPagev() {
-  Within(fuzz::TextArea(), [] { __real__Z8DrawPagev(); });
+void __wrap_DrawPage() {
+  Within(fuzz::TextArea(), [] { __real_DrawPage(); });
 }
 }

@@ -41,12 +41,10 @@ const char* const kComspecs[] = {"COMSPEC=Z:\\COMMAND.COM", "COMSPEC=C:\\NONE.CO
                                  nullptr};
 constexpr uint16_t kExecErrors[] = {2, 3, 5, 8, 11, 0x1F};
 constexpr uint16_t kCtrlBreak = 0xFFFF;  // not a key: Ctrl-Break is pressed
-constexpr uint16_t kKeys[] = {
-    kKeyF1,   kKeyF2,     kKeyF5,     kKeyF6,     kKeyF7,     kKeyF8,   kKeyF9,
-    kKeyHome, kKeyUp,     kKeyPgUp,   kKeyEnd,    kKeyDown,   kKeyPgDn, kKeyEsc,
-    kKeyUpperY, kKeyLowerY, kKeyUpperN, kKeyLowerN, 0x3920 /* space */, 0x1E61 /* a */,
-    0x1500 /* Alt-Y */, 0x0000, kCtrlBreak,
-};
+// Keys beyond the viewer's key table (viewer/keys.h), which come first.
+constexpr uint16_t kOtherKeys[] = {0x3920 /* space */, 0x1E61 /* a */, 0x1500 /* Alt-Y */, 0x0000,
+                                   kCtrlBreak};
+constexpr int kKeyChoices = kKeyCount + (int)(sizeof kOtherKeys / sizeof kOtherKeys[0]);
 constexpr int kEscPresses = 6;  // more than the deepest box needs
 constexpr uint8_t kMaxKeys = 16;  // each may draw a page: the number keeps a run short
 constexpr uint64_t kCallLimit = 2000000;
@@ -74,7 +72,8 @@ Setup ReadSetup(fuzz::Reader& in) {
   s.settings.text = in.Byte();
   for (uint8_t n = in.Byte() % kMaxKeys; n; --n) {
     uint8_t b = in.Byte();
-    s.keys.push_back(kKeys[(b & 0x7F) % (sizeof kKeys / sizeof kKeys[0])]);
+    int k = (b & 0x7F) % kKeyChoices;
+    s.keys.push_back(k < kKeyCount ? kKeyTable[k].word : kOtherKeys[k - kKeyCount]);
     s.ahead.push_back(b & 0x80);
   }
   return s;

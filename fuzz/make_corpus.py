@@ -13,6 +13,7 @@ same on every run; the seeds in fuzz/corpus are this script's output.
 """
 
 import argparse
+import re
 import struct
 from pathlib import Path
 
@@ -21,8 +22,9 @@ WHOLE, CUT_FONT, CUT_COUNT, CUT_GLYPHS = range(4)
 MACHINES = {"cga": 0, "ega": 1, "vga": 2, "herc": 3, "mda": 4}
 DOC_ADAPTERS = {"cga": 0, "ega": 1, "herc": 2, "vga": 3, "none": 4}
 SWITCHES = {"": 0, "/V": 1, "/E": 2, "/C": 3, "/H": 4, "/v": 5, "/h": 6, "/X": 7}
-KEYS = ["F1", "F2", "F5", "F6", "F7", "F8", "F9", "Home", "Up", "PgUp", "End", "Down",
-        "PgDn", "Esc", "Y", "y", "N", "n", "space", "a", "AltY", "none", "Break"]
+# The viewer's key table in its order, then the fuzzer's other keys (fuzz_viewer.cpp).
+KEY_TABLE = (Path(__file__).resolve().parent.parent / "viewer" / "keys.h").read_text()
+KEYS = re.findall(r'\{"(\w+)", kKey', KEY_TABLE) + ["space", "a", "AltY", "none", "Break"]
 
 
 def section(text: bytes, count=3, glyphs=3, cut=WHOLE, at=0) -> bytes:

@@ -23,9 +23,17 @@ constexpr uint16_t kMzRelocTableField = 0x18;
 constexpr uint16_t kOwnHeaderBytes = 32;
 constexpr uint16_t kSyncSettingField = 0x1C;
 constexpr uint16_t kColourSettingField = 0x1E;
+// The word DOS keeps for an overlay number, which it ignores in a program it
+// runs, holds the payload's file offset: the size the link gave the file,
+// the offset the stub has compiled in. The simulated PC and the tools take it
+// from there, so a damaged size in the header moves the payload for none of
+// them, as it moves it for no stub on DOS; 0 (other stubs) leaves the size
+// the header states.
+constexpr uint16_t kPayloadOffsetField = 0x1A;
 
-// The file size an MZ header states, where the payload begins: whole pages,
-// the last holding `last_page` bytes unless that is 0. 0 for no pages.
+// The file size an MZ header states, where the payload begins behind a stub
+// that records no offset of its own: whole pages, the last holding
+// `last_page` bytes unless that is 0. 0 for no pages.
 constexpr uint32_t StatedFileBytes(uint16_t last_page, uint16_t pages) {
   if (pages == 0) return 0;
   return last_page ? (pages - 1u) * kMzPageBytes + last_page : pages * (uint32_t)kMzPageBytes;

@@ -43,6 +43,7 @@ FarPtr ReadText110(uint32_t length) {
   ReadBlock(text, (uint16_t)length);
   Guarded();
   FarPoke(FarAdvance(text, length), '\r');
+  TextBlocks[1] = text;
   return text;
 }
 
@@ -73,8 +74,10 @@ void HeapFailureHook(uint32_t bytes) {
 }
 
 
-void LoadPayload(bool whole_index) {
+uint32_t ReadPayload(FarPtr* text_out) {
   const uint32_t payload = PayloadFileOffset();
+  if constexpr (!kDosLoadsImage)  // zeroed data at load on DOS; the sim keeps globals
+    for (FarPtr& block : TextBlocks) block = FarPtr{0, 0};
   FileOpenMode = 0;
   OpenOwnFile();
   Guarded();
@@ -99,6 +102,26 @@ void LoadPayload(bool whole_index) {
   FarPtr text = (kVersion == 110) ? ReadText110((uint32_t)length) : ReadText130((uint32_t)length);
   CloseFile();
   Guarded();
-  StartLineIndex(text, (uint32_t)length);
+  *text_out = text;
+  return (uint32_t)length;
+}
+
+void LoadPayload(bool whole_index) {
+  FarPtr text;
+  uint32_t length = ReadPayload(&text);
+  StartLineIndex(text, length);
   if (whole_index) FinishLineIndex();
+}
+
+// The loader allocated the font, the glyphs, then the text blocks: they go
+// back newest first, each the heap's newest block at the time.
+void ReleasePayload() {
+  for (uint8_t k = kMaxTextBlocks; k >= 1; --k) {
+    if (TextBlocks[k].seg) ReleaseBlock(TextBlocks[k]);
+    TextBlocks[k] = FarPtr{0, 0};
+  }
+  if (GlyphTable.seg) ReleaseBlock(GlyphTable);  // allocated whenever the count was not 0
+  ReleaseBlock(FontBlock);
+  GlyphTable = FontBlock = FarPtr{0, 0};
+  GlyphCount = 0;
 }

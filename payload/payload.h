@@ -17,11 +17,18 @@ extern FarPtr GlyphTable;     // glyph i at 30 * i
 extern uint16_t GlyphCount;   // glyphs actually loaded; codes at or past it have no bitmap
 extern FarPtr LineIndex[kLineIndexEntries + 1];
 extern uint16_t LineCount;
-extern FarPtr TextBlocks[kMaxTextBlocks + 1];  // 1.30, numbered from 1
+extern FarPtr TextBlocks[kMaxTextBlocks + 1];  // numbered from 1; 1.10 has one
 
 // 1.30 without `whole_index` indexes no line yet: IndexLinesTo then extends
 // the index as the viewer needs it.
 void LoadPayload(bool whole_index = true);
+// The reading part of LoadPayload, without the line index: the font, the
+// glyphs and the text into memory (ending the program as LoadPayload does);
+// returns the text's length and sets *text to its first byte.
+uint32_t ReadPayload(FarPtr* text);
+// Gives back what ReadPayload allocated, newest block first; nothing else
+// may have been allocated after it.
+void ReleasePayload();
 void BuildLineIndex(FarPtr text, uint32_t length);
 // 1.10 indexes the whole text here, 1.30 only sets out.
 void StartLineIndex(FarPtr text, uint32_t length);

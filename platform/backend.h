@@ -36,6 +36,7 @@ uint16_t DosSetAttributes(const char* path, uint16_t attr);  // 4301h
 uint16_t DosGetStamp(uint16_t handle, uint16_t* time, uint16_t* date);  // 5700h
 uint16_t DosSetStamp(uint16_t handle, uint16_t time, uint16_t date);  // 5701h
 uint16_t DosResizeBlock(uint16_t seg, uint16_t paras);  // 4Ah
+uint16_t DosLargestFreeBlock();  // 48h for FFFFh paragraphs: the largest free block, in paragraphs
 uint16_t DosExec(const char* path, const char* tail);  // 4B00h; tail: count, text, CR
 FarPtr DosGetVector(uint8_t n);  // 35h
 void DosSetVector(uint8_t n, FarPtr handler);  // 25h

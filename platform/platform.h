@@ -24,8 +24,8 @@ void ProgramMain();
 
 [[noreturn]] void EndProgram(uint8_t code);
 // Ends with a run-time error report; the code is the exit code. The
-// backend's divide fault handler calls it with 200.
-[[noreturn]] void RunError(uint8_t code);
+// backend's divide fault handler calls it with 200 (start.S, by its C name).
+extern "C" [[noreturn]] void RunError(uint8_t code);
 void SwapRuntimeVectors();
 
 // ---------------------------------------------------------------------------
@@ -73,8 +73,9 @@ uint16_t TakeIoStatus();
 void EndOnIoError();
 
 // Heap of paragraphs above the program's segment; blocks start at offset 0.
-FarPtr AllocateBlock(uint32_t bytes);
-void ReleaseBlock(FarPtr block);  // the newest block only
+// C names: the fuzzers wrap both at link time (fuzz/CMakeLists.txt).
+extern "C" FarPtr AllocateBlock(uint32_t bytes);
+extern "C" void ReleaseBlock(FarPtr block);  // the newest block only
 uint32_t FreeHeapBytes();
 typedef void (*HeapHook)(uint32_t bytes);
 void SetHeapFailureHook(HeapHook hook);  // 1.30; nullptr: run-time error 203

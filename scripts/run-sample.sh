@@ -41,5 +41,5 @@ echo "Log:        $log"
 echo "Documents:  $out/SAMPL110.EXE  $out/SAMPL130.EXE"
 echo "Previews:   $out/sample{110,130}-{cga,ega,vga,herc}.png"
 echo "Web pages:  $out/web130/index.html (serve the folder)  $out/sample110.html (opens from disk)"
-python3 "$root/tests/e2e/show_document.py" "$out/SAMPL130.EXE" --machine vgaonly \
+python3 "$root/tests/e2e/scripts/show_document.py" "$out/SAMPL130.EXE" --machine vgaonly \
   --capture "$out/dosbox-sample130-vga.png"

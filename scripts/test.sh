@@ -9,13 +9,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 # ctest with its arguments; a skipped test fails the run too: every test
 # named here must run on the machine install-deps.sh sets up. (A unit test
-# of one stub version's behaviour skips itself in the other version's
-# binary: those are the only skips allowed.)
+# of one stub version's behaviour is built into that version's binary only.)
 run_ctest() {
   local log rc=0
   log=$(mktemp)
   ctest "$@" 2>&1 | tee "$log" || rc=$?
-  if grep -F '***Skipped' "$log" | grep -v -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: v1[13]0\.'; then
+  if grep -F '***Skipped' "$log"; then
     echo "test.sh: the tests above were skipped; they must run" >&2
     rc=1
   fi

@@ -14,26 +14,6 @@ namespace {
 
 constexpr uint16_t kIdleIndexLines = 256;  // a step between two key polls
 
-struct AdapterSwitch {
-  char letter;  // upper case
-  int16_t kind;
-};
-constexpr AdapterSwitch kSwitches[] = {{'V', kVga}, {'E', kEga}, {'C', kCga}, {'H', kHercules}};
-
-// The whole argument must be the switch: "/V" counts, "/VGA" and "-V" do
-// not. 1.10 compares the letter with both cases, 1.30 upper-cases the first
-// ten characters first; either way a letter counts in both cases, and only
-// the first three characters decide.
-int16_t SwitchedAdapter() {
-  const char* arg = FirstArgument();
-  char letter = arg[1];
-  if (arg[0] != '/' || letter == 0 || arg[2] != 0) return kAdapterNone;
-  if (letter >= 'a' && letter <= 'z') letter = (char)(letter - 32);
-  for (const AdapterSwitch& s : kSwitches)
-    if (letter == s.letter) return s.kind;
-  return kAdapterNone;
-}
-
 int16_t FirstPageEnd() { return (int16_t)(LineCount >= PageRows ? PageRows + 1 : LineCount + 1); }
 
 // DOS loads the settings' initial values from the executable file; the
@@ -71,7 +51,6 @@ constexpr char kAdapterMissing[] = "Display adapter not found !!";
 constexpr char kAdapterNeeded[] = "This program needs a CGA, EGA, VGA or Hercules adapter !!";
 
 void StartUp110() {
-  AdapterKind = kAdapterNone;
   AdapterKind = SwitchedAdapter();
   CheckVideoExtension();
   LoadPayload();
@@ -87,7 +66,6 @@ void StartUp110() {
 void StartUp130() {
   SetHeapFailureHook(HeapFailureHook);
   SetInterruptVector(0x1B, BreakIgnoreHandler());  // Ctrl-Break no longer reaches DOS
-  AdapterKind = kAdapterNone;
   AdapterKind = SwitchedAdapter();
   LoadPayload(false);
   if (AdapterKind == kAdapterNone) AdapterKind = ProbeAdapter();

@@ -4,26 +4,7 @@
 #include <stdint.h>
 
 #include "platform/platform.h"
-
-// Key words: scan code high, character low.
-constexpr uint16_t kKeyF1 = 0x3B00;
-constexpr uint16_t kKeyF2 = 0x3C00;
-constexpr uint16_t kKeyF5 = 0x3F00;
-constexpr uint16_t kKeyF6 = 0x4000;
-constexpr uint16_t kKeyF7 = 0x4100;
-constexpr uint16_t kKeyF8 = 0x4200;
-constexpr uint16_t kKeyF9 = 0x4300;
-constexpr uint16_t kKeyHome = 0x4700;
-constexpr uint16_t kKeyUp = 0x4800;
-constexpr uint16_t kKeyPgUp = 0x4900;
-constexpr uint16_t kKeyEnd = 0x4F00;
-constexpr uint16_t kKeyDown = 0x5000;
-constexpr uint16_t kKeyPgDn = 0x5100;
-constexpr uint16_t kKeyEsc = 0x011B;
-constexpr uint16_t kKeyUpperY = 0x1559;
-constexpr uint16_t kKeyLowerY = 0x1579;
-constexpr uint16_t kKeyUpperN = 0x314E;
-constexpr uint16_t kKeyLowerN = 0x316E;
+#include "viewer/keys.h"
 
 extern int16_t PageRows;
 extern int16_t PageEnd;   // number of the line just below the page
@@ -40,12 +21,13 @@ extern "C" uint8_t ColourSettings[2];
 inline constexpr uint8_t& BackgroundColour = ColourSettings[0];
 inline constexpr uint8_t& TextColour = ColourSettings[1];
 
-// Status line (status_line.cpp)
-void DrawStatusLine();
-void DrawStatusNumber(int16_t n);
+// Status line (status_line.cpp). The drawing operations have C names: the
+// fuzzers wrap them at link time (fuzz/CMakeLists.txt).
+extern "C" void DrawStatusLine();
+extern "C" void DrawStatusNumber(int16_t n);
 
 // Page and keys (page.cpp, navigation.cpp, main.cpp)
-void RedrawPage();
+extern "C" void RedrawPage();
 // 1.30's overlays: pixel rows 0 to `last` cleared across the screen, and
 // on closing cleared again and the page redrawn over them.
 void ClearOverlay(int16_t last);
@@ -54,7 +36,7 @@ void CloseOverlay(int16_t last);
 // the screen shows the page one line away, else by RedrawPage; DrawnEnd and
 // ShownEnd become PageEnd.
 void ShowPage();
-void DrawPage();  // 1.10: clear the page and draw it for PageEnd
+extern "C" void DrawPage();  // 1.10: clear the page and draw it for PageEnd
 // The PageEnd after `key` with `rows` rows a page and `lines` lines; any key
 // but the six navigation keys, and a move the edge forbids, returns `end`.
 int16_t Navigate(uint16_t key, int16_t rows, int16_t lines, int16_t end);

@@ -28,13 +28,15 @@ enum class StubKind {
 
 // What the MZ header states, and what that means for the payload behind it.
 struct Image {
-  uint32_t bytes = 0;  // the file size the header states: where the payload starts
+  uint32_t bytes = 0;       // the file size the header states
+  uint32_t payload_at = 0;  // where the payload starts: our record at 1Ah, else `bytes`
   uint16_t header_paras = 0;
   uint16_t min_alloc_paras = 0;
   StubKind stub_kind = StubKind::kOwnStub;
   uint32_t sync_setting_at = 0;    // file position of the Hercules shift byte, 0: none
   uint32_t colour_setting_at = 0;  // of BackgroundColour, TextColour; 0: none
   int version = 0;                 // 110 or 130; 0 when nothing tells
+  bool menu = false;               // the menu of a work's volumes ("Menu Ver 1.x0"), no viewer
 };
 
 // Reads the header from `bytes` (the header alone, or more of the file) and
@@ -68,11 +70,12 @@ struct Document {
   Image image;
   int version = 0;           // whose rules read the text: the image's unless asked otherwise
   uint16_t glyph_count = 0;  // the count field
-  uint16_t glyphs_read = 0;  // what the viewer takes: 30 x count in 16 bits, over 30
+  uint16_t glyph_bytes = 0;  // what the viewer reads as glyphs: 30 x count in 16 bits
+  uint16_t glyphs_read = 0;  // the whole glyphs in them: glyph_bytes / 30
   size_t text_at = 0, text_bytes = 0;
   std::vector<std::string> problems;  // what the viewer shows oddly or not at all
 
-  size_t FontAt() const { return image.bytes; }
+  size_t FontAt() const { return image.payload_at; }
   Cell CellBitmap(uint8_t value) const;
   Glyph GlyphBitmap(size_t index) const;  // index below glyphs_read
   std::vector<uint8_t> Text() const;

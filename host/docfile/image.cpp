@@ -67,8 +67,11 @@ Image ReadImage(const std::vector<uint8_t>& b) {
   if (header_bytes < kMzFixedHeaderBytes || header_bytes > image.bytes)
     throw DocumentError("MZ header whose header size (" + std::to_string(image.header_paras) +
                         " paragraphs) does not fit its image");
+  uint16_t recorded = OwnHeader(b) ? Word(b, kPayloadOffsetField) : 0;
+  image.payload_at = recorded ? recorded : image.bytes;
   PlaceSettings(b, &image);
-  image.version = NamedVersion(b, image.bytes);
+  image.version = NamedVersion(b, image.payload_at);
+  image.menu = Holds(b, image.payload_at, "Menu Ver 1.");
   if (image.version == 0) image.version = OtherStubVersion(image.bytes);
   return image;
 }

@@ -1,5 +1,5 @@
-// adapters.cpp — the adapters a run can be asked for: their machines,
-// names, and the colours each shows. Host side only.
+// adapters.cpp — the adapters a run can be asked for, from the table of
+// display/adapters.h: their names, and the colours each shows. Host side only.
 #include <filesystem>
 
 #include "pcrun/pcrun.h"
@@ -14,24 +14,20 @@ constexpr uint32_t kBlack = 0x000000;
 
 }  // namespace
 
-sim::Machine MachineOf(Adapter adapter) {
-  switch (adapter) {
-    case Adapter::kCga: return sim::Machine::kCga;
-    case Adapter::kEga: return sim::Machine::kEga;
-    case Adapter::kHercules: return sim::Machine::kHercules;
-    case Adapter::kVga: break;
-  }
-  return sim::Machine::kVga;
-}
+const AdapterEntry* EntryOf(Adapter adapter) { return ::EntryOf(static_cast<int16_t>(adapter)); }
 
 std::string NameOf(Adapter adapter) {
-  switch (adapter) {
-    case Adapter::kCga: return "cga";
-    case Adapter::kEga: return "ega";
-    case Adapter::kHercules: return "herc";
-    case Adapter::kVga: break;
-  }
-  return "vga";
+  const AdapterEntry* entry = EntryOf(adapter);
+  return entry ? entry->name : "mda";
+}
+
+bool AdapterNamed(const std::string& name, Adapter* adapter) {
+  for (const AdapterEntry& a : kAdapters)
+    if (name == a.name) {
+      *adapter = sim::MachineOf(a);
+      return true;
+    }
+  return false;
 }
 
 std::string DefaultDosPath(const std::string& host_path) {
@@ -45,7 +41,8 @@ sim::Picture ShownColours(const sim::Picture& picture, Adapter adapter) {
   sim::Picture shown = picture;
   bool two_level = picture.kind == sim::ScreenKind::kCgaGraphics ||
                    picture.kind == sim::ScreenKind::kHerculesGraphics;
-  if (!two_level || adapter == Adapter::kEga || adapter == Adapter::kVga) return shown;
+  const AdapterEntry* entry = EntryOf(adapter);
+  if (!two_level || (entry && entry->planar)) return shown;
   for (size_t i = 0; i + 2 < shown.rgb.size(); i += 3) {
     bool lit = shown.rgb[i] || shown.rgb[i + 1] || shown.rgb[i + 2];
     uint8_t v = lit ? 0xFF : (uint8_t)kBlack;

@@ -21,7 +21,7 @@ DocumentFacts ReadDocumentFacts(const std::vector<uint8_t>& bytes, const std::st
     throw ShotError(name + ": not a document executable (its header states " +
                     std::to_string(image.bytes) + " bytes, the file has " +
                     std::to_string(bytes.size()) + ")");
-  return DocumentFacts{image.bytes, image.version};
+  return DocumentFacts{image.payload_at, image.version, image.menu};
 }
 
 }  // namespace pcrun

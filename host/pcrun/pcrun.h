@@ -18,19 +18,26 @@ namespace pcrun {
 // file concerned when there is one.
 using ShotError = cli::Error;
 
-enum class Adapter { kCga, kEga, kVga, kHercules };
+// An adapter to run on: the simulated machine with it, one for each entry of
+// kAdapters (display/adapters.h).
+using Adapter = sim::Machine;
 
-sim::Machine MachineOf(Adapter adapter);
+// Its entry of kAdapters; null for the machine without graphics.
+const AdapterEntry* EntryOf(Adapter adapter);
+// "cga", "ega", "vga", "herc" as kAdapters names them.
 std::string NameOf(Adapter adapter);
+// The adapter kAdapters names `name`; false for a name it does not hold.
+bool AdapterNamed(const std::string& name, Adapter* adapter);
 // C:\ and the file's name upper-cased.
 std::string DefaultDosPath(const std::string& host_path);
 
-// What a run needs of a document executable: the payload offset its MZ
-// header states and the version its stub's help title gives ("Ver 1.10",
+// What a run needs of a document executable: the payload offset (our
+// header's record, else the size the MZ header states) and the version its stub's help title gives ("Ver 1.10",
 // "Ver 1.30"), 0 when the stub holds neither.
 struct DocumentFacts {
   uint32_t payload_offset = 0;
   int version = 0;
+  bool menu = false;  // the menu of a work's volumes: its own program runs, not the viewer
 };
 // Throws ShotError when the bytes are no MZ executable or state more bytes
 // than they hold. `name` is the file's name for the message.

@@ -8,6 +8,7 @@
 
 #include "pcrun/pcrun.h"
 #include "files/files.h"
+#include "viewer/keys.h"
 
 namespace pcrun {
 
@@ -15,20 +16,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint16_t kPgDnKey = 0x5100;
 constexpr int kMaxPages = 7000;  // more than the longest document has
 
-// The mode the viewer enters on each adapter.
+// The mode the viewer enters on the adapter, as its entry states it.
 bool ShowsAdapterMode(const sim::Picture& picture, Adapter adapter) {
-  switch (adapter) {
-    case Adapter::kCga: return picture.kind == sim::ScreenKind::kCgaGraphics;
-    case Adapter::kEga:
-      return picture.kind == sim::ScreenKind::kPlanarGraphics && picture.mode == 0x10;
-    case Adapter::kVga:
-      return picture.kind == sim::ScreenKind::kPlanarGraphics && picture.mode == 0x12;
-    case Adapter::kHercules: return picture.kind == sim::ScreenKind::kHerculesGraphics;
-  }
-  return false;
+  const AdapterEntry* entry = EntryOf(adapter);
+  if (!entry) return false;
+  if (entry->mode == kPortsMode) return picture.kind == sim::ScreenKind::kHerculesGraphics;
+  if (entry->planar)
+    return picture.kind == sim::ScreenKind::kPlanarGraphics && picture.mode == entry->mode;
+  return picture.kind == sim::ScreenKind::kCgaGraphics;
 }
 
 const char* EndingText(sim::Ending ending) {
@@ -85,7 +82,7 @@ Shot TakeShot(const RunRequest& request, const std::function<void()>& program,
   std::string dos_path =
       request.dos_path.empty() ? DefaultDosPath(request.input) : request.dos_path;
   PrivateDrive drive(file, dos_path);
-  sim::Reset(MachineOf(request.adapter));
+  sim::Reset(request.adapter);
   sim::MountDriveC(drive.root.string());
   sim::Program().program_path = dos_path;
   sim::Program().command_tail.clear();  // no switch: the viewer detects the adapter
@@ -103,7 +100,7 @@ Shot TakeShot(const RunRequest& request, const std::function<void()>& program,
     on_page(ShownColours(seen, request.adapter));
     last = std::move(seen);
     ++pages;
-    sim::PushKey(kPgDnKey);
+    sim::PushKey(kKeyPgDn);
   });
   sim::Outcome out = sim::Run(program);
   sim::SetIdleHook(nullptr);

@@ -38,8 +38,8 @@ static inline uint16_t ReadGs16(uint16_t off) {
 // inlined string loop cost more than a call. The copy to a near buffer, on
 // every text line drawn, takes its operands in the registers the string
 // moves use. The fill stays inline; the stubs fill through the row walks.
-void FarMove(FarPtr dst, FarPtr src, uint16_t n);
-void NearToFar(FarPtr dst, const void* src, uint16_t n);
+extern "C" void FarMove(FarPtr dst, FarPtr src, uint16_t n);
+extern "C" void NearToFar(FarPtr dst, const void* src, uint16_t n);
 
 // n bytes between two offsets of one segment, ascending: the block move
 // with its operands in its own registers.

@@ -6,7 +6,10 @@ OUTPUT_FORMAT(elf32-i386)  /* flattened to the file by objcopy -O binary */
 ENTRY(_start)
 
 kHeaderBytes = 32;
-kStackBytes = 6144;
+/* A program may ask for a smaller stack with --defsym=__stack_bytes=N given
+   before this script (the
+   menu, which keeps its memory while a volume runs). */
+kStackBytes = DEFINED(__stack_bytes) ? __stack_bytes : 6144;
 
 SECTIONS
 {
@@ -24,7 +27,9 @@ SECTIONS
     SHORT(_start)                                   /* initial IP */
     SHORT(0)                                        /* initial CS, relative */
     SHORT(0x1C)                                     /* relocation table offset */
-    SHORT(0)                                        /* overlay number */
+    SHORT(__file_bytes)                             /* our record: the payload's
+                                                       offset (DOS ignores the overlay
+                                                       number of a program it runs) */
     SHORT(__sync_setting_file_offset)               /* our record: settings */
     SHORT(__colour_setting_file_offset)
   }
@@ -38,6 +43,7 @@ SECTIONS
   __segment_bytes = ALIGN(__bss_end + kStackBytes, 16);
   __segment_paragraphs = __segment_bytes / 16;    /* where the heap starts */
   ASSERT(__segment_bytes <= 0xFFF0, "code, data and stack exceed one segment")
+  ASSERT(__file_bytes <= 0xFFFF, "the payload offset does not fit its header word")
 
   /* File positions of the initial values of the saved settings: where DOS
      loads them from, so a value written there is the next start's value. */

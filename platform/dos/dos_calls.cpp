@@ -159,6 +159,14 @@ uint16_t DosSetStamp(uint16_t handle, uint16_t time, uint16_t date) {
   return ErrorOf(carry, ax);
 }
 
+// Asking for 65535 paragraphs always fails, and DOS then says in BX how
+// many the largest free block holds.
+uint16_t DosLargestFreeBlock() {
+  uint16_t bx = 0xFFFF;
+  asm volatile("movb $0x48, %%ah\n\tint $0x21" : "+b"(bx) : : "ax", "cc", "memory");
+  return bx;
+}
+
 uint16_t DosResizeBlock(uint16_t seg, uint16_t paras) {
   bool carry;
   uint16_t ax;

@@ -37,13 +37,13 @@ MoveAndPop:			/* the caller's DS and ES pushed */
    n ECX), the same moves. SI and DI are the callee's to change in the
    compiled code (-fcall-used-esi -fcall-used-edi). */
 	.section .text.FarMove,"ax"
-	.globl	_Z9NearToFar6FarPtrPKvt
-_Z9NearToFar6FarPtrPKvt:
+	.globl	NearToFar
+NearToFar:
 	pushw	%ds
 	pushw	%dx
 	popl	%edx			/* EDX = DS:src */
-	.globl	_Z7FarMove6FarPtrS_t
-_Z7FarMove6FarPtrS_t:
+	.globl	FarMove
+FarMove:
 	pushw	%ds
 	pushw	%es
 	pushl	%eax

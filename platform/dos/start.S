@@ -95,7 +95,7 @@ DivideErrorEntry:		/* INT 00h: run-time error 200 */
 	movzwl	%sp, %esp
 	movw	$200, %ax		/* RunError(200): the code in AL */
 	.code16gcc
-	calll	_Z8RunErrorh
+	calll	RunError
 
 	.section .rodata.cpu_refusal,"a"
 cpu_refusal:	.ascii "This program needs an 80386 or later processor !!\r\n$"

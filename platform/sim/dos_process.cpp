@@ -178,6 +178,14 @@ uint16_t DosResizeBlock(uint16_t seg, uint16_t paras) {
   return 0;
 }
 
+// The free block above the program's is the only one; its control block
+// takes its first paragraph.
+uint16_t DosLargestFreeBlock() {
+  CountCall();
+  uint32_t start = (uint32_t)Psp() + ProgramBlockParas(), end = FreeEnd();
+  return start < end ? (uint16_t)(end - start - 1) : 0;
+}
+
 uint16_t DosExec(const char* path, const char* tail) {
   CountCall();
   ExecCall call{path ? path : "", TailBytes(tail), ProgramBlockParas(), 0};

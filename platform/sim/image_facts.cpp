@@ -21,8 +21,9 @@ bool OwnHeader(const std::vector<uint8_t>& b) {
          Word(b, kMzRelocationsField) == 0;
 }
 
-// The facts the header states: the file size it states is where the payload
-// begins; the settings' file positions come from our header's record at
+// The facts the header states: the payload begins where our header's record
+// at 1Ah says, as the stub has it compiled in, or else at the file size the
+// header states (other stubs); the settings' file positions come from our header's record at
 // 1Ch/1Eh (both versions' stubs carry it) or, behind another stub (known by
 // its image size alone), from where that stub keeps them; the image is the
 // load module plus the minimum allocation. False for no usable MZ header.
@@ -37,7 +38,8 @@ bool ReadHeader(const std::vector<uint8_t>& b, ImageFacts* facts) {
   if (header_bytes < kMzFixedHeaderBytes || header_bytes > bytes) return false;
   uint32_t image_paras = (bytes - header_bytes + 15) / 16 + Word(b, kMzMinAllocField);
   if (image_paras > 0xFFFF) return false;
-  facts->payload_offset = bytes;
+  uint16_t recorded = OwnHeader(b) ? Word(b, kPayloadOffsetField) : 0;
+  facts->payload_offset = recorded ? recorded : bytes;
   facts->sync_setting_offset = facts->colour_setting_offset = 0;
   bool other = bytes == kOtherPayloadOffset110 || bytes == kOtherPayloadOffset130;
   if (other && !OwnHeader(b)) {

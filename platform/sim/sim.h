@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "display/adapters.h"
 #include "platform/far.h"
 
 // The registers of a simulated software interrupt (INT 10h, 16h, 1Ah).
@@ -33,7 +34,17 @@ namespace sim {
 // ---------------------------------------------------------------------------
 
 // kMda is a monochrome text adapter without the Hercules graphics and signature.
-enum class Machine { kCga, kEga, kVga, kHercules, kMda };
+// The machines: one with each adapter of display/adapters.h, valued by its
+// AdapterKind code, and one with a monochrome display adapter (no graphics).
+enum class Machine : int16_t {
+  kCga = ::kCga,
+  kEga = ::kEga,
+  kVga = ::kVga,
+  kHercules = ::kHercules,
+  kMda = ::kAdapterNone,
+};
+// The machine with the adapter of an entry of kAdapters.
+inline Machine MachineOf(const AdapterEntry& adapter) { return static_cast<Machine>(adapter.kind); }
 
 // Power-on state of the whole PC for a machine: memory, vectors, BIOS, video,
 // keyboard, clock, files and every control below back to their defaults.

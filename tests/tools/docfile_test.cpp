@@ -165,4 +165,43 @@ TEST(DocfileDocument, ListsWhatTheViewerShowsOddly) {
   }
 }
 
+// Where the payload starts and where the text does, as the viewer finds
+// them: the offset our stub records (a damaged size in the header moves
+// nothing), the size the header states behind a stub without the record,
+// and a glyph table of 30 x N bytes taken in 16 bits.
+TEST(DocfileDocument, FindsThePayloadAndTheTextAsTheViewerDoes) {
+  std::vector<uint8_t> last_page_ff01 = SmallDocument();
+  last_page_ff01[2] = 0xFF, last_page_ff01[3] = 0x01;  // 511 bytes in the last page
+  std::vector<uint8_t> no_record = SmallDocument();
+  PutWord(&no_record, kPayloadOffsetField, 0);
+  std::vector<uint8_t> count_2185 = SmallDocument(2185, 0);
+  count_2185.resize(600 + kFontBytes + 2);
+  for (const char* text : {"ABCDEFGHIJKLMN", "hello"}) count_2185.insert(count_2185.end(), text, text + std::strlen(text));
+  count_2185.push_back(0);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    uint32_t stated, payload_at;
+    uint16_t glyph_bytes, glyphs_read;
+    std::string first_line;
+  } cases[] = {
+      {"whole", SmallDocument(), 600, 600, 60, 2, "A\xA1\xA1" "B"},
+      {"header bytes 2-3 FF 01", last_page_ff01, 1023, 600, 60, 2, "A\xA1\xA1" "B"},
+      {"no record: the size stated", no_record, 600, 600, 60, 2, "A\xA1\xA1" "B"},
+      {"count 2185: 14 bytes skipped", count_2185, 600, 600, 14, 0, "hello"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    docfile::Document d = docfile::ReadDocument(c.bytes);
+    EXPECT_EQ(d.image.bytes, c.stated);
+    EXPECT_EQ(d.image.payload_at, c.payload_at);
+    EXPECT_EQ(d.glyph_bytes, c.glyph_bytes);
+    EXPECT_EQ(d.glyphs_read, c.glyphs_read);
+    EXPECT_EQ(d.SavedSettings().text, 0x3E);
+    docfile::Lines lines = docfile::SplitLines(d);
+    ASSERT_FALSE(lines.lines.empty());
+    EXPECT_EQ(lines.lines[0], c.first_line);
+  }
+}
+
 }  // namespace

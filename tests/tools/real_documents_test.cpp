@@ -224,7 +224,7 @@ TEST_F(MakedocTest, SplitWritesVolumesWithinTheLimits) {
   ASSERT_EQ(RunExactly({Input(), "-o", base, "--stub-file", Stub(), "--stub", "110", "--split"}), 0)
       << Err();
   std::string v1 = dir_.Path("LONGNAM1.EXE"), v2 = dir_.Path("LONGNAM2.EXE");
-  EXPECT_EQ(out_.str(), v1 + "\n" + v2 + "\n");
+  EXPECT_EQ(out_.str(), base + "\n" + v1 + "\n" + v2 + "\n") << "the menu, then the volumes";
   std::vector<std::string> got;
   for (const std::string& v : {v1, v2}) {
     DocumentParts p = tooltest::SplitDocument(tooltest::ReadBytes(v), kStubSize);

@@ -72,6 +72,8 @@ std::vector<uint8_t> FakeStub(size_t size) {
   stub[8] = 2;  // header of 2 paragraphs
   stub[9] = 0;
   stub[10] = stub[11] = 0;                                // no memory beyond the image
+  stub[0x1A] = static_cast<uint8_t>(size);                // the payload's offset, as the
+  stub[0x1B] = static_cast<uint8_t>(size >> 8);           // link script records it
   stub[0x1C] = stub[0x1D] = stub[0x1E] = stub[0x1F] = 0;  // no saved settings
   return stub;
 }

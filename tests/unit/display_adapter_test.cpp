@@ -38,8 +38,8 @@ class AdapterTest : public DisplayTest {
   }
 };
 
+#if VIEWER_VERSION == 110
 TEST_F(AdapterTest, DetectionCodes110) {
-  if constexpr (kVersion != 110) GTEST_SKIP() << "1.10 detects with driver codes";
   const DetectCase cases[] = {
       {"cga", sim::Machine::kCga, AsIs, kCga},
       {"ega", sim::Machine::kEga, AsIs, kEga},
@@ -77,9 +77,10 @@ TEST_F(AdapterTest, DetectionCodes110) {
   };
   for (const DetectCase& c : cases) EXPECT_EQ(Detect(c, DetectAdapter), c.kind) << c.name;
 }
+#endif  // VIEWER_VERSION == 110
 
+#if VIEWER_VERSION == 130
 TEST_F(AdapterTest, Probe130) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 probes";
   const DetectCase cases[] = {
       {"cga", sim::Machine::kCga, AsIs, kCga},
       {"ega", sim::Machine::kEga, AsIs, kEga},
@@ -89,11 +90,12 @@ TEST_F(AdapterTest, Probe130) {
   };
   for (const DetectCase& c : cases) EXPECT_EQ(Detect(c, ProbeAdapter), c.kind) << c.name;
 }
+#endif  // VIEWER_VERSION == 130
 
+#if VIEWER_VERSION == 130
 // In mode 7 only the retrace watch runs, even where the EGA and VGA calls
 // would answer.
 TEST_F(AdapterTest, ProbeInMode7AsksNothingElse) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 probes";
   auto answering = [](sim::VideoAnswers& a) {
     a.ega_info = true;
     a.state_info = true;
@@ -106,6 +108,7 @@ TEST_F(AdapterTest, ProbeInMode7AsksNothingElse) {
     EXPECT_GT(sim::PortReads(0x3BA), 0u);
   }
 }
+#endif  // VIEWER_VERSION == 130
 
 // The watch decides as soon as it sees bit 7, also when it starts in a
 // retrace; without the bit it gives up when the tick changes.

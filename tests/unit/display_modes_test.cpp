@@ -126,7 +126,7 @@ TEST_F(ModesTest, LeaveGraphicsModeOnEveryAdapter) {
 // right bound), and no operation writes a window or a video port.
 TEST_F(ModesTest, KindsWithoutAGraphicsMode) {
   for (int16_t kind :
-       {kAdapterNone, kMcga, kEga64K, kEgaMono, kPc3270, kMonoTextOnly, kNotDetected}) {
+       {kAdapterNone, kMcga, kEga64K, kEgaMono, kMonoTextOnly, kNotDetected}) {
     SCOPED_TRACE(kind);
     RunOn(
         sim::Machine::kVga, kind,

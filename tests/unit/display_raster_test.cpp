@@ -89,10 +89,10 @@ void PaintRows() {
   }
 }
 
+#if VIEWER_VERSION == 110
 // EGA/VGA keep one bit a pixel from plane 0 and give it back in the planes
 // of the colour; the other planes and the mask come out as they were.
 TEST_F(RasterTest, SavedAreaRoundTripPlaneForPlane) {
-  if constexpr (kVersion != 110) GTEST_SKIP() << "1.10 saves and restores areas";
   RunOn(sim::Machine::kEga, kEga, [&] {
     PaintRows();
     Frame before = Capture();
@@ -122,12 +122,13 @@ TEST_F(RasterTest, SavedAreaRoundTripPlaneForPlane) {
     EXPECT_EQ(disptest::Diff(Capture(), want), "");
   });
 }
+#endif  // VIEWER_VERSION == 110
 
+#if VIEWER_VERSION == 110
 // The interleaved banks: a save starting in each bank and a restore
 // starting in another, whole rows and a part of them (byte columns 3 to
 // 9), each rectangle crossing from the last bank back to bank 0.
 TEST_F(RasterTest, SavedAreaOnInterleavedAdapters) {
-  if constexpr (kVersion != 110) GTEST_SKIP() << "1.10 saves and restores areas";
   for (const AdapterCase& a : {Adapters()[0], Adapters()[3]}) {
     for (int16_t top = 0; top < 4; ++top) {
       for (bool whole : {true, false}) {
@@ -155,9 +156,10 @@ TEST_F(RasterTest, SavedAreaOnInterleavedAdapters) {
     }
   }
 }
+#endif  // VIEWER_VERSION == 110
 
+#if VIEWER_VERSION == 110
 TEST_F(RasterTest, RestoreOfEmptyAreas) {
-  if constexpr (kVersion != 110) GTEST_SKIP() << "1.10 saves and restores areas";
   struct Case {
     const char* name;
     int16_t width_code, height_code;
@@ -183,6 +185,7 @@ TEST_F(RasterTest, RestoreOfEmptyAreas) {
     });
   }
 }
+#endif  // VIEWER_VERSION == 110
 
 // Each pixel row holds its own number (plane 0); every other plane differs.
 void NumberRows(int16_t kind, int rows) {
@@ -231,9 +234,9 @@ TEST_F(RasterTest, ScrollsOnEveryAdapter) {
   }
 }
 
+#if VIEWER_VERSION == 110
 // One text row a page (a bottom of 30): nothing moves.
 TEST_F(RasterTest, ScrollsWithOneTextRow) {
-  if constexpr (kVersion != 110) GTEST_SKIP() << "1.10 scrolls the text area";
   for (const AdapterCase& a : {Adapters()[1], Adapters()[3]}) {
     for (bool up : {true, false}) {
       SCOPED_TRACE(std::string(a.name) + (up ? " up" : " down"));
@@ -250,6 +253,7 @@ TEST_F(RasterTest, ScrollsWithOneTextRow) {
     }
   }
 }
+#endif  // VIEWER_VERSION == 110
 
 // 1.10 keeps the mask at 15 between operations; 1.30's band clear sets 15
 // whatever the last writer left.

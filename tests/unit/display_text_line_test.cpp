@@ -50,8 +50,8 @@ class TextLineTest : public DisplayTest {
 
 const std::string kX80 = Repeat('x', 80);
 
+#if VIEWER_VERSION == 110
 TEST_F(TextLineTest, Lines110) {
-  if constexpr (kVersion != 110) GTEST_SKIP() << "1.10 line coding";
   Check({
       {"ends at its CR; the LF and the next line are not drawn", 0, 15, "AB\r\nCD\r", "AB"},
       {"a NUL is its font cell", 0, 15, std::string("\0A\r", 3), "_A"},
@@ -74,9 +74,10 @@ TEST_F(TextLineTest, Lines110) {
       {"colour 9 writes planes 0 and 3", 2, 9, "AB\r", "..AB"},
   });
 }
+#endif  // VIEWER_VERSION == 110
 
+#if VIEWER_VERSION == 130
 TEST_F(TextLineTest, Lines130) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 line coding";
   const std::string blank_rest = Repeat('_', 80);
   Check({
       {"ends at its NUL", 0, 9, std::string("AB\0CD\0", 6), "AB"},
@@ -104,6 +105,7 @@ TEST_F(TextLineTest, Lines130) {
       {"empty line in colour 9: nothing", 0, 9, std::string(1, '\0'), ""},
   });
 }
+#endif  // VIEWER_VERSION == 130
 
 // Each adapter's writers, single, double and box, from a pixel row whose
 // cells cross from the last bank to the first (CGA 2k+1, Hercules 4k+3).

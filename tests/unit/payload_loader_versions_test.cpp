@@ -37,8 +37,8 @@ std::vector<uint8_t> TextAround64000(size_t bytes) {
   return text;
 }
 
+#if VIEWER_VERSION == 130
 TEST_F(LoaderVersionTest, TextBlocksOf64000BytesAreContiguous) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 reads its text in blocks";
   for (size_t bytes : {64000u, 64001u, 128000u, 200123u}) {
     SCOPED_TRACE(bytes);
     std::vector<uint8_t> text = TextAround64000(bytes);
@@ -55,9 +55,10 @@ TEST_F(LoaderVersionTest, TextBlocksOf64000BytesAreContiguous) {
     for (uint16_t k = 1; k <= LineCount; ++k) ASSERT_LT(LineIndex[k].off, 16u) << k;
   }
 }
+#endif  // VIEWER_VERSION == 130
 
+#if VIEWER_VERSION == 130
 TEST_F(LoaderVersionTest, Version130Lines) {
-  if constexpr (kVersion != 130) GTEST_SKIP();
   struct Case {
     std::string text;
     uint16_t count;
@@ -75,9 +76,10 @@ TEST_F(LoaderVersionTest, Version130Lines) {
     EXPECT_EQ(LineCount, c.count);
   }
 }
+#endif  // VIEWER_VERSION == 130
 
+#if VIEWER_VERSION == 110
 TEST_F(LoaderVersionTest, Version110Lines) {
-  if constexpr (kVersion != 110) GTEST_SKIP();
   struct Case {
     std::string text;
     std::vector<std::string> lines;
@@ -96,11 +98,12 @@ TEST_F(LoaderVersionTest, Version110Lines) {
     for (size_t k = 0; k < c.lines.size(); ++k) EXPECT_EQ(IndexedLine((uint16_t)(k + 1)), c.lines[k]);
   }
 }
+#endif  // VIEWER_VERSION == 110
 
+#if VIEWER_VERSION == 110
 // 1.10 texts of 64 KiB or more lie outside its format: the stub keeps the
 // first 65535 bytes and its lines all end inside what it loaded.
 TEST_F(LoaderVersionTest, Version110TextOf64KiBOrMore) {
-  if constexpr (kVersion != 110) GTEST_SKIP();
   std::vector<uint8_t> text;
   while (text.size() < 70000) {
     std::string line = std::string(97, 'y') + "\r\n";
@@ -113,5 +116,6 @@ TEST_F(LoaderVersionTest, Version110TextOf64KiBOrMore) {
   std::string last = IndexedLine(LineCount);
   EXPECT_LT(Linear(LineIndex[LineCount]) + last.size(), Linear(LineIndex[1]) + 65536);
 }
+#endif  // VIEWER_VERSION == 110
 
 }  // namespace

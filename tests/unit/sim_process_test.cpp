@@ -232,7 +232,8 @@ TEST(SimVectorsTest, InitialVectorsAndHandlersAreAllDistinct) {
 }
 
 std::vector<uint8_t> MzHeader(uint16_t last_page, uint16_t pages, uint16_t header_paras,
-                              uint16_t min_alloc, uint16_t sync, uint16_t colour) {
+                              uint16_t min_alloc, uint16_t sync, uint16_t colour,
+                              uint16_t recorded = 0) {
   std::vector<uint8_t> h(32, 0);
   auto put = [&h](size_t at, uint16_t v) {
     h[at] = (uint8_t)v;
@@ -243,6 +244,7 @@ std::vector<uint8_t> MzHeader(uint16_t last_page, uint16_t pages, uint16_t heade
   put(0x04, pages);
   put(0x08, header_paras);
   put(0x0A, min_alloc);
+  put(0x1A, recorded);  // our link script's record of the payload's offset
   put(0x1C, sync);
   put(0x1E, colour);
   return h;
@@ -250,19 +252,27 @@ std::vector<uint8_t> MzHeader(uint16_t last_page, uint16_t pages, uint16_t heade
 
 TEST(SimImageFactsTest, FactsComeFromTheMzHeader) {
   struct Case {
-    uint16_t last_page, pages, header_paras, min_alloc, sync, colour;
+    uint16_t last_page, pages, header_paras, min_alloc, sync, colour, recorded;
     uint32_t payload_offset;
     uint16_t image_paras;
   } cases[] = {
-      {0x0030, 21, 2, 0x0100, 0, 0, 20 * 512 + 0x30, (20 * 512 + 0x30 - 32 + 15) / 16 + 0x100},
-      {0x0000, 21, 2, 0x0010, 10135, 10178, 21 * 512, (21 * 512 - 32) / 16 + 0x10},
-      {0x01FF, 1, 24, 0, 0, 0, 0x1FF, (0x1FF - 384 + 15) / 16},
+      {0x0030, 21, 2, 0x0100, 0, 0, 0, 20 * 512 + 0x30, (20 * 512 + 0x30 - 32 + 15) / 16 + 0x100},
+      {0x0000, 21, 2, 0x0010, 10135, 10178, 0, 21 * 512, (21 * 512 - 32) / 16 + 0x10},
+      {0x01FF, 1, 24, 0, 0, 0, 0, 0x1FF, (0x1FF - 384 + 15) / 16},
+      // Our stub's record: where the payload is, whatever the size says;
+      // DOS still loads as much as the header states.
+      {0x0030, 21, 2, 0x0100, 0, 0, 20 * 512 + 0x30, 20 * 512 + 0x30,
+       (20 * 512 + 0x30 - 32 + 15) / 16 + 0x100},
+      {0x01FF, 21, 2, 0x0100, 0, 0, 20 * 512 + 0x30, 20 * 512 + 0x30,
+       (20 * 512 + 0x1FF - 32 + 15) / 16 + 0x100},
+      // A record in a header of another size is no record of ours.
+      {0x01FF, 1, 24, 0, 0, 0, 0x30, 0x1FF, (0x1FF - 384 + 15) / 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("payload at " + std::to_string(c.payload_offset));
     sim::Reset(sim::Machine::kVga);
     ASSERT_TRUE(sim::LoadImageFacts(
-        MzHeader(c.last_page, c.pages, c.header_paras, c.min_alloc, c.sync, c.colour)));
+        MzHeader(c.last_page, c.pages, c.header_paras, c.min_alloc, c.sync, c.colour, c.recorded)));
     EXPECT_EQ(PayloadFileOffset(), c.payload_offset);
     EXPECT_EQ(SyncSettingFileOffset(), c.sync);
     EXPECT_EQ(ColourSettingFileOffset(), c.colour);

@@ -127,11 +127,11 @@ TEST_F(ViewerTest, KeyThatClosesHelpIsNotActedOn) {
   EXPECT_EQ(RunViewer().ending, sim::Ending::kExited);
 }
 
+#if VIEWER_VERSION == 110
 // 1.10 with too little memory left for the SavedArea of F1 or F2: run-time
 // error 203 as before, but on the text screen, so that the report and the
 // prompt after it can be read.
 TEST_F(ViewerTest, LowMemoryEndsOnTheTextScreen) {
-  if constexpr (kVersion != 110) GTEST_SKIP() << "1.30 ends through its heap failure hook";
   struct Case {
     sim::Machine machine;
     uint16_t key;
@@ -157,5 +157,6 @@ TEST_F(ViewerTest, LowMemoryEndsOnTheTextScreen) {
     EXPECT_EQ(sim::RenderScreen().kind, sim::ScreenKind::kText);
   }
 }
+#endif  // VIEWER_VERSION == 110
 
 }  // namespace

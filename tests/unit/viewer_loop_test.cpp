@@ -77,11 +77,11 @@ TEST_F(ViewerTest, EscEndsInTextModeWithExitCodeZero) {
   }
 }
 
+#if VIEWER_VERSION == 130
 // Five Downs typed ahead: the number is drawn for each, the page once, after
 // the last, five lines further on. The map mask shows every line drawn: 9
 // for the number, 15 for a page line.
 TEST_F(ViewerTest, KeysTypedAheadCostOneRedraw) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.10 scrolls for every key";
   WriteNumbered(50);
   const int rows = viewtest::Rows();
   Then([] {
@@ -99,12 +99,13 @@ TEST_F(ViewerTest, KeysTypedAheadCostOneRedraw) {
   });
   EXPECT_EQ(RunViewer().ending, sim::Ending::kExited);
 }
+#endif  // VIEWER_VERSION == 130
 
+#if VIEWER_VERSION == 130
 // 1.30 draws the first page with only part of the text indexed and goes on
 // indexing while no key waits; keys typed ahead before the index is complete
 // move exactly as with the whole index.
 TEST_F(ViewerTest, FirstPageBeforeTheWholeIndex) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.10 indexes at start-up";
   static constexpr int kLines = 3000;
   const int r = viewtest::Rows();
   struct Case {
@@ -146,10 +147,11 @@ TEST_F(ViewerTest, FirstPageBeforeTheWholeIndex) {
   EXPECT_EQ(RunViewer().ending, sim::Ending::kExited);
   sim::SetIdlePollLimit(3);
 }
+#endif  // VIEWER_VERSION == 130
 
+#if VIEWER_VERSION == 130
 // 1.30 with a text without any NUL has no line: the number shows 0.
 TEST_F(ViewerTest, TextWithoutLineEndShowsNoLine) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.10 always has line 1";
   WriteDocument(payload::BuildRawPayload({testdoc::NumberedFont(), 0, {}, {'a', 'b', 'c'}}));
   Then([] {
     EXPECT_EQ(LineCount, 0);
@@ -164,6 +166,7 @@ TEST_F(ViewerTest, TextWithoutLineEndShowsNoLine) {
   });
   EXPECT_EQ(RunViewer().ending, sim::Ending::kExited);
 }
+#endif  // VIEWER_VERSION == 130
 
 // 1.30 points INT 1Bh at a handler that only returns; 1.10 leaves Ctrl-Break
 // to DOS, whose INT 23h the run-time ignores. Neither ends.

@@ -260,10 +260,10 @@ INSTANTIATE_TEST_SUITE_P(Adapters, NavigationScreenTest,
                          ::testing::Values(sim::Machine::kCga, sim::Machine::kEga,
                                            sim::Machine::kVga, sim::Machine::kHercules));
 
+#if VIEWER_VERSION == 110
 // 1.10 indexes 2499 lines: End shows lines 2500 - R to 2499 and Down then
 // does nothing.
 TEST_F(ViewerTest, LastPageAtTheLineLimit) {
-  if constexpr (kVersion != 110) GTEST_SKIP() << "1.10's limit";
   WriteNumbered(2600);
   Then([] { sim::PushKey(kKeyEnd); });
   Then([] {
@@ -278,5 +278,6 @@ TEST_F(ViewerTest, LastPageAtTheLineLimit) {
   });
   EXPECT_EQ(RunViewer().ending, sim::Ending::kExited);
 }
+#endif  // VIEWER_VERSION == 110
 
 }  // namespace

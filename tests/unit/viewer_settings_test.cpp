@@ -92,10 +92,10 @@ std::vector<uint16_t> CrtcPairs() {
   return pairs;
 }
 
+#if VIEWER_VERSION == 130
 // F5 and F6 step the sync position, wrapping within the byte, and reload the
 // CRTC without clearing the picture.
 TEST_F(SettingsTest, HerculesShift) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 only";
   struct Case {
     uint8_t start;
     std::vector<uint16_t> keys;
@@ -132,6 +132,7 @@ TEST_F(SettingsTest, HerculesShift) {
     ASSERT_EQ(RunViewer().ending, sim::Ending::kExited);
   }
 }
+#endif  // VIEWER_VERSION == 130
 
 // F5 and F6 do nothing on other adapters; in 1.10 F5, F6 and F9 are no keys.
 TEST_F(SettingsTest, ShiftAndSaveKeysDoNothingWhereAbsent) {
@@ -155,11 +156,11 @@ TEST_F(SettingsTest, ShiftAndSaveKeysDoNothingWhereAbsent) {
   EXPECT_EQ(DocBytes(), file);
 }
 
+#if VIEWER_VERSION == 130
 // Y writes the settings of the adapter in place: two colour bytes, or on
 // Hercules the one sync byte. Length, all other bytes, date, time and the
 // read-only attribute stay; the next start of the file begins with them.
 TEST_F(SettingsTest, SaveWritesOnlyTheSettingBytes) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 only";
   struct Case {
     sim::Machine machine;
     std::vector<uint16_t> changes;
@@ -232,10 +233,11 @@ TEST_F(SettingsTest, SaveWritesOnlyTheSettingBytes) {
     ASSERT_EQ(RunViewer().ending, sim::Ending::kExited);
   }
 }
+#endif  // VIEWER_VERSION == 130
 
+#if VIEWER_VERSION == 130
 // Overwriting bytes in place needs no free space.
 TEST_F(SettingsTest, SaveOnAFullDisk) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 only";
   WriteNumbered(4);
   sim::SetDiskFreeBytes(0);
   Then([] { sim::PushKeys({kKeyF7, kKeyF9, kKeyUpperY}); });
@@ -246,7 +248,9 @@ TEST_F(SettingsTest, SaveOnAFullDisk) {
   ASSERT_EQ(RunViewer().ending, sim::Ending::kExited);
   EXPECT_EQ(DocBytes()[ColourOffset() + 1], 0x00);
 }
+#endif  // VIEWER_VERSION == 130
 
+#if VIEWER_VERSION == 130
 // When the open, the seek, the write or the close fails the box says so, the
 // file keeps its bytes (but for a failed close, after which the write may
 // have gone through), its date, time and attributes, and the setting in
@@ -254,7 +258,6 @@ TEST_F(SettingsTest, SaveOnAFullDisk) {
 // The shell put another file at the program's path (echo short> DOC.EXE,
 // say): F9 writes nothing into it and says the save failed.
 TEST_F(SettingsTest, SaveIntoAReplacedFile) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 only";
   WriteNumbered(4);
   const std::vector<uint8_t> doc = DocBytes();
   std::vector<uint8_t> other_size = doc, moved_settings = doc;
@@ -283,9 +286,10 @@ TEST_F(SettingsTest, SaveIntoAReplacedFile) {
     EXPECT_TRUE(DocBytes() == c.replacement);
   }
 }
+#endif  // VIEWER_VERSION == 130
 
+#if VIEWER_VERSION == 130
 TEST_F(SettingsTest, FailedSave) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 only";
   struct Case {
     const char* name;
     std::function<void()> fail, heal;
@@ -333,11 +337,12 @@ TEST_F(SettingsTest, FailedSave) {
     EXPECT_EQ(sim::OpenFileCount(), 0);
   }
 }
+#endif  // VIEWER_VERSION == 130
 
+#if VIEWER_VERSION == 130
 // A failure that an earlier operation left pending (here the loader's close,
 // which 1.30 does not check) is not charged to the save.
 TEST_F(SettingsTest, EarlierFailureDoesNotFailTheSave) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 only";
   WriteNumbered(4);
   sim::FailFileOp(kDoc, sim::FileOp::kClose, 6);
   Then([] {
@@ -350,12 +355,13 @@ TEST_F(SettingsTest, EarlierFailureDoesNotFailTheSave) {
   });
   ASSERT_EQ(RunViewer().ending, sim::Ending::kExited);
 }
+#endif  // VIEWER_VERSION == 130
 
+#if VIEWER_VERSION == 130
 // N, n and Esc close the box without touching the file; every other key
 // word, F1, F2 and F9 and Y or N with another scan code included, is read
 // and dropped while the box waits.
 TEST_F(SettingsTest, OnlyTheFiveAnswersCloseThePrompt) {
-  if constexpr (kVersion != 130) GTEST_SKIP() << "1.30 only";
   for (uint16_t answer : {kKeyUpperN, kKeyLowerN, kKeyEsc}) {
     SCOPED_TRACE(answer);
     UseMachine(sim::Machine::kVga);
@@ -385,5 +391,6 @@ TEST_F(SettingsTest, OnlyTheFiveAnswersCloseThePrompt) {
     EXPECT_EQ(sim::FileAttribute(kDoc), sim::kDefaultAttribute);
   }
 }
+#endif  // VIEWER_VERSION == 130
 
 }  // namespace

@@ -19,7 +19,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 
-import documents  # noqa: E402
+from fixtures import documents  # noqa: E402
 from browser import Browser, Server  # noqa: E402
 
 RUNS = 5

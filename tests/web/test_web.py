@@ -14,16 +14,17 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import unittest
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "e2e"))
 
-import dosbox_harness as h  # noqa: E402  (PNG reading and picture comparison)
-import docformat  # noqa: E402  (the layout of document files)
-import documents  # noqa: E402  (the test document)
-import stubs  # noqa: E402  (small documents made from the stubs)
+import harness as h  # noqa: E402  (PNG reading and picture comparison)
+from fixtures import docformat  # noqa: E402  (the layout of document files)
+from fixtures import documents  # noqa: E402  (the test document)
+from fixtures import stubs  # noqa: E402  (small documents made from the stubs)
 from browser import Browser, Server  # noqa: E402
 
 ADAPTERS = ("cga", "ega", "vga", "herc")
@@ -42,6 +43,9 @@ STEPS = (
     ("End", "Up", "Up"),
 )
 STEPS_130 = (("F5", "F5", "F6"),)  # the Hercules picture shifted
+
+# The test document's first line, which the title shows after its name.
+FIRST_LINE = "测试文档 Test document: 中文与 English 混排。"
 
 SETTLED = "window.docweb && docweb.idle && docweb.keysTaken === %d && docweb.runs === %d"
 
@@ -144,7 +148,7 @@ class ServedPageTest(PageCase):
         with Server(site) as server, Browser() as browser:
             browser.open(server.url("index.html#" + adapter))
             self.read_through(browser, doc, adapter, steps)
-            self.assertEqual(browser.evaluate("document.title"), doc.name)
+            self.assertEqual(browser.evaluate("document.title"), doc.name + " — " + FIRST_LINE)
 
 
 for _version in (110, 130):
@@ -250,6 +254,84 @@ class PageControlsTest(PageCase):
 NOTE = "document.getElementById('note').textContent"
 
 
+def screen_line(text: str) -> str:
+    """A line as the viewer shows it: tabs to the next multiple of 8, cut at
+    80 columns (a wide character takes two), blanks at the end dropped."""
+    out, column = "", 0
+    for ch in text:
+        cells = 2 if unicodedata.east_asian_width(ch) in "WF" else 1
+        if ch == "\t":
+            ch, cells = " " * (8 - column % 8), 8 - column % 8
+        if column + cells > 80:
+            break
+        out, column = out + ch, column + cells
+    return out.rstrip()
+
+
+class TextLayerTest(PageCase):
+    """The screen's text over the canvas: find-in-page, the accessibility
+    tree, the rows while 1.30's keys wait, the viewer's own boxes, the
+    language, and a character only guessed."""
+
+    FIND = "(getSelection().removeAllRanges(), window.find(%s))"
+
+    def lines(self):
+        return [screen_line(t) for t in documents.text_lines()]
+
+    def test_find_rows_and_tree(self):
+        for version in (110, 130):
+            with self.subTest(version=version):
+                doc = self.document(version)
+                with Server(self.site(doc)) as server, Browser() as browser:
+                    browser.open(server.url("index.html"))
+                    self.wait_settled(browser, 0)
+                    self.assertEqual(browser.evaluate("document.documentElement.lang"), "zh-Hans")
+                    self.assertTrue(browser.evaluate(self.FIND % '"第4行：查看器"'))
+                    self.assertFalse(browser.evaluate(self.FIND % '"Line 35"'))
+                    rows = browser.evaluate("docweb.rows")
+                    self.assertEqual(rows[:30], self.lines()[:30])
+                    self.assertIn("[F1]: Help", rows[30])  # the status line
+                    browser.press("PgDn")
+                    self.wait_settled(browser, 1)
+                    self.assertTrue(browser.evaluate(self.FIND % '"Line 35"'))
+                    self.assertEqual(browser.evaluate("docweb.rows")[:30], self.lines()[30:60])
+                    tree = browser.call("Accessibility.getFullAXTree")["nodes"]
+                    said = "".join(n.get("name", {}).get("value", "") for n in tree
+                                   if n.get("role", {}).get("value") == "StaticText")
+                    self.assertIn(self.lines()[33], said)
+                    browser.press("F2")
+                    self.wait_settled(browser, 2)
+                    box = "Could not execute COMMAND.COM" if version == 110 else "Can't execute COMMAND.COM"
+                    self.assertTrue(any(box in r for r in browser.evaluate("docweb.rows")))
+
+    def test_rows_while_keys_wait(self):
+        """1.30 draws once no key waits: after five Downs typed at once the
+        rows hold the page five lines on, as the screen does."""
+        doc = self.document(130)
+        with Server(self.site(doc)) as server, Browser() as browser:
+            browser.open(server.url("index.html#ega"))
+            self.wait_settled(browser, 0)
+            browser.evaluate("for (let i = 0; i < 5; i++) window.dispatchEvent("
+                             "new KeyboardEvent('keydown', {key: 'ArrowDown'}))")
+            self.wait_settled(browser, 5)
+            self.assertEqual(browser.evaluate("docweb.rows")[:22], self.lines()[5:27])
+            self.assert_shows(browser, doc, "ega", ["Down"] * 5)
+
+    def test_guessed_character_dotted(self):
+        data = bytearray(self.document(130).read_bytes())
+        first_glyph = docformat.image_size(bytes(data)) + docformat.FONT_BYTES + 2
+        data[first_glyph + 14] ^= 0x01  # one pixel of glyph 0 changed: no exact match
+        doc = self.folder / "GUESS.EXE"
+        doc.write_bytes(bytes(data))
+        with Server(self.site(doc)) as server, Browser() as browser:
+            browser.open(server.url("index.html"))
+            self.wait_settled(browser, 0)
+            dotted = browser.evaluate(
+                "Array.from(document.querySelectorAll('#rows .doubt')).map(e => e.textContent)")
+            self.assertTrue(dotted and all(len(d) >= 1 for d in dotted), dotted)
+            self.assertEqual(browser.evaluate("docweb.rows")[:30], self.lines()[:30])
+
+
 class PlaceTest(PageCase):
     """The place in the address and in the browser's storage: line=N as N-1
     presses of Down, clamped as Down clamps; a reload after paging and
@@ -292,6 +374,83 @@ class PlaceTest(PageCase):
             self.assert_shows(browser, doc, "cga", keys[:3] + ["Down"] * 42)
 
 
+class ControlsTest(PageCase):
+    """The viewer's keys on the screen (per version, Y and N with the save
+    prompt), Space, the wheel, swipes and pinches, whole pixels."""
+
+    BAR = "Array.from(document.querySelectorAll('#touch button')).filter(b => !b.hidden).map(b => b.dataset.key)"
+
+    def click_key(self, browser, key):
+        browser.evaluate("document.querySelector('#touch [data-key=%s]').click()" % key)
+
+    def touch(self, browser, kind, points):
+        browser.call("Input.dispatchTouchEvent", type=kind,
+                     touchPoints=[dict(x=x, y=y, id=i) for i, (x, y) in enumerate(points)])
+
+    def test_keys_of_each_version(self):
+        common = ["Home", "PageUp", "ArrowUp", "ArrowDown", "PageDown", "End", "F1", "F2"]
+        for version, keys in ((110, common + ["F7", "F8", "Escape"]),
+                              (130, common + ["F5", "F6", "F7", "F8", "F9", "Escape"])):
+            with self.subTest(version=version):
+                doc = self.document(version)
+                with Server(self.site(doc)) as server, Browser() as browser:
+                    browser.open(server.url("index.html#herc"))
+                    self.wait_settled(browser, 0)
+                    self.assertEqual(browser.evaluate(self.BAR), keys)
+                    if version == 130:
+                        self.click_key(browser, "F5")
+                        self.click_key(browser, "F9")
+                        self.wait_settled(browser, 2)
+                        self.assertEqual(browser.evaluate(self.BAR), keys[:-1] + ["Y", "N", "Escape"])
+                        self.click_key(browser, "N")
+                        self.wait_settled(browser, 3)
+                        self.assertEqual(browser.evaluate(self.BAR), keys)
+                        self.assert_shows(browser, doc, "herc", ["F5", "F9", "N"])
+                    self.click_key(browser, "Escape")
+                    browser.wait_for("docweb.ended && !docweb.failed", what="the end after Esc")
+
+    def test_space_wheel_swipe_and_pinch(self):
+        doc = self.document(130)
+        with Server(self.site(doc)) as server, Browser() as browser:
+            browser.open(server.url("index.html#ega"))
+            self.wait_settled(browser, 0)
+            browser.call("Input.dispatchKeyEvent", type="keyDown", key=" ", code="Space",
+                         windowsVirtualKeyCode=32, text=" ")
+            browser.call("Input.dispatchKeyEvent", type="keyUp", key=" ", code="Space",
+                         windowsVirtualKeyCode=32)
+            browser.call("Input.dispatchMouseEvent", type="mouseWheel", x=500, y=300,
+                         deltaX=0, deltaY=120)  # three lines
+            self.wait_settled(browser, 4)
+            self.assert_shows(browser, doc, "ega", ["PgDn", "Down", "Down", "Down"])
+
+            browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=2)
+            box = browser.evaluate("(() => { const r = document.getElementById('screen')"
+                                   ".getBoundingClientRect(); return [r.x + r.width / 2, r.y + r.height / 2]; })()")
+            x, y = box
+            self.touch(browser, "touchStart", [(x, y + 100)])  # one finger up: the next page
+            self.touch(browser, "touchMove", [(x, y)])
+            self.touch(browser, "touchEnd", [])
+            self.wait_settled(browser, 5)
+            self.touch(browser, "touchStart", [(x, y - 20), (x, y + 20)])  # a pinch: no key
+            self.touch(browser, "touchMove", [(x, y - 120), (x, y + 120)])
+            self.touch(browser, "touchEnd", [])
+            browser.evaluate("new Promise(r => setTimeout(r, 300))")
+            self.wait_settled(browser, 5)
+            self.assert_shows(browser, doc, "ega", ["PgDn", "Down", "Down", "Down", "PgDn"])
+
+    def test_whole_pixels(self):
+        doc = self.document(110)
+        with Server(self.site(doc)) as server, Browser() as browser:
+            browser.open(server.url("index.html#ega"))
+            self.wait_settled(browser, 0)
+            browser.evaluate("document.getElementById('whole').click()")
+            width, height, dpr = browser.evaluate("""(() => { const r = document.getElementById('screen')
+                .getBoundingClientRect(); return [r.width, r.height, devicePixelRatio]; })()""")
+            self.assertEqual((width * dpr) % 640, 0)
+            self.assertEqual((height * dpr) % 350, 0)
+            self.assertGreaterEqual(width * dpr, 640)
+
+
 class PageEdgesTest(PageCase):
     """A document name with the characters HTML, JSON and URLs treat
     specially; the folder's page opened from disk, where it cannot fetch; a
@@ -305,7 +464,7 @@ class PageEdgesTest(PageCase):
         with Server(self.site(odd)) as server, Browser() as browser:
             browser.open(server.url("index.html#cga"))
             self.wait_settled(browser, 0)
-            self.assertEqual(browser.evaluate("document.title"), odd.name)
+            self.assertEqual(browser.evaluate("document.title"), odd.name + " — " + FIRST_LINE)
             self.assert_shows(browser, odd, "cga", [])
 
     def test_folder_page_from_disk_says_why(self):
@@ -348,7 +507,7 @@ class PageEdgesTest(PageCase):
             screen = browser.evaluate("document.getElementById('dos-text').textContent")
             self.assertIn("There are no data(s) in C:\\%s" % doc.name.upper(), screen)
             self.assertTrue(screen.startswith("C:\\>DOC130 /E\n"), screen)
-            self.assertTrue(browser.evaluate("document.getElementById('screen').hidden"))
+            self.assertTrue(browser.evaluate("document.getElementById('frame').hidden"))
             doc_bytes = doc.read_bytes()
             (site / doc.name).write_bytes(doc_bytes)  # the page keeps what it loaded
             browser.evaluate("document.getElementById('restart').click()")

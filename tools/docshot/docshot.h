@@ -24,7 +24,6 @@ namespace docshot {
 using pcrun::Adapter;
 using pcrun::DefaultDosPath;
 using pcrun::DocumentFacts;
-using pcrun::MachineOf;
 using pcrun::NameOf;
 using pcrun::ReadDocumentFacts;
 using pcrun::ReadFileBytes;
@@ -80,8 +79,10 @@ std::vector<uint8_t> EncodePng(const sim::Picture& picture);
 void WritePng(const std::string& path, const sim::Picture& picture);
 
 // The whole tool, for a program built with one version's core (`version`,
-// `program`), or as the front (`version` 0) that runs the sibling program of
-// the document's version. Returns the exit code.
-int RunTool(int argc, char** argv, int version, const std::function<void()>& program);
+// `viewer`, and `menu` for the menu of a work's volumes), or as the front
+// (`version` 0) that runs the sibling program of the document's version.
+// Returns the exit code.
+int RunTool(int argc, char** argv, int version, const std::function<void()>& viewer,
+            const std::function<void()>& menu = nullptr);
 
 }  // namespace docshot

@@ -4,12 +4,14 @@
 #include "docshot/docshot.h"
 
 #if DOCSHOT_VERSION
+#include "menu/menu.h"
+
 extern "C" void RunProgram();  // the viewer's whole run, from the core
 #endif
 
 int main(int argc, char** argv) {
 #if DOCSHOT_VERSION
-  return docshot::RunTool(argc, argv, DOCSHOT_VERSION, RunProgram);
+  return docshot::RunTool(argc, argv, DOCSHOT_VERSION, RunProgram, RunMenu);
 #else
   return docshot::RunTool(argc, argv, 0, nullptr);
 #endif

@@ -7,32 +7,11 @@
 #include "cli/cli.h"
 #include "docfile/docfile.h"
 #include "docshot/docshot.h"
+#include "viewer/keys.h"
 
 namespace docshot {
 
 namespace {
-
-struct KeyName {
-  const char* name;
-  uint16_t key;
-};
-
-// The viewer's key table and the answers of its save prompt.
-constexpr KeyName kKeyNames[] = {
-    {"F1", 0x3B00},  {"F2", 0x3C00},   {"F5", 0x3F00},   {"F6", 0x4000},  {"F7", 0x4100},
-    {"F8", 0x4200},  {"F9", 0x4300},   {"Home", 0x4700}, {"Up", 0x4800},  {"PgUp", 0x4900},
-    {"End", 0x4F00}, {"Down", 0x5000}, {"PgDn", 0x5100}, {"Esc", 0x011B}, {"Y", 0x1559},
-    {"y", 0x1579},   {"N", 0x314E},    {"n", 0x316E},
-};
-
-struct AdapterName {
-  const char* name;
-  Adapter adapter;
-};
-constexpr AdapterName kAdapterNames[] = {{"cga", Adapter::kCga},
-                                         {"ega", Adapter::kEga},
-                                         {"vga", Adapter::kVga},
-                                         {"herc", Adapter::kHercules}};
 
 // Names of more than one letter match in any case; Y, y, N and n are
 // different keys.
@@ -42,8 +21,8 @@ bool SameName(const std::string& given, const char* name) {
 }
 
 Adapter AdapterOf(const std::string& name) {
-  for (const AdapterName& a : kAdapterNames)
-    if (name == a.name) return a.adapter;
+  Adapter adapter;
+  if (pcrun::AdapterNamed(name, &adapter)) return adapter;
   throw UsageError("unknown adapter '" + name + "' (cga, ega, vga or herc)");
 }
 
@@ -59,7 +38,7 @@ std::string Usage() {
          "               [--viewer 110|130] [--saved-copy FILE] DOC.EXE -o OUT.PNG\n"
          "Runs the document executable's viewer on a simulated PC with the adapter\n"
          "(default vga), presses the keys of LIST one by one whenever it waits for\n"
-         "one (comma-separated: F1 F2 F5-F9 Home Up PgUp End Down PgDn Esc Y y N n)\n"
+         "one (comma-separated: F1 F2 F5-F9 Home Up PgUp End Down PgDn Esc Y y N n Enter)\n"
          "and writes the screen as it then looks. The viewer runs on a copy of DOC.EXE\n"
          "on a drive C: of its own, as DOSPATH (default C:\\ and the name upper-cased):\n"
          "DOC.EXE stays as it is; --saved-copy writes the copy as the run left it\n"
@@ -81,8 +60,8 @@ std::string Usage() {
 }
 
 uint16_t KeyWordOf(const std::string& name) {
-  for (const KeyName& k : kKeyNames)
-    if (SameName(name, k.name)) return k.key;
+  for (const KeyEntry& k : kKeyTable)
+    if (SameName(name, k.name)) return k.word;
   throw UsageError("unknown key '" + name + "'");
 }
 

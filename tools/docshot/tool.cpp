@@ -107,7 +107,8 @@ int Shoot(const Options& asked, int version, const std::function<void()>& progra
 
 }  // namespace
 
-int RunTool(int argc, char** argv, int version, const std::function<void()>& program) {
+int RunTool(int argc, char** argv, int version, const std::function<void()>& viewer,
+            const std::function<void()>& menu) {
   return cli::Run("docshot", std::cerr, [&] {
     Options options = ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.help) return std::cout << Usage(), 0;
@@ -130,7 +131,7 @@ int RunTool(int argc, char** argv, int version, const std::function<void()>& pro
       copy = std::make_unique<files::TemporaryCopy>(bytes, "DOC.EXE");
       options.input = copy->Path();
     }
-    return Shoot(options, version, program);
+    return Shoot(options, version, facts.menu && menu ? menu : viewer);
   });
 }
 

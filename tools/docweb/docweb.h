@@ -54,10 +54,24 @@ struct Document {
 // names no version and `viewer` (110, 130 or 0) gives none either.
 Document ReadPageDocument(const std::string& path, int viewer);
 
+// What the page needs for the document's text: the character every cell
+// (by byte value) and every glyph (by index) draws, as UTF-8, recognised
+// among the bitmaps of makedoc's fonts; those only guessed (no exact match,
+// or several characters drawn alike); the text's language (zh-Hans,
+// zh-Hant, ja, ko, en); its first line; where the text begins in the file.
+// Throws WebError when the fonts cannot be found.
+struct TextMap {
+  std::vector<std::string> cells, glyphs;
+  std::vector<int> doubtful_cells, doubtful_glyphs;
+  std::string lang, first_line;
+  size_t text_at = 0;
+};
+TextMap MapCharacters(const Document& doc);
+
 // index.html for a folder beside viewerNNN.js/.wasm and the document, or
 // the single file with both embedded.
-std::string FolderPage(const Assets& assets, const Document& doc);
-std::string SingleFilePage(const Assets& assets, const Document& doc);
+std::string FolderPage(const Assets& assets, const Document& doc, const TextMap& text);
+std::string SingleFilePage(const Assets& assets, const Document& doc, const TextMap& text);
 
 std::string ModuleName(int version);  // "viewer130"
 std::string Base64(const std::vector<uint8_t>& bytes);

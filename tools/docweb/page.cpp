@@ -123,13 +123,30 @@ Inline InlineElement(const char* tag, const std::string& text) {
           "'sha256-" + Sha256(body) + "'"};
 }
 
-std::string Config(const Document& doc, const std::string& extra) {
+template <class T, class F>
+std::string JsonList(const std::vector<T>& items, F&& each) {
+  std::string out = "[";
+  for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + each(items[i]);
+  return out + "]";
+}
+
+std::string TextConfig(const TextMap& text) {
+  auto str = [](const std::string& s) { return JsonString(s); };
+  auto num = [](int n) { return std::to_string(n); };
+  return ", \"textAt\": " + std::to_string(text.text_at) + ", \"lang\": " + JsonString(text.lang) +
+         ", \"cells\": " + JsonList(text.cells, str) + ", \"glyphs\": " + JsonList(text.glyphs, str) +
+         ", \"doubtfulCells\": " + JsonList(text.doubtful_cells, num) +
+         ", \"doubtfulGlyphs\": " + JsonList(text.doubtful_glyphs, num);
+}
+
+std::string Config(const Document& doc, const TextMap& text, const std::string& extra) {
   std::vector<uint8_t> payload(doc.bytes.begin() + (long)doc.payload_at, doc.bytes.end());
   return "{\"name\": " + JsonString(doc.name) + ", \"dosPath\": " + JsonString(doc.dos_path) +
          ", \"version\": " + std::to_string(doc.version) +
          ", \"payloadHash\": " + JsonString(Sha256(payload)) +
          ", \"colourAt\": " + std::to_string(doc.colour_at) +
-         ", \"factory\": " + JsonString("createViewer" + std::to_string(doc.version)) + extra + "}";
+         ", \"factory\": " + JsonString("createViewer" + std::to_string(doc.version)) +
+         TextConfig(text) + extra + "}";
 }
 
 // Nothing from elsewhere: scripts and styles only those put in (and, for a
@@ -143,15 +160,23 @@ std::string Policy(const std::string& scripts, const Inline& style, bool own_fil
          "blob:; base-uri 'none'; form-action 'none'";
 }
 
-std::string Page(const Assets& assets, const Document& doc, const std::string& config,
-                 const std::string& module_html, const std::string& module_source) {
+// The document's name and its first line.
+std::string Title(const Document& doc, const TextMap& text) {
+  return text.first_line.empty() ? doc.name : doc.name + " — " + text.first_line;
+}
+
+std::string Page(const Assets& assets, const Document& doc, const TextMap& text,
+                 const std::string& config, const std::string& module_html,
+                 const std::string& module_source) {
   Inline style = InlineElement("style", assets.page_css);
   Inline script = InlineElement("script", assets.page_js);
   std::string scripts = script.source + (module_source.empty() ? "" : " " + module_source);
   std::string icon = "data:image/svg+xml;base64," +
                      Base64(std::vector<uint8_t>(assets.icon_svg.begin(), assets.icon_svg.end()));
   return Fill(assets.page_html,
-              {{"@TITLE@", HtmlText(doc.name)},
+              {{"@TITLE@", HtmlText(Title(doc, text))},
+               {"@NAME@", HtmlText(doc.name)},
+               {"@LANG@", HtmlText(text.lang)},
                {"@POLICY@", Policy(scripts, style, module_source.empty())},
                {"@ICON@", icon},
                {"@STYLE@", style.html},
@@ -180,21 +205,21 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-std::string FolderPage(const Assets& assets, const Document& doc) {
+std::string FolderPage(const Assets& assets, const Document& doc, const TextMap& text) {
   std::string module = ModuleName(doc.version);
-  std::string config = Config(doc, ", \"documentUrl\": " + JsonString(UrlPath(doc.name)) +
-                                       ", \"moduleUrl\": " + JsonString(module + ".wasm"));
-  return Page(assets, doc, config, "<script src=\"" + module + ".js\"></script>", "");
+  std::string config = Config(doc, text, ", \"documentUrl\": " + JsonString(UrlPath(doc.name)) +
+                                             ", \"moduleUrl\": " + JsonString(module + ".wasm"));
+  return Page(assets, doc, text, config, "<script src=\"" + module + ".js\"></script>", "");
 }
 
-std::string SingleFilePage(const Assets& assets, const Document& doc) {
+std::string SingleFilePage(const Assets& assets, const Document& doc, const TextMap& text) {
   if (assets.module_js.find("</script") != std::string::npos)
     throw WebError("the browser module's script holds \"</script\" and cannot be embedded");
   std::string config =
-      Config(doc, ", \"documentBase64\": \"" + Base64(doc.bytes) + "\", \"moduleBase64\": \"" +
+      Config(doc, text, ", \"documentBase64\": \"" + Base64(doc.bytes) + "\", \"moduleBase64\": \"" +
                       Base64(assets.module_wasm) + "\"");
   Inline module = InlineElement("script", assets.module_js);
-  return Page(assets, doc, config, module.html, module.source);
+  return Page(assets, doc, text, config, module.html, module.source);
 }
 
 }  // namespace docweb

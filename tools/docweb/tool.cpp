@@ -130,15 +130,16 @@ Document ReadPageDocument(const std::string& path, int viewer) {
 
 void WriteSite(const Options& options, const Document& doc, const std::string& asset_dir) {
   Assets assets = ReadAssets(asset_dir, doc.version);
+  TextMap text = MapCharacters(doc);
   if (files::IsStream(options.output)) {  // one page is all standard output can take
-    std::string page = SingleFilePage(assets, doc);
+    std::string page = SingleFilePage(assets, doc, text);
     files::WriteStandardOutput(std::cout, page.data(), page.size());
     return;
   }
   if (options.single_file) {
     if (fs::is_directory(options.output))
       throw WebError(options.output + ": is a folder (--single-file writes one HTML file)");
-    WriteText(options.output, SingleFilePage(assets, doc));
+    WriteText(options.output, SingleFilePage(assets, doc, text));
     return;
   }
   std::string module = ModuleName(doc.version);
@@ -151,7 +152,7 @@ void WriteSite(const Options& options, const Document& doc, const std::string& a
   WriteFile(dir + doc.name, doc.bytes, true);
   WriteFile(dir + module + ".wasm", assets.module_wasm, false);
   WriteText(dir + module + ".js", assets.module_js);
-  WriteText(dir + "index.html", FolderPage(assets, doc));  // last: the page finds all it needs
+  WriteText(dir + "index.html", FolderPage(assets, doc, text));  // last: the page finds all it needs
 }
 
 int RunTool(int argc, char** argv, const std::string& asset_dir, int version,

@@ -14,7 +14,6 @@ void Report::Fail(const ToolError& error) {
   std::string where = error.Location().empty() ? "makedoc" : error.Location();
   TextPos pos = error.Pos().line > 0 ? error.Pos() : TextPos{INT_MAX, 0};
   notes_.push_back(Entry{pos, where + ": error: " + error.what()});
-  ++errors_;
 }
 
 void Report::Warn(const std::string& file, TextPos pos, const std::string& message) {
@@ -30,7 +29,6 @@ void Report::Note(const std::string& file, TextPos pos, const std::string& messa
 void Report::Error(const std::string& file, TextPos pos, const std::string& message) {
   std::string where = Where(file, pos);
   notes_.push_back(Entry{pos, (where.empty() ? "makedoc" : where) + ": error: " + message});
-  ++errors_;
 }
 
 void Report::Flush(std::ostream& err) {

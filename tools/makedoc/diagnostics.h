@@ -30,7 +30,6 @@ class Report {
   // The error that ended the conversion: in line order when it has a line,
   // else after everything else.
   void Fail(const ToolError& error);
-  int Errors() const { return errors_; }
   // Writes what was collected and forgets it.
   void Flush(std::ostream& err);
 
@@ -40,7 +39,6 @@ class Report {
     std::string text;
   };
   std::vector<Entry> notes_;
-  int errors_ = 0;
 };
 
 // Notes of one kind, told at most kShownPerKind at a time: a coloured text

@@ -53,7 +53,10 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 
 std::string FindStub(int version, const std::string& explicit_path) {
   if (!explicit_path.empty()) return explicit_path;
-  std::string name = "viewstub" + std::to_string(version) + ".exe";
+  return FindDosProgram("viewstub" + std::to_string(version) + ".exe");
+}
+
+std::string FindDosProgram(const std::string& name) {
   std::vector<std::string> tried;
   std::string folder = ProgramFolder();
   std::string beside = folder.empty() ? "" : Normal(folder + "/../dos/" + name);
@@ -65,7 +68,8 @@ std::string FindStub(int version, const std::string& explicit_path) {
   }
   std::string list;
   for (const std::string& path : tried) list += "\n  " + path;
-  throw ToolError("", "no " + name + " found (give one with --stub-file); looked for:" + list);
+  std::string hint = name.rfind("viewstub", 0) == 0 ? " (give one with --stub-file)" : "";
+  throw ToolError("", "no " + name + " found" + hint + "; looked for:" + list);
 }
 
 }  // namespace makedoc

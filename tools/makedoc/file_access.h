@@ -20,5 +20,8 @@ bool IsSameFile(const std::string& a, const std::string& b);
 // viewstubNNN.exe in the build's stub folder. Throws ToolError listing the
 // places tried.
 std::string FindStub(int version, const std::string& explicit_path);
+// The same search for any of the build's DOS programs (viewstub130.exe,
+// menu130.exe, ...).
+std::string FindDosProgram(const std::string& name);
 
 }  // namespace makedoc

@@ -6,11 +6,15 @@
 // Hercules shift go over when source and target are both 1.30.
 #include <algorithm>
 
+#include <filesystem>
+
 #include "docfile/docfile.h"
 #include "makedoc/diagnostics.h"
 #include "makedoc/file_access.h"
+#include "makedoc/joined_documents.h"
 #include "makedoc/makedoc.h"
 #include "makedoc/settings_preset.h"
+#include "makedoc/volume_menu.h"
 #include "makedoc/volumes.h"
 #include "payload_writer/payload_writer.h"
 
@@ -102,17 +106,130 @@ std::vector<uint8_t> PayloadOf(const docfile::Document& src, const std::vector<u
   return payload::BuildPayload(font, glyphs, text);
 }
 
+// The documents --from names, in order; a menu stands for its volumes
+// (named from its own name as makedoc names them), which must be there.
+std::vector<std::string> SourceFiles(const Options& o, Report* report) {
+  std::vector<std::string> given = {o.from};
+  given.insert(given.end(), o.more_from.begin(), o.more_from.end());
+  std::vector<std::string> files;
+  for (const std::string& path : given) {
+    docfile::Document doc = ReadSource(path, report);
+    if (!doc.image.menu) {
+      files.push_back(path);
+      continue;
+    }
+    size_t count = docfile::SplitLines(doc).lines.size();
+    for (const std::string& volume : VolumeNames(path, count)) {
+      if (!std::filesystem::exists(volume))
+        throw ToolError(path, "is the menu of " + std::to_string(count) + " volumes, and " +
+                                  volume + " is not there");
+      files.push_back(volume);
+    }
+  }
+  return files;
+}
+
+// A line of the joined text as the volume planner counts it: a glyph code
+// one wide character of its own (from U+20000 on, by its index), a byte one
+// narrow character (its value).
+std::vector<DocumentLine> PlannedLines(const JoinedText& joined) {
+  std::vector<DocumentLine> planned;
+  for (size_t k = 0; k < joined.lines.size(); ++k) {
+    const std::string& line = joined.lines[k];
+    DocumentLine p;
+    for (size_t i = 0; i < line.size(); ++i) {
+      uint8_t b = (uint8_t)line[i];
+      if (IsLeadByte(b) && i + 1 < line.size()) {
+        int index = (b - kFirstLeadByte) * kCodesPerLead + ((uint8_t)line[++i] - kFirstLeadByte);
+        p.chars.push_back((char32_t)(0x20000 + index));
+      } else {
+        p.chars.push_back(b);
+      }
+    }
+    p.source_line = (int)k + 1;
+    planned.push_back(std::move(p));
+  }
+  return planned;
+}
+
+// Each volume's first line that is not blank, behind its number: the menu's
+// entries, in the joined coding, cut to 79 columns.
+std::vector<std::string> MenuLines(const JoinedText& joined, const std::vector<Volume>& volumes) {
+  std::vector<std::string> entries;
+  size_t digits = std::to_string(volumes.size()).size();
+  for (size_t k = 0; k < volumes.size(); ++k) {
+    std::string number = std::to_string(k + 1);
+    std::string entry = " " + std::string(digits - number.size(), ' ') + number + "  ";
+    for (size_t i = volumes[k].first; i < volumes[k].end; ++i) {
+      const std::string& line = joined.lines[i];
+      size_t from = line.find_first_not_of(" \t");
+      if (from == std::string::npos) continue;
+      for (size_t j = from; j < line.size(); ++j) {
+        bool code = IsLeadByte((uint8_t)line[j]) && j + 1 < line.size();
+        if (entry.size() + (code ? 2 : 1) > kScreenColumns - 1) break;
+        entry.push_back(line[j] == '\t' ? ' ' : line[j]);
+        if (code) entry.push_back(line[++j]);
+      }
+      break;
+    }
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+// Several documents, or --split: joined in one coding, checked or cut into
+// volumes as a text is (a document's first line is where a cut is wanted,
+// as its chapter), each volume holding only its own glyphs.
+void ConvertJoined(const Options& o, const std::vector<std::string>& sources,
+                   std::vector<uint8_t> stub, const Streams& io, Report* report) {
+  std::vector<docfile::Document> docs;
+  std::vector<std::vector<std::string>> lines;
+  for (const std::string& path : sources) {
+    docs.push_back(ReadSource(path, report));
+    lines.push_back(SourceLines(docs.back(), o.version, path, report));
+  }
+  JoinedText joined = JoinDocuments(docs, lines, sources, o.version);
+  Limits limits = LimitsFor(o.version, stub, o.memory_kb);
+  std::vector<uint8_t> menu_stub = MenuProgram(o, &limits);
+  const bool menu = !menu_stub.empty();
+  std::vector<bool> starts(joined.lines.size(), false);
+  for (size_t at : joined.starts)
+    if (at < starts.size()) starts[at] = true;
+  CharWidths widths("UTF-8", AmbiguousWidth::kNarrow);
+  std::vector<Volume> volumes =
+      PlanVolumes(PlannedLines(joined), limits, widths, o.split, sources[0], starts);
+  KeepSettings(docs[0], o.version, &stub);
+  ApplyPresets(o, &stub);
+  std::vector<std::vector<uint8_t>> files;
+  for (const Volume& v : volumes) {
+    std::vector<std::string> part(joined.lines.begin() + (long)v.first,
+                                  joined.lines.begin() + (long)v.end);
+    files.push_back(payload::BuildDocument(stub, PayloadOfLines(joined, part, o.version)));
+  }
+  std::vector<std::string> names = o.split ? VolumeNames(o.output, volumes.size())
+                                           : std::vector<std::string>{o.output};
+  if (menu) {
+    names.insert(names.begin(), o.output);
+    files.insert(files.begin(), payload::BuildDocument(
+                                    menu_stub, PayloadOfLines(joined, MenuLines(joined, volumes),
+                                                              o.version)));
+  }
+  WriteAll(o, names, files, io.out);
+}
+
 }  // namespace
 
 void ConvertFromDocument(const Options& o, const Streams& io, Report* report) {
   std::string stub_path = FindStub(o.version, o.stub_file);
   CheckOutput(o, stub_path, report);
   std::vector<uint8_t> stub = ReadStub(stub_path, o.version);
-  docfile::Document src = ReadSource(o.from, report);
-  std::vector<std::string> lines = SourceLines(src, o.version, o.from, report);
+  std::vector<std::string> sources = SourceFiles(o, report);
+  if (sources.size() > 1 || o.split) return ConvertJoined(o, sources, stub, io, report);
+  docfile::Document src = ReadSource(sources[0], report);
+  std::vector<std::string> lines = SourceLines(src, o.version, sources[0], report);
   std::vector<uint8_t> text = payload::EncodeText(o.version, lines);
   CheckLimits(LimitsFor(o.version, stub, o.memory_kb), lines, src.glyphs_read, text.size(),
-              o.from);
+              sources[0]);
   KeepSettings(src, o.version, &stub);
   ApplyPresets(o, &stub);
   WriteAll(o, {o.output}, {payload::BuildDocument(stub, PayloadOf(src, text))}, io.out);

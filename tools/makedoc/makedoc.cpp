@@ -13,6 +13,7 @@
 #include "glyphs/cell_font.h"
 #include "glyphs/font_choice.h"
 #include "makedoc/cell_builder.h"
+#include "makedoc/chapters.h"
 #include "makedoc/char_coding.h"
 #include "makedoc/controls.h"
 #include "makedoc/diagnostics.h"
@@ -22,6 +23,7 @@
 #include "makedoc/look_alikes.h"
 #include "makedoc/settings_preset.h"
 #include "makedoc/text_decoder.h"
+#include "makedoc/volume_menu.h"
 #include "makedoc/volumes.h"
 #include "payload_writer/payload_writer.h"
 
@@ -35,7 +37,9 @@ using files::IsStream;
 // Whatever makedoc reads must survive it: the output may be none of them.
 void CheckOutputIsNoInput(const Options& o, const std::string& stub) {
   if (IsStream(o.output)) return;
-  for (const std::string* in : {&o.input, &o.from, &stub, &o.cjk_font, &o.narrow_font}) {
+  std::vector<const std::string*> inputs = {&o.input, &o.from, &stub, &o.cjk_font, &o.narrow_font};
+  for (const std::string& more : o.more_from) inputs.push_back(&more);
+  for (const std::string* in : inputs) {
     if (!IsStream(*in) && IsSameFile(o.output, *in)) {
       throw ToolError(o.output,
                       "is the same file as the input " + *in + "; refusing to overwrite it");
@@ -299,7 +303,10 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
   if (!o.wrap) WarnWideLines(lines, widths, name, report);
   WarnAmbiguousTables(lines, widths, name, report);
   Limits limits = LimitsFor(o.version, stub, o.memory_kb);
-  std::vector<Volume> volumes = PlanVolumes(lines, limits, widths, o.split, name);
+  std::vector<uint8_t> menu_stub = MenuProgram(o, &limits);
+  const bool menu = !menu_stub.empty();
+  std::vector<bool> headings = o.split ? FindHeadings(lines, o.chapter) : std::vector<bool>{};
+  std::vector<Volume> volumes = PlanVolumes(lines, limits, widths, o.split, name, headings);
   std::vector<std::string> names =
       o.split ? VolumeNames(o.output, volumes.size()) : std::vector<std::string>{o.output};
   if (o.split && !IsDosName(names[0])) {
@@ -312,20 +319,31 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
   // soon as it is made, so that only one is held at a time; all are renamed
   // into place at the end (all volumes or none).
   files::FileBatch batch;
-  for (size_t k = 0; k < volumes.size(); ++k) {
-    const Volume& v = volumes[k];
-    CodedDocument coded =
-        CodeDocument(lines.data() + v.first, lines.data() + v.end, o.version, name, widths);
+  auto build = [&](const std::vector<uint8_t>& program, const DocumentLine* first,
+                   const DocumentLine* end, const std::string& path) {
+    CodedDocument coded = CodeDocument(first, end, o.version, name, widths);
     Bitmaps bitmaps = BitmapsFor(coded, drawn);
     OrderLookAlikes(bitmaps, &coded);
     std::vector<uint8_t> file = payload::BuildDocument(
-        stub, payload::BuildPayload(bitmaps.font, bitmaps.glyphs,
-                                    payload::EncodeText(o.version, coded.lines)));
-    if (IsStream(o.output)) {
+        program, payload::BuildPayload(bitmaps.font, bitmaps.glyphs,
+                                       payload::EncodeText(o.version, coded.lines)));
+    if (IsStream(path)) {
       files::WriteStandardOutput(io.out, file.data(), file.size());
     } else {
-      batch.Add(names[k], file.data(), file.size(), files::Mode::kExecutable);
+      batch.Add(path, file.data(), file.size(), files::Mode::kExecutable);
     }
+  };
+  for (size_t k = 0; k < volumes.size(); ++k)
+    build(stub, lines.data() + volumes[k].first, lines.data() + volumes[k].end, names[k]);
+  if (menu) {
+    if (!IsDosName(o.output)) {
+      report->Warn(o.output, {},
+                   "DOS cannot hold the menu's name (8 characters, a dot and 3 at most); "
+                   "rename it before copying it to a PC, and the volumes' names follow it");
+    }
+    std::vector<DocumentLine> entries = MenuEntries(lines, volumes, headings, widths);
+    build(menu_stub, entries.data(), entries.data() + entries.size(), o.output);
+    names.insert(names.begin(), o.output);
   }
   batch.Commit();
   if (o.split) {

@@ -35,9 +35,6 @@ void CheckCombination(const Options& o) {
   if (o.has_hercules_shift && o.version != 130) {
     throw UsageError("--hercules-shift is for the 1.30 viewer (--stub 130); 1.10 keeps no shift");
   }
-  if (!o.from.empty() && o.split) {
-    throw UsageError("--split cuts a text into volumes; --from converts one document whole");
-  }
   if (o.split && o.output == kStandardStream) {
     throw UsageError("--split writes several files; it needs an output name, not '-'");
   }
@@ -47,11 +44,13 @@ void CheckCombination(const Options& o) {
 
 Options ParseOptions(const std::vector<std::string>& args) {
   Options o;
+  std::vector<std::string> files;
   cli::Command c;
   c.Value("-o,--output", &o.output)
       .Value("--stub", [&](const std::string& v) { o.version = ParseVersion(v); })
       .Value("--stub-file", &o.stub_file)
       .Value("--from", &o.from)
+      .Value("--chapter", &o.chapter)
       .Value("--encoding", &o.encoding)
       .Choice("--ambiguous", &o.ambiguous,
               {{"narrow", AmbiguousWidth::kNarrow}, {"wide", AmbiguousWidth::kWide}})
@@ -71,14 +70,21 @@ Options ParseOptions(const std::vector<std::string>& args) {
              })
       .Flag("--wrap", &o.wrap)
       .Flag("--split", &o.split)
+      .Flag("--no-menu", &o.no_menu)
       .Flag("--strip-controls", &o.strip_controls)
       .Flag("-h,--help", &o.show_help)
       .Flag("--version", &o.show_version)
-      .File(&o.input, "input file");
+      .Files(&files);
   c.Parse(args);
   if (o.show_help || o.show_version) return o;
-  if (!o.from.empty() && !o.input.empty())
-    throw UsageError("--from takes the place of an input file; '" + o.input + "' is one too many");
+  // Behind --from the other arguments are further documents; else one text.
+  if (!o.from.empty()) {
+    o.more_from.insert(o.more_from.end(), files.begin(), files.end());
+  } else if (files.size() > 1) {
+    throw UsageError("more than one input file given ('" + files[0] + "', '" + files[1] + "')");
+  } else if (!files.empty()) {
+    o.input = files[0];
+  }
   if (o.input.empty() && o.from.empty()) throw UsageError("no input file (- reads standard input)");
   if (o.output.empty())
     throw UsageError("no output file (-o OUTPUT.EXE, or -o - for standard output)");
@@ -88,7 +94,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
 
 std::string UsageText() {
   return "usage: makedoc [options] INPUT.TXT -o OUTPUT.EXE\n"
-         "       makedoc [--stub 110|130] [--stub-file FILE] --from DOC.EXE -o OUTPUT.EXE\n"
+         "       makedoc [--stub 110|130] [--split] --from DOC.EXE [DOC2.EXE ...] -o OUTPUT.EXE\n"
          "Builds a DOS document executable: a viewer stub followed by the text\n"
          "and the bitmaps of its characters. INPUT - reads standard input, -o -\n"
          "writes standard output.\n"
@@ -98,7 +104,9 @@ std::string UsageText() {
          "  --stub-file FILE        the stub to use instead of the build's viewstubNNN.exe\n"
          "  --from DOC.EXE          the font, glyphs and text of an existing document (either\n"
          "                          version, any stub) behind the stub; its saved colours\n"
-         "                          are kept when both are 1.30\n"
+         "                          are kept when both are 1.30. Further documents given\n"
+         "                          behind it are joined in order, a menu stands for its\n"
+         "                          volumes, and --split cuts the whole again\n"
          "  --encoding NAME         encoding of the input, any iconv knows (default UTF-8,\n"
          "                          or UTF-16 by its byte order mark);\n"
          "                          in a double-byte one (GBK, BIG5, ...) a character takes\n"
@@ -108,8 +116,12 @@ std::string UsageText() {
          "  --wrap                  break lines wider than 80 columns (Unicode rules)\n"
          "  --strip-controls        remove ANSI escape sequences and control characters,\n"
          "                          read backspace overstrike as the letter it makes\n"
-         "  --split                 write NAME1.EXE, NAME2.EXE, ... when one file\n"
-         "                          would pass a limit of the viewer\n"
+         "  --split                 write volumes NAME1.EXE, NAME2.EXE, ..., each within\n"
+         "                          the viewer's limits, cut at chapter headings where\n"
+         "                          they can be, and NAME.EXE, a menu of them for DOS\n"
+         "  --no-menu               --split writes the volumes alone\n"
+         "  --chapter REGEX         what a chapter heading is (an ICU regular expression\n"
+         "                          searched in each line) instead of the built-in rule\n"
          "  --memory KB             conventional memory a document may need (default " +
          std::to_string(kDefaultMemoryKb) +
          ")\n"

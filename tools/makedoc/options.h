@@ -18,6 +18,7 @@ using files::kStandardStream;
 struct Options {
   std::string input;
   std::string from;  // --from: an existing document instead of a text
+  std::vector<std::string> more_from;  // further documents behind it, in order
   std::string output;
   int version = 130;
   std::string stub_file;  // empty: the build's stub of that version
@@ -25,6 +26,8 @@ struct Options {
   AmbiguousWidth ambiguous = AmbiguousWidth::kNarrow;
   bool wrap = false;
   bool split = false;
+  bool no_menu = false;  // --split without the menu NAME.EXE
+  std::string chapter;   // --chapter: headings' pattern; empty: the built-in rule
   bool strip_controls = false;
   uint32_t memory_kb = kDefaultMemoryKb;
   std::string cjk_font;  // empty: found through fontconfig

@@ -19,6 +19,7 @@ constexpr uint32_t kTextBlockBytes = 64000;       // 1.30 reads its text in bloc
 constexpr size_t kMaxTextBlocks = 20;             // and keeps at most this many
 constexpr uint32_t kLargestSavedArea110 = 37124;  // the page 1.10 saves on VGA for F1 or F2
 constexpr char32_t kCodePoints = 0x110000;
+constexpr double kChapterCutFullness = 0.5;  // a chapter cut leaves a volume at least half full
 
 uint32_t Paras(uint32_t bytes) { return (bytes + kParaBytes - 1) / kParaBytes; }
 
@@ -70,7 +71,17 @@ class Tally {
 
   size_t Lines() const { return lines_; }
 
+  // How near the volume is to its limits: the largest share of one that
+  // its lines, text bytes, memory or distinct double-width characters take.
+  double Fullness() const {
+    double f = std::max(Share(lines_, limits_.max_lines), Share(text_bytes_, limits_.max_text_bytes));
+    f = std::max(f, Share(glyphs_, limits_.max_glyphs));
+    return std::max(f, Share(MemoryNeeded(limits_, glyphs_, text_bytes_), limits_.budget_bytes));
+  }
+
  private:
+  static double Share(size_t used, size_t limit) { return limit ? (double)used / (double)limit : 1; }
+
   Limit Check(size_t lines, size_t bytes, size_t glyphs, size_t cells) const {
     if (lines > limits_.max_lines) return Limit::kLines;
     if (bytes > limits_.max_text_bytes) return Limit::kTextBytes;
@@ -121,9 +132,15 @@ std::string Describe(Limit limit, const Limits& l) {
                       "(--split writes volumes that each keep every limit)");
 }
 
-// Where to close a volume that cannot take line `full`: after a blank line
-// in the last eighth of the volume, if there is one.
-size_t CutBefore(const std::vector<DocumentLine>& lines, size_t first, size_t full) {
+// Where to close the volume from `first` that cannot take line `full`
+// (fullness[k]: how full it is with line first + k as its last): before the
+// last chapter heading that leaves it at least half full, else after a
+// blank line in its last eighth, else before `full`.
+size_t CutBefore(const std::vector<DocumentLine>& lines, const std::vector<bool>& headings,
+                 const std::vector<double>& fullness, size_t first, size_t full) {
+  for (size_t j = std::min(full, headings.size() ? headings.size() - 1 : 0); j > first; --j) {
+    if (headings[j] && fullness[j - first - 1] >= kChapterCutFullness) return j;
+  }
   size_t window = (full - first) / 8;
   for (size_t j = full; j > full - window && j > first + 1; --j) {
     if (IsBlankLine(lines[j - 1].chars)) return j;
@@ -161,22 +178,25 @@ uint32_t MemoryNeeded(const Limits& l, size_t glyphs, size_t text_bytes) {
 }
 
 std::vector<Volume> PlanVolumes(const std::vector<DocumentLine>& lines, const Limits& limits,
-                                const CharWidths& widths, bool split, const std::string& file) {
+                                const CharWidths& widths, bool split, const std::string& file,
+                                const std::vector<bool>& headings) {
   std::vector<Volume> volumes;
   Tally tally(limits, widths);
+  std::vector<double> fullness;  // of the volume so far, after each of its lines
   size_t first = 0;
-  for (size_t i = 0; i < lines.size(); ++i) {
+  for (size_t i = 0; i < lines.size();) {
     Limit over = tally.Add(lines[i].chars);
-    if (over == Limit::kNone) continue;
-    if (!split || tally.Lines() == 0) Refuse(over, limits, lines[i], file, split);
-    size_t end = CutBefore(lines, first, i);
-    volumes.push_back(Volume{first, end});
-    first = end;
-    tally.Clear();
-    for (i = first; i < lines.size(); ++i) {
-      if (tally.Add(lines[i].chars) != Limit::kNone) break;
+    if (over == Limit::kNone) {
+      fullness.push_back(tally.Fullness());
+      ++i;
+      continue;
     }
-    --i;  // the loop's ++i takes the next line
+    if (!split || tally.Lines() == 0) Refuse(over, limits, lines[i], file, split);
+    size_t end = CutBefore(lines, headings, fullness, first, i);
+    volumes.push_back(Volume{first, end});
+    first = i = end;  // the next volume takes up from the cut
+    tally.Clear();
+    fullness.clear();
   }
   volumes.push_back(Volume{first, lines.size()});
   return volumes;

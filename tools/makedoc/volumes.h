@@ -44,10 +44,15 @@ struct Volume {
 
 // Without `split`, one volume holding every line, or a ToolError naming
 // the first limit the text goes past and the line where it does. With it,
-// volumes cut at line ends (a blank line near the cut is preferred), each
-// within every limit; a ToolError only for a line too big on its own.
+// volumes cut at line ends, each within every limit; a ToolError only for a
+// line too big on its own. A volume that cannot take the next line ends
+// before the last chapter heading (`headings`, one flag a line, may be
+// empty) that leaves it at least half of what a limit allows (lines, text
+// bytes, memory or distinct double-width characters, whichever it is
+// nearest), else after a blank line near the end, else where it is full.
 std::vector<Volume> PlanVolumes(const std::vector<DocumentLine>& lines, const Limits& limits,
-                                const CharWidths& widths, bool split, const std::string& file);
+                                const CharWidths& widths, bool split, const std::string& file,
+                                const std::vector<bool>& headings = {});
 
 // NAME1.EXE, NAME2.EXE, ... beside `output`, the base shortened so that
 // each name stays within DOS's eight characters.

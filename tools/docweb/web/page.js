@@ -7,6 +7,8 @@
 (function () {
   const config = JSON.parse(document.getElementById('docweb-config').textContent);
   const canvas = document.getElementById('screen');
+  const frame = document.getElementById('frame');
+  const rowsLayer = document.getElementById('rows');
   const note = document.getElementById('note');
   const choice = document.getElementById('adapter');
   const download = document.getElementById('download');
@@ -15,19 +17,30 @@
   const dos = document.getElementById('dos');
   const dosText = document.getElementById('dos-text');
   const restartButton = document.getElementById('restart');
+  const whole = document.getElementById('whole');
+  const fullButton = document.getElementById('full');
+  const keyBar = document.getElementById('touch');
 
-  // Key words of the BIOS keyboard service for the viewer's keys.
+  // Key words of the BIOS keyboard service for the viewer's keys, by the
+  // browser's key names: the build fills in the viewer's key table here,
+  // and the adapter table's names and rows below.
   const kKeyWords = {
-    ArrowUp: 0x4800, ArrowDown: 0x5000, PageUp: 0x4900, PageDown: 0x5100,
-    Home: 0x4700, End: 0x4F00, F1: 0x3B00, F2: 0x3C00, F5: 0x3F00, F6: 0x4000,
-    F7: 0x4100, F8: 0x4200, F9: 0x4300, Escape: 0x011B,
-    y: 0x1579, Y: 0x1559, n: 0x316E, N: 0x314E,
+    @KEY_WORDS@
   };
+  const kSpaceKey = 'PageDown';  // Space pages on, as in a browser
+  // The on-screen keys: [key, label, versions]; Y and N only while the
+  // save prompt waits.
+  const kScreenKeys = [
+    ['Home', 'Home'], ['PageUp', 'PgUp'], ['ArrowUp', '▲'], ['ArrowDown', '▼'],
+    ['PageDown', 'PgDn'], ['End', 'End'], ['F1', 'F1 Help'], ['F2', 'F2 DOS'],
+    ['F5', 'F5 ◁', 130], ['F6', 'F6 ▷', 130], ['F7', 'F7 Text'], ['F8', 'F8 Ground'],
+    ['F9', 'F9 Save', 130], ['Y', 'Y'], ['N', 'N'], ['Escape', 'Esc'],
+  ];
   const kF2 = kKeyWords.F2;
   const kSaveKeys = [kKeyWords.F9, kKeyWords.y, kKeyWords.Y];  // F9 and its prompt's yes
-  const kAdapters = ['cga', 'ega', 'vga', 'herc'];
+  const kAdapters = [@ADAPTER_NAMES@];
   // Text rows of a page on each adapter, as the viewer computes them.
-  const kPageRows = { cga: 12, ega: 22, vga: 30, herc: config.version === 110 ? 25 : 26 };
+  const kPageRows = { @PAGE_ROWS@ };
   // The colours F7 and F8 step through, in their order.
   const kColourCycle = [0, 1, 2, 3, 4, 5, 6, 7, 56, 57, 58, 59, 60, 61, 62, 63];
   const kStorageKey = 'docweb:' + config.payloadHash;
@@ -39,6 +52,7 @@
     idle: false, keysTaken: 0, runs: 0, ended: false, failed: false, loadFailed: false,
     firstPageMs: null, adapter: null, savedCopy: null, endMessage: null,
     line: 1, colours: null,  // the page's top line and {background, text}, as the viewer last showed them
+    rows: [],  // the text of each row on the screen, as the text layer holds it
   };
 
   let viewer = null;       // the module
@@ -65,6 +79,8 @@
     const typed = queue.splice(0, w.room - keys.length);
     state.keysTaken += typed.length;
     if (typed.some(k => kSaveKeys.includes(k))) mayHaveSaved = true;
+    const last = keys.concat(typed).pop();
+    showPromptKeys(config.version === 130 && last === kKeyWords.F9);
     w.resolve(keys.concat(typed));
   }
 
@@ -158,13 +174,109 @@
     if (state.firstPageMs === null) state.firstPageMs = Math.round(performance.now());
   }
 
+  // The screen's text rows over the canvas. Each character is given the
+  // width of its cells through its letter spacing (the browser's font
+  // draws it narrower or wider), so that selection and find-in-page mark
+  // the place on the screen; characters of one width go in one span.
+  const doubtfulCells = new Set(config.doubtfulCells), doubtfulGlyphs = new Set(config.doubtfulGlyphs);
+  const kGlyphCell = 0x8000, kRightHalf = 0xFFFE, kUnknownCell = 0xFFFF;
+  const measure = document.createElement('canvas').getContext('2d');
+  const widths = new Map();
+
+  function widthEm(ch) {
+    let w = widths.get(ch);
+    if (w === undefined) {
+      measure.font = '100px ' + getComputedStyle(rowsLayer).fontFamily;
+      w = Math.round(measure.measureText(ch).width) / 100;
+      widths.set(ch, w);
+    }
+    return w;
+  }
+
+  // A row's cells as characters: [character, cells, doubtful].
+  function rowCharacters(cells) {
+    const out = [];
+    for (const t of cells) {
+      if (t === kRightHalf) continue;
+      if (t === kUnknownCell) out.push([' ', 1, false]);
+      else if (t & kGlyphCell) out.push([config.glyphs[t & 0x7FFF] || '\uFFFD', 2, doubtfulGlyphs.has(t & 0x7FFF)]);
+      else {
+        const ch = config.cells[t];
+        out.push(!ch || ch === '\t' ? [' ', 1, false] : [ch, 1, doubtfulCells.has(t)]);
+      }
+    }
+    while (out.length && out[out.length - 1][0] === ' ') out.pop();
+    return out;
+  }
+
+  function rowElement(characters) {
+    const row = document.createElement('div');
+    let span = null, kind = '';
+    for (const [ch, cells, doubt] of characters) {
+      const em = widthEm(ch), k = cells + '/' + em + '/' + doubt;
+      if (k !== kind) {
+        span = row.appendChild(document.createElement('span'));
+        span.style.letterSpacing = 'calc(var(--cell) * ' + cells + ' - ' + em + 'em)';
+        if (doubt) span.className = 'doubt';
+        kind = k;
+      }
+      span.textContent += ch;
+    }
+    return row;
+  }
+
+  // Rows whose cells are as before keep their element (a scroll moves
+  // them); only the others are made anew.
+  let rowElements = new Map();  // cells of a row → its elements
+  function showRows(cells, tops) {
+    const height = canvas.height, kept = new Map(), shown = [];
+    state.rows = [];
+    for (let r = 0; r < tops.length; ++r) {
+      const row = cells.subarray(r * 80, r * 80 + 80), key = row.join(',');
+      const old = rowElements.get(key);
+      let element = old && old.pop();
+      if (!element) {
+        element = rowElement(rowCharacters(row));
+        element.style.height = (15 / height * 100) + '%';
+      }
+      element.style.top = (tops[r] / height * 100) + '%';
+      state.rows.push(element.textContent);
+      shown.push(element);
+      if (!kept.has(key)) kept.set(key, []);
+      kept.get(key).push(element);
+    }
+    rowElements = kept;
+    const now = rowsLayer.children;
+    if (now.length !== shown.length || shown.some((e, i) => now[i] !== e)) rowsLayer.replaceChildren(...shown);
+  }
+
   // As large as the stage allows, at the 4:3 of the PC's monitor whatever
   // the mode's pixel count; the browser scales by nearest neighbour (CSS).
+  // With whole pixels each of the mode's pixels covers whole device pixels,
+  // as many across as the width allows and down as near 4:3 as they come.
   function fit() {
-    const stage = canvas.parentElement;
-    const w = Math.min(stage.clientWidth, stage.clientHeight * 4 / 3);
-    canvas.style.width = Math.floor(w) + 'px';
-    canvas.style.height = Math.floor(w * 3 / 4) + 'px';
+    const stage = frame.parentElement;
+    let w = Math.min(stage.clientWidth, stage.clientHeight * 4 / 3), h = w * 3 / 4;
+    if (whole.checked) {
+      const dpr = window.devicePixelRatio || 1;
+      const across = Math.max(1, Math.floor(w * dpr / canvas.width));
+      let down = Math.max(1, Math.round(across * canvas.width * 3 / 4 / canvas.height));
+      while (down > 1 && canvas.height * down / dpr > stage.clientHeight) --down;
+      w = canvas.width * across / dpr;
+      h = canvas.height * down / dpr;
+    }
+    frame.style.width = (whole.checked ? w : Math.floor(w)) + 'px';
+    frame.style.height = (whole.checked ? h : Math.floor(h)) + 'px';
+    const row = h * 15 / canvas.height;
+    rowsLayer.style.setProperty('--cell', (w / 80) + 'px');
+    rowsLayer.style.fontSize = (row * 0.8) + 'px';
+    rowsLayer.style.lineHeight = row + 'px';
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else frame.parentElement.requestFullscreen().catch(() => {});
+    canvas.focus();
   }
 
   // F9 wrote the settings into the viewer's own file: offer that file.
@@ -196,7 +308,7 @@
     state.ended = state.failed = false;
     state.endMessage = null;
     dos.hidden = true;
-    canvas.hidden = false;
+    frame.hidden = false;
     state.adapter = readAddress().adapter || state.adapter || 'vga';
     choice.value = state.adapter;
     state.line = line;
@@ -227,15 +339,18 @@
     const command = config.dosPath.replace(/^.*[\\:]/, '').replace(/\..*$/, '');
     dosText.textContent = 'C:\\>' + command + ' /' + state.adapter.charAt(0).toUpperCase() +
                           '\n' + state.endMessage + '\n\nC:\\>';
-    canvas.hidden = true;
+    frame.hidden = true;
     dos.hidden = false;
     restartButton.focus();
   }
 
   function onKey(event) {
     if (event.ctrlKey || event.altKey || event.metaKey) return;
-    if (event.target instanceof HTMLButtonElement || event.target instanceof HTMLAnchorElement) return;
-    const word = kKeyWords[event.key];
+    // Enter and Space on a button, link or box are its own.
+    const control = event.target instanceof HTMLButtonElement ||
+                    event.target instanceof HTMLAnchorElement || event.target instanceof HTMLInputElement;
+    if (control && (event.key === 'Enter' || event.key === ' ')) return;
+    const word = kKeyWords[event.key === ' ' ? kSpaceKey : event.key];
     // On the adapter list only the arrows are the viewer's (a stray one
     // would switch the adapter and start again); the list opens with Alt+Down.
     if (event.target === choice && !(word === kKeyWords.ArrowUp || word === kKeyWords.ArrowDown)) return;
@@ -247,14 +362,46 @@
     press(word);
   }
 
-  // Swipes on the screen page on, as PgDn and PgUp.
+  // Swipes of one finger on the screen page on, as PgDn and PgUp; a second
+  // finger makes it a pinch, which the browser zooms, and no swipe.
   let touchY = null;
-  function onTouchStart(event) { touchY = event.touches[0].clientY; }
+  function onTouchStart(event) {
+    touchY = event.touches.length === 1 ? event.touches[0].clientY : null;
+  }
   function onTouchEnd(event) {
-    if (touchY === null) return;
+    if (touchY === null || event.touches.length) { touchY = null; return; }
     const dy = event.changedTouches[0].clientY - touchY;
     touchY = null;
     if (Math.abs(dy) > 40) press(dy < 0 ? kKeyWords.PageDown : kKeyWords.PageUp);
+  }
+
+  // The wheel as Up and Down, a line for every 40 pixels it scrolls (a
+  // notch of most mice is 100, three lines).
+  let wheelRest = 0;
+  function onWheel(event) {
+    if (event.ctrlKey) return;  // the browser's zoom
+    event.preventDefault();
+    const unit = event.deltaMode === 1 ? 40 / 3 : event.deltaMode === 2 ? 400 : 1;
+    wheelRest += event.deltaY * unit;
+    for (; wheelRest >= 40; wheelRest -= 40) press(kKeyWords.ArrowDown);
+    for (; wheelRest <= -40; wheelRest += 40) press(kKeyWords.ArrowUp);
+  }
+
+  function makeKeyBar() {
+    for (const [key, label, version] of kScreenKeys) {
+      if (version && version !== config.version) continue;
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.key = key;
+      button.textContent = label;
+      button.hidden = key === 'Y' || key === 'N';
+      button.addEventListener('click', () => press(kKeyWords[key]));
+      keyBar.appendChild(button);
+    }
+  }
+
+  function showPromptKeys(shown) {
+    for (const button of keyBar.querySelectorAll('[data-key=Y], [data-key=N]')) button.hidden = !shown;
   }
 
   function fromBase64(text) {
@@ -321,7 +468,7 @@
     say('Loading…');
     try {
       const [wasm, bytes] = await Promise.all([loadModuleBytes(), loadDocument()]);
-      viewer = await window[config.factory]({ showPicture, nextKeys, wasmBinary: wasm });
+      viewer = await window[config.factory]({ showPicture, showRows, nextKeys, wasmBinary: wasm });
       original = bytes;
       viewer.FS.mkdir(kFolder);
       viewer.FS.writeFile(path, bytes);
@@ -340,7 +487,6 @@
   }
 
   function main() {
-    document.title = config.name;
     window.addEventListener('keydown', onKey);
     window.addEventListener('resize', fit);
     // An address typed anew: its adapter and line (the line kept without one).
@@ -352,11 +498,14 @@
       canvas.focus();
       if (viewer) startRun(state.line);
     });
-    for (const button of document.querySelectorAll('#touch button'))
-      button.addEventListener('click', () => press(kKeyWords[button.dataset.key]));
-    canvas.addEventListener('touchstart', onTouchStart, { passive: true });
-    canvas.addEventListener('touchend', onTouchEnd, { passive: true });
-    canvas.addEventListener('click', () => { if (state.ended) press(0); });
+    makeKeyBar();
+    frame.addEventListener('touchstart', onTouchStart, { passive: true });
+    frame.addEventListener('touchend', onTouchEnd, { passive: true });
+    frame.parentElement.addEventListener('wheel', onWheel, { passive: false });
+    whole.addEventListener('change', () => { fit(); canvas.focus(); });
+    fullButton.addEventListener('click', toggleFullScreen);
+    document.addEventListener('fullscreenchange', fit);
+    frame.addEventListener('click', () => { if (state.ended) press(0); });
     again.addEventListener('click', load);
     restartButton.addEventListener('click', () => { canvas.focus(); startRun(1); });
     canvas.focus();

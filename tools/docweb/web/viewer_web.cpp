@@ -6,7 +6,9 @@
 // page's canvas. The page has no command interpreter to start: F2's EXEC
 // fails as on a PC without one, and the viewer shows its own box. What the
 // viewer writes to the console is kept for the page, which shows it when
-// the viewer ends. Browser side only (emscripten).
+// the viewer ends. With every picture go the screen's text rows, read back
+// cell by cell against the payload's own bitmaps, for the page's text layer.
+// Browser side only (emscripten).
 //
 // The core's key waits block, as they do on DOS. Here the wait is the
 // simulated keyboard's idle hook, which calls an asynchronous import built
@@ -17,7 +19,11 @@
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "display/display.h"
+#include "payload/payload.h"
 
 #include "pcrun/pcrun.h"
 #include "platform/sim/sim.h"
@@ -34,25 +40,12 @@ struct Abandoned {};
 // How a run ended, as the page reads it.
 enum RunResult { kEnded = 0, kAbandoned = 1, kFailed = 2 };
 
-pcrun::Adapter AdapterOf(int index) {
-  switch (index) {
-    case 0: return pcrun::Adapter::kCga;
-    case 1: return pcrun::Adapter::kEga;
-    case 3: return pcrun::Adapter::kHercules;
-    default: return pcrun::Adapter::kVga;
-  }
+// The page lists the adapters in the order of kAdapters (display/adapters.h);
+// any other index is VGA.
+const AdapterEntry& AdapterAt(int index) {
+  return index >= 0 && index < kAdapterCount ? kAdapters[index] : *EntryOf(kVga);
 }
 
-// The switch that chooses the same adapter on DOS.
-const char* SwitchOf(pcrun::Adapter adapter) {
-  switch (adapter) {
-    case pcrun::Adapter::kCga: return " /C";
-    case pcrun::Adapter::kEga: return " /E";
-    case pcrun::Adapter::kHercules: return " /H";
-    case pcrun::Adapter::kVga: break;
-  }
-  return " /V";
-}
 
 pcrun::Adapter running_adapter = pcrun::Adapter::kVga;
 
@@ -87,6 +80,14 @@ EM_JS(void, ShowPicture, (const uint8_t* rgb, int width_px, int height_px), {
   Module.showPicture(HEAPU8.subarray(rgb, rgb + width_px * height_px * 3), width_px, height_px);
 });
 
+// Per text row (its top pixel row in `tops`) 80 cell words: a byte value
+// of the font, kGlyphCell | index for the left cell of a glyph (its right
+// cell kRightHalf), kUnknownCell for a cell that is neither.
+EM_JS(void, ShowRows, (const uint16_t* cells, const int16_t* tops, int rows), {
+  Module.showRows(HEAPU16.slice(cells >> 1, (cells >> 1) + rows * 80),
+                  Array.from(HEAP16.subarray(tops >> 1, (tops >> 1) + rows)));
+});
+
 EM_ASYNC_JS(int, WaitForPageKeys,
             (uint16_t * keys, int room, int top_line, int background, int text), {
   const taken = await Module.nextKeys(room, {topLine : top_line, background, text});
@@ -96,6 +97,99 @@ EM_ASYNC_JS(int, WaitForPageKeys,
 
 namespace {
 
+constexpr uint16_t kGlyphCell = 0x8000;
+constexpr uint16_t kRightHalf = 0xFFFE;
+constexpr uint16_t kUnknownCell = 0xFFFF;
+constexpr int kCellRows = 15;
+constexpr int kTextPlane = 3;  // every colour the viewer draws text in has it
+
+// The payload's bitmaps by their bytes: the font's cells (ASCII first, so
+// a blank cell reads as a space) and the glyphs' 30 bytes (blank ones left
+// to the cells).
+struct Bitmaps {
+  FarPtr font{0xFFFF, 0xFFFF}, glyphs{0xFFFF, 0xFFFF};
+  uint16_t count = 0;
+  std::unordered_map<std::string, uint16_t> cells, pairs;
+} bitmaps;
+
+std::string FarBytes(FarPtr at, uint32_t offset, int n) {
+  std::string out((size_t)n, '\0');
+  uint32_t linear = ((uint32_t)at.seg << 4) + at.off + offset;
+  for (int i = 0; i < n; ++i) out[(size_t)i] = (char)sim::PeekByte(linear + (uint32_t)i);
+  return out;
+}
+
+void LearnBitmaps() {
+  if (bitmaps.font.seg == FontBlock.seg && bitmaps.font.off == FontBlock.off &&
+      bitmaps.glyphs.seg == GlyphTable.seg && bitmaps.glyphs.off == GlyphTable.off &&
+      bitmaps.count == GlyphCount)
+    return;
+  bitmaps = Bitmaps{FontBlock, GlyphTable, GlyphCount, {}, {}};
+  for (int pass = 0; pass < 2; ++pass)
+    for (uint16_t b = 0; b < 256; ++b)
+      if ((b >= 0x20 && b < 0x7F) == (pass == 0))
+        bitmaps.cells.emplace(FarBytes(FontBlock, b * kCellRows, kCellRows), b);
+  const std::string blank(2 * kCellRows, '\0');
+  for (uint16_t i = 0; i < GlyphCount; ++i) {
+    std::string bits = FarBytes(GlyphTable, (uint32_t)i * 2 * kCellRows, 2 * kCellRows);
+    if (bits != blank) bitmaps.pairs.emplace(bits, i);
+  }
+}
+
+bool Planar() { return AdapterKind == kEga || AdapterKind == kVga; }
+
+// The 15 bytes of the cell at pixel row y, column c, in one plane.
+std::string CellBytes(int16_t y, int c, int plane) {
+  std::string out((size_t)kCellRows, '\0');
+  const uint32_t window = (uint32_t)WindowSegment() << 4;
+  for (int k = 0; k < kCellRows; ++k) {
+    uint16_t at = (uint16_t)(RowOffset(AdapterKind, (int16_t)(y + k)) + c);
+    out[(size_t)k] = (char)(Planar() ? sim::PlaneByte(plane, at) : sim::PeekByte(window + at));
+  }
+  return out;
+}
+
+// One text row: a glyph where two cells hold one, else a cell of the font;
+// on EGA and VGA read in the text plane first, then in the others.
+void ReadRow(int16_t y, uint16_t* out) {
+  const int planes = Planar() ? 4 : 1;
+  for (int c = 0; c < 80;) {
+    int cells = 1;
+    out[c] = kUnknownCell;
+    for (int i = 0; i < planes && out[c] == kUnknownCell; ++i) {
+      const int p = Planar() ? (kTextPlane + i) % 4 : 0;
+      const std::string here = CellBytes(y, c, p);
+      if (c + 1 < 80) {
+        const std::string next = CellBytes(y, c + 1, p);
+        std::string pair((size_t)(2 * kCellRows), '\0');
+        for (int k = 0; k < kCellRows; ++k) pair[2 * k] = here[k], pair[2 * k + 1] = next[k];
+        auto glyph = bitmaps.pairs.find(pair);
+        if (glyph != bitmaps.pairs.end()) {
+          out[c] = (uint16_t)(kGlyphCell | glyph->second);
+          out[c + 1] = kRightHalf;
+          cells = 2;
+          break;
+        }
+      }
+      auto cell = bitmaps.cells.find(here);
+      if (cell != bitmaps.cells.end()) out[c] = cell->second;
+    }
+    c += cells;
+  }
+}
+
+// The page's rows and the status line, as the screen shows them now.
+void ShowText() {
+  if (!HasGraphicsMode() || PageRows < 1) return ShowRows(nullptr, nullptr, 0);
+  LearnBitmaps();
+  std::vector<int16_t> tops;
+  for (int16_t r = 0; r < PageRows; ++r) tops.push_back((int16_t)(r * kCellRows));
+  tops.push_back((int16_t)(Screen.bottom - kCellRows));
+  std::vector<uint16_t> cells(tops.size() * 80, kUnknownCell);
+  for (size_t r = 0; r < tops.size(); ++r) ReadRow(tops[r], &cells[r * 80]);
+  ShowRows(cells.data(), tops.data(), (int)tops.size());
+}
+
 // The top line of the page the viewer shows (the first page while a
 // document is shorter than one).
 int TopLine() { return PageEnd - PageRows > 1 ? PageEnd - PageRows : 1; }
@@ -104,6 +198,7 @@ void ShowScreen() {
   console_seen = sim::ConsoleText().size();
   sim::Picture shown = pcrun::ShownColours(sim::RenderScreen(), running_adapter);
   ShowPicture(shown.rgb.data(), shown.width_px, shown.height_px);
+  ShowText();
 }
 
 // The simulated keyboard calls this whenever the core waits with no key
@@ -125,12 +220,14 @@ void WaitForReader() {
 // the viewer has ended (Esc), the page abandoned it, or it failed.
 extern "C" EMSCRIPTEN_KEEPALIVE int RunDocument(const char* file, const char* dos_path,
                                                 int adapter) {
-  running_adapter = AdapterOf(adapter);
+  const AdapterEntry& entry = AdapterAt(adapter);
+  running_adapter = sim::MachineOf(entry);
   std::string path = file;
-  sim::Reset(pcrun::MachineOf(running_adapter));
+  sim::Reset(running_adapter);
   sim::MountDriveC(path.substr(0, path.rfind('/')));
   sim::Program().program_path = dos_path;
-  sim::Program().command_tail = SwitchOf(running_adapter);
+  const char tail[] = {' ', '/', entry.letter, 0};  // the switch that chooses it on DOS
+  sim::Program().command_tail = tail;
   sim::PlanExec(sim::ExecPlan{kFileNotFound});
   console_seen = 0;
   console_after.clear();

@@ -1,0 +1,319 @@
+"""Documents as an archive, through the host tools alone (no DOSBox): the
+text back out with doctext, from makedoc's texts exactly and from a
+document drawn with other fonts approximately; documents behind another
+stub's layout read by doctext, docshot and makedoc --from; one version into
+the other and back; docshot's pages and sheet; and damaged files, cut in
+each section, refused by every tool with the reader's message."""
+
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+import unicodedata
+from pathlib import Path
+
+from fixtures import docformat as fmt
+from fixtures import documents as d
+import harness as h
+from fixtures import stubs
+
+VERSIONS = d.VERSIONS
+
+# The test texts of the round trips: each comes back exactly, but for what
+# makedoc changes (NORMALISED: input, what comes back).
+TEXTS = {
+    "chinese": "中文文档：简体字，标点。\n第二行（括号）《书名》「引号」、顿号！\n",
+    "box": "┌──┬──┐\n│甲│乙│\n├──┼──┤\n└──┴──┘\n╔═╗ ║ ╚═╝\n",
+    "tabs": "\t缩进\tTab\tstops\n\t\ttwo tabs\nend\t\n",
+    "punctuation": "，。！？；：ＡＢ１２　全角 and ,.!?;: half\n«Ça» über ±5° × ÷ → ←\n",
+    "empty lines": "\n\nfirst two empty\n\n",
+}
+NORMALISED = {
+    "CR LF line ends": ("一行\r\n二行\r\n", "一行\n二行\n"),
+    "final Ctrl-Z": ("文字\n\x1a", "文字\n"),
+    "no final line end": ("末行", "末行\n"),
+}
+BIG5_TEXT = "繁體中文：臺灣、香港。\n第二行（測試）\n"
+
+# Round trips byte for byte in the source's encoding, from texts that hold
+# characters a font draws alike: ” ‘ ’ — draw as ＂ ｀ ＇ – in the wide
+# font, – ′ as ‒ ʹ in the narrow one. Name: (text, encoding, makedoc
+# options, what comes back when it differs from the text).
+LUNYU = ("子曰：“學而時習之，不亦說乎？有朋自遠方來，不亦樂乎？”\n"
+         "曾子曰：‘吾日三省吾身——為人謀而不忠乎？’\n")
+LOOK_ALIKES = {
+    "UTF-8, ambiguous wide": (LUNYU, "utf-8", ("--ambiguous", "wide"), None),
+    "UTF-8, ambiguous narrow": (LUNYU, "utf-8", (), None),
+    "GBK, ” and ＂ in one text": ("他说：“好。”\n键入＂ｙ＂或＂ｎ＂——再按‘回车’。\n", "gbk", (), None),
+    "GB18030, four-byte characters": ("㐀字——“引号”\n", "gb18030", (), None),
+    "Big5": (LUNYU, "big5", (), None),
+    "Big5 printf": ("“中”\n", "big5", (), None),
+    "narrow dashes and primes": ("1990–1995, 5′30″, a − b\n", "utf-8", (), None),
+    "missing box, narrow and wide": ("a\u0378b\U0002FFFD\n", "utf-8", ("--missing", "box"),
+                                     "a\ufffdb\ufffd\n"),
+}
+
+# Other fonts for the foreign-font document, and how much of its
+# non-ASCII text doctext must recognise with makedoc's own fonts.
+FOREIGN_CJK = ("/usr/share/fonts/X11/misc/wenquanyi_10pt.pcf", "13")
+FOREIGN_NARROW = ("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "13")
+FOREIGN_FLOOR = 0.6
+SAMPLE = Path(__file__).resolve().parents[3] / "samples" / "sample.txt"
+
+
+def run(*args, ok=True):
+    done = subprocess.run([str(a) for a in args], capture_output=True, timeout=120)
+    if ok and done.returncode != 0:
+        raise AssertionError("%s failed (%d):\n%s" % (" ".join(map(str, args)), done.returncode,
+                                                      done.stderr.decode(errors="replace")))
+    return done
+
+
+class ArchiveTestCase(unittest.TestCase):
+    def setUp(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="e2e-archive-",
+                                            dir=os.environ.get("E2E_TMPDIR") or None))
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def make(self, name, text, version=130, *options, encoding="utf-8"):
+        src = self.folder / (name + ".txt")
+        src.write_bytes(text.encode(encoding))
+        exe = self.folder / (name.upper() + ".EXE")
+        run(d.tool("makedoc"), "--stub", version, *options, src, "-o", exe)
+        return exe
+
+    def doctext(self, exe, *options):
+        return run(d.tool("doctext"), *options, exe)
+
+    def shot(self, exe, *options):
+        png = self.folder / ("%s-%d.png" % (exe.stem, len(list(self.folder.glob("*.png")))))
+        run(d.tool("docshot"), *options, exe, "-o", png)
+        return h.read_png(png)
+
+
+class RoundTripTest(ArchiveTestCase):
+    def test_makedoc_texts_come_back_exactly(self):
+        cases = dict(NORMALISED, **{name: (text, text) for name, text in TEXTS.items()})
+        for version in VERSIONS:
+            for name, (text, back) in cases.items():
+                with self.subTest(version=version, text=name):
+                    done = self.doctext(self.make("t", text, version))
+                    self.assertEqual(done.stdout.decode("utf-8"), back)
+                    self.assertEqual(done.stderr, b"")
+
+    def test_big5_text_comes_back_in_big5(self):
+        exe = self.make("big5", BIG5_TEXT, 130, "--encoding", "BIG5", encoding="big5")
+        self.assertEqual(self.doctext(exe, "--encoding", "BIG5").stdout, BIG5_TEXT.encode("big5"))
+        refused = run(d.tool("doctext"), "--encoding", "ASCII", exe, ok=False)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn(b"ASCII cannot encode", refused.stderr)
+
+    def test_look_alikes_come_back_in_the_source_encoding(self):
+        for version in VERSIONS:
+            for name, (text, encoding, options, back) in LOOK_ALIKES.items():
+                with self.subTest(version=version, text=name):
+                    encoded = "--encoding" if encoding != "utf-8" else None
+                    make = options + ((encoded, encoding.upper()) if encoded else ())
+                    exe = self.make("t", text, version, *make, encoding=encoding)
+                    done = self.doctext(exe, *((encoded, encoding.upper()) if encoded else ()))
+                    self.assertEqual(done.stdout, (back or text).encode(encoding))
+                    boxes = (back or text).count("\ufffd")
+                    self.assertEqual(done.stderr.decode(), "" if not boxes else
+                                     "doctext: %s: %d characters drawn as a box (no font had "
+                                     "them) and written as U+FFFD\n" % (exe, boxes))
+
+    def test_report_names_the_ties_it_decided(self):
+        exe = self.make("t", "“中”\n", 130, "--ambiguous", "wide")
+        report = self.doctext(exe, "--report").stderr.decode()
+        self.assertIn("1 bitmap drawn exactly alike by several characters", report)
+        self.assertIn("glyph 2 at line 1, column 3: U+201D '”'; also U+FF02 '＂'", report)
+        self.assertIn("0 bitmaps matched only approximately", report)
+        self.assertIn("saved settings", report)
+        plain = self.doctext(self.make("t", "ab\n", 110), "--report").stderr.decode()
+        self.assertIn("0 glyphs, 3 bytes of text, 1 line\n", plain)
+        self.assertNotIn("saved settings", plain)  # 1.10 saves none
+
+    def test_output_file(self):
+        out = self.folder / "out.txt"
+        run(d.tool("doctext"), self.make("t", TEXTS["chinese"]), "-o", out)
+        self.assertEqual(out.read_text(encoding="utf-8"), TEXTS["chinese"])
+
+
+class ForeignFontTest(ArchiveTestCase):
+    def test_other_fonts_recognised_above_the_threshold(self):
+        text = SAMPLE.read_text(encoding="utf-8").replace("\r\n", "\n")
+        exe = self.make("foreign", text, 130, "--cjk-font", FOREIGN_CJK[0], "--cjk-size",
+                        FOREIGN_CJK[1], "--narrow-font", FOREIGN_NARROW[0], "--narrow-size",
+                        FOREIGN_NARROW[1], "--missing", "box")
+        done = self.doctext(exe, "--report")
+        got = done.stdout.decode("utf-8")
+        self.assertEqual(len(got), len(text))
+        self.assertEqual([c for c in got if ord(c) < 0x7F], [c for c in text if ord(c) < 0x7F])
+        pairs = [(a, b) for a, b in zip(text, got) if ord(a) > 0x7E]
+        right = sum(a == b for a, b in pairs)
+        wide = [(a, b) for a, b in pairs if unicodedata.east_asian_width(a) in "WF"]
+        print("foreign fonts: %d of %d non-ASCII characters recognised (%d of %d double-width)"
+              % (right, len(pairs), sum(a == b for a, b in wide), len(wide)))
+        self.assertGreaterEqual(right / len(pairs), FOREIGN_FLOOR)
+        report = done.stderr.decode("utf-8")
+        self.assertIn("bitmaps matched only approximately (likeness, best, next):", report)
+        self.assertRegex(report, r"glyph \d+ at line \d+, column \d+: 0\.\d\d ")
+
+    def test_a_high_threshold_gives_replacement_characters(self):
+        exe = self.make("foreign", "中文字体\n", 130, "--cjk-font", FOREIGN_CJK[0], "--cjk-size",
+                        FOREIGN_CJK[1])
+        done = self.doctext(exe, "--threshold", "0.99")
+        self.assertEqual(done.stdout.decode("utf-8"), "\ufffd" * 4 + "\n")
+        self.assertIn(b"4 of 4 characters recognised as nothing", done.stderr)
+
+
+class VersionsAndLayoutsTest(ArchiveTestCase):
+    def other_layout(self, exe: Path, version: int) -> Path:
+        """The payload of ``exe`` behind a stand-in for another stub, with
+        the settings of ``exe``."""
+        data = exe.read_bytes()
+        parts = fmt.split(data)
+        sync_at, colour_at = fmt.setting_offsets(data)
+        settings = (data[sync_at], data[colour_at], data[colour_at + 1])
+        other = self.folder / ("OTHER%d.EXE" % version)
+        other.write_bytes(fmt.other_stub(version, settings) +
+                          fmt.payload(parts.font, parts.glyphs, parts.text))
+        return other
+
+    def test_other_stubs_layout_is_read_by_every_tool(self):
+        text = TEXTS["chinese"] + TEXTS["box"]
+        for version in VERSIONS:
+            with self.subTest(version=version):
+                ours = self.make("ours%d" % version, text, version)
+                other = self.other_layout(ours, version)
+                self.assertEqual(self.doctext(other).stdout.decode("utf-8"), text)
+                same = ("--keys", "End", "--path", "C:\\DOC.EXE")  # the status line names it
+                self.assertEqual(self.shot(other, *same), self.shot(ours, *same))
+                converted = self.folder / "CONV.EXE"
+                run(d.tool("makedoc"), "--stub", version, "--from", other, "-o", converted)
+                self.assertEqual(converted.read_bytes(), ours.read_bytes())
+
+    def test_110_to_130_and_back_is_the_original(self):
+        original = self.make("orig", TEXTS["chinese"] + TEXTS["tabs"], 110)
+        to130, back = self.folder / "TO130.EXE", self.folder / "BACK.EXE"
+        run(d.tool("makedoc"), "--stub", "130", "--from", original, "-o", to130)
+        run(d.tool("makedoc"), "--stub", "110", "--from", to130, "-o", back)
+        self.assertEqual(back.read_bytes(), original.read_bytes())
+        self.assertEqual(self.doctext(to130).stdout, self.doctext(original).stdout)
+        self.assertEqual(fmt.split(to130.read_bytes()).text[-1:], b"\0")
+
+    def test_saved_settings_kept_between_130_documents(self):
+        source = bytearray(self.make("saved", TEXTS["chinese"]).read_bytes())
+        sync_at, colour_at = fmt.setting_offsets(bytes(source))
+        source[sync_at], source[colour_at:colour_at + 2] = 0x2D, b"\x01\x3e"
+        saved = self.folder / "SAVED.EXE"
+        saved.write_bytes(bytes(source))
+        for version, kept in ((130, (0x2D, b"\x01\x3e")), (110, None)):
+            with self.subTest(target=version):
+                out = self.folder / ("T%d.EXE" % version)
+                run(d.tool("makedoc"), "--stub", version, "--from", saved, "-o", out)
+                data = out.read_bytes()
+                stub = stubs.stub(version)
+                s, c = fmt.setting_offsets(data)
+                want = kept or (stub[s], stub[c:c + 2])
+                self.assertEqual((data[s], data[c:c + 2]), want)
+
+    def test_a_line_end_of_the_target_inside_a_line_is_refused(self):
+        parts = fmt.split(self.make("cr", "ab\n").read_bytes())
+        exe = self.folder / "CR.EXE"
+        exe.write_bytes(stubs.document(130, b"a\rb\0", parts.font, parts.glyphs))
+        done = run(d.tool("makedoc"), "--stub", "110", "--from", exe, "-o", self.folder / "X.EXE",
+                   ok=False)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn(b"CR.EXE:1:2: error: the line holds byte 13", done.stderr)
+        self.assertFalse((self.folder / "X.EXE").exists())
+
+
+class PagesTest(ArchiveTestCase):
+    def test_one_picture_per_page_as_pgdn_shows_them(self):
+        docs = {v: self.make("pages%d" % v, d.TEXT, v) for v in VERSIONS}
+        for version, adapter, size in ((130, "vga", (640, 480)), (130, "cga", (640, 400)),
+                                       (110, "ega", (640, 480)), (110, "herc", (640, 480))):
+            with self.subTest(version=version, adapter=adapter):
+                exe = docs[version]
+                out = self.folder / adapter / "P.png"
+                out.parent.mkdir()
+                done = run(d.tool("docshot"), "--adapter", adapter, "--pages", "--sheet",
+                           "--aspect", exe, "-o", out)
+                pages = sorted(out.parent.glob("P-*.png"))
+                last = self.shot(exe, "--adapter", adapter, "--keys", "End")
+                presses = 0
+                while self.shot(exe, "--adapter", adapter, "--keys",
+                                ",".join(["PgDn"] * presses) or "Home") != last:
+                    presses += 1
+                self.assertEqual(len(pages), presses + 1)
+                self.assertEqual([p.name for p in pages],
+                                 ["P-%03d.png" % n for n in range(1, presses + 2)])
+                self.assertEqual(h.read_png(pages[0]).size, size)
+                self.assertTrue(out.exists())
+                self.assertIn(b"%d pages" % len(pages), done.stderr)
+
+    def test_scale_and_aspect_of_one_picture(self):
+        exe = self.make("one", TEXTS["chinese"])
+        cases = (("cga", [], (640, 200)), ("cga", ["--aspect"], (640, 400)),
+                 ("ega", ["--aspect"], (640, 480)), ("herc", ["--aspect"], (640, 480)),
+                 ("vga", ["--aspect", "--scale", "2"], (1280, 960)))
+        for adapter, options, size in cases:
+            with self.subTest(adapter=adapter, options=options):
+                self.assertEqual(self.shot(exe, "--adapter", adapter, *options).size, size)
+
+
+class DamagedFilesTest(ArchiveTestCase):
+    def test_every_tool_tells_where_the_file_ends(self):
+        whole = self.make("whole", TEXTS["chinese"]).read_bytes()
+        at = fmt.payload_offset(whole)
+        glyphs = at + fmt.FONT_BYTES + fmt.COUNT_BYTES
+        count = len(fmt.split(whole).glyphs)
+        cuts = {
+            "stub only": (at, "no payload"),
+            "in the font": (at + 1000, "1000 bytes into the font"),
+            "in the count": (at + fmt.FONT_BYTES + 1, "inside the glyph count"),
+            "in the glyphs": (glyphs + 45, "the glyph count says %d glyphs" % count),
+            "after the glyphs": (glyphs + fmt.GLYPH_BYTES * count, "right after the"),
+        }
+        for name, (size, says) in cuts.items():
+            cut = self.folder / "CUT.EXE"
+            cut.write_bytes(whole[:size])
+            for tool, args in (("doctext", [cut]),
+                               ("makedoc", ["--from", cut, "-o", self.folder / "OUT.EXE"]),
+                               ("docshot", ["--pages", cut, "-o", self.folder / "o.png"])):
+                with self.subTest(cut=name, tool=tool):
+                    done = run(d.tool(tool), *args, ok=False)
+                    self.assertEqual(done.returncode, 1, done.stderr)
+                    self.assertIn(says.encode(), done.stderr)
+                    self.assertFalse((self.folder / "OUT.EXE").exists())
+
+
+class ReadAsTheViewerDoesTest(ArchiveTestCase):
+    """Every tool finds the payload and the text where the viewer does: at
+    the offset the stub records, whatever the size its header states, and
+    behind 30 x N bytes of glyphs taken in 16 bits."""
+
+    def test_every_tool_reads_what_the_viewer_shows(self):
+        whole = self.make("whole", "hello\nsecond line\n").read_bytes()
+        ff01 = bytearray(whole)
+        ff01[2:4] = b"\xff\x01"  # 511 bytes in the last page
+        parts = fmt.split(whole)
+        skipped = parts.stub + parts.font + struct.pack("<H", 2185) + b"ABCDEFGHIJKLMN" + \
+            fmt.text_of(130, [b"hello", b"second line"])
+        for name, damaged in (("header bytes 2-3 FF 01", bytes(ff01)), ("count 2185", skipped)):
+            exe = self.folder / "ODD.EXE"
+            exe.write_bytes(damaged)
+            with self.subTest(case=name, tool="doctext"):
+                self.assertEqual(self.doctext(exe).stdout, b"hello\nsecond line\n")
+            with self.subTest(case=name, tool="makedoc --from"):
+                out = self.folder / "FROM.EXE"
+                run(d.tool("makedoc"), "--from", exe, "-o", out)
+                self.assertEqual(fmt.split(out.read_bytes()).text,
+                                 fmt.text_of(130, [b"hello", b"second line"]))
+            with self.subTest(case=name, tool="docshot"):
+                same_name = ("--path", "C:\\DOC.EXE")  # the status line names the file
+                self.assertEqual(self.shot(exe, *same_name).rows,
+                                 self.shot(self.folder / "WHOLE.EXE", *same_name).rows)

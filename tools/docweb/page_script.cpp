@@ -1,0 +1,97 @@
+// page_script.cpp — writes the page's script from web/page.js with the
+// tables it shares with the viewer filled in: the key words by the browser's
+// key names (viewer/keys.h), and the adapters in the order the module
+// numbers them with their rows a page in each version (display/adapters.h).
+// Run by the build: page_script TEMPLATE OUTPUT. Host side only.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "display/adapters.h"
+#include "viewer/keys.h"
+
+namespace {
+
+std::string Hex(uint16_t word) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04X", word);
+  return text;
+}
+
+// "ArrowUp: 0x4800, ..." wrapped into lines of the page's width.
+std::string KeyWords(const std::string& indent) {
+  std::string out, line;
+  for (const KeyEntry& k : kKeyTable) {
+    if (!k.browser) continue;
+    std::string item = std::string(k.browser) + ": " + Hex(k.word) + ",";
+    if (!line.empty() && indent.size() + line.size() + 1 + item.size() > 92) {
+      out += line + "\n" + indent;
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + item;
+  }
+  return out + line;
+}
+
+std::string AdapterNames() {
+  std::string out;
+  for (const AdapterEntry& a : kAdapters) out += std::string(out.empty() ? "" : ", ") + "'" + a.name + "'";
+  return out;
+}
+
+// The viewer's RowsPerPage: (bottom - 15) div 15.
+int Rows(int16_t bottom) { return (bottom - 15) / 15; }
+
+std::string PageRows() {
+  std::string out;
+  for (const AdapterEntry& a : kAdapters) {
+    int r110 = Rows(a.bottom_110), r130 = Rows(a.bottom_130);
+    out += std::string(out.empty() ? "" : ", ") + a.name + ": " +
+           (r110 == r130 ? std::to_string(r110)
+                         : "config.version === 110 ? " + std::to_string(r110) + " : " +
+                               std::to_string(r130));
+  }
+  return out;
+}
+
+// Replaces the first `token` with `text`; false when there is none.
+bool Fill(std::string* script, const std::string& token, const std::string& text) {
+  size_t at = script->find(token);
+  if (at == std::string::npos) return false;
+  script->replace(at, token.size(), text);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: page_script TEMPLATE OUTPUT\n";
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  std::string script((std::istreambuf_iterator<char>(in)), {});
+  if (!in && !in.eof()) {
+    std::cerr << "page_script: cannot read " << argv[1] << "\n";
+    return 1;
+  }
+  const std::string key_token = "@KEY_WORDS@";
+  size_t line_start = script.rfind('\n', script.find(key_token)) + 1;
+  std::string indent = script.substr(line_start, script.find(key_token) - line_start);
+  if (!Fill(&script, key_token, KeyWords(indent)) ||
+      !Fill(&script, "@ADAPTER_NAMES@", AdapterNames()) ||
+      !Fill(&script, "@PAGE_ROWS@", PageRows())) {
+    std::cerr << "page_script: " << argv[1] << " lacks a table to fill in\n";
+    return 1;
+  }
+  std::ofstream out(argv[2], std::ios::binary);
+  out << script;
+  out.close();
+  if (!out) {
+    std::cerr << "page_script: cannot write " << argv[2] << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,40 @@
+// joined_documents.h — makedoc --from with several documents, or with
+// --split: the documents' fonts and glyphs merged into one coding (a glyph
+// or cell that two documents draw alike is one), their lines joined in
+// order, and the whole written again as one document or as volumes with a
+// menu.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "docfile/docfile.h"
+#include "makedoc/diagnostics.h"
+#include "payload_writer/payload_writer.h"
+
+namespace makedoc {
+
+// The documents in one coding: every line's glyph codes index `glyphs`,
+// its single-width bytes the cells of `font`.
+struct JoinedText {
+  payload::Font font;
+  std::vector<payload::Glyph> glyphs;
+  std::vector<std::string> lines;  // payload coding, without line ends
+  std::vector<size_t> starts;      // the first line of each document
+  std::vector<std::string> files;  // each line's document, for messages
+};
+
+// Joins `docs` (read with their own version's rules; `lines` are their lines
+// as SourceLines gives them). Throws ToolError when the cells the documents
+// use beyond ASCII do not fit one font of `target`.
+JoinedText JoinDocuments(const std::vector<docfile::Document>& docs,
+                         const std::vector<std::vector<std::string>>& lines,
+                         const std::vector<std::string>& names, int target);
+
+// The payload of lines [first, end) of the joined text: its font, the
+// glyphs those lines use (numbered again from 0 in order of appearance) and
+// the lines in `target`'s form.
+std::vector<uint8_t> PayloadOfLines(const JoinedText& joined, const std::vector<std::string>& lines,
+                                    int target);
+
+}  // namespace makedoc

@@ -1,0 +1,84 @@
+// volume_menu.cpp — the table of contents of the volumes and the memory
+// the menu keeps while one of them runs.
+#include "makedoc/volume_menu.h"
+
+#include <algorithm>
+
+#include "docfile/docfile.h"
+#include "makedoc/file_access.h"
+#include "makedoc/makedoc.h"
+
+namespace makedoc {
+namespace {
+
+constexpr uint32_t kParaBytes = 16;
+constexpr uint32_t kPrefixBytes = 256;
+constexpr int kEntryColumns = kScreenColumns - 1;
+
+bool IsBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+
+std::u32string Trimmed(const std::u32string& chars) {
+  size_t a = 0, b = chars.size();
+  while (a < b && IsBlank(chars[a])) ++a;
+  while (b > a && IsBlank(chars[b - 1])) --b;
+  std::u32string t = chars.substr(a, b - a);
+  std::replace(t.begin(), t.end(), U'\t', U' ');
+  return t;
+}
+
+// The first heading of the volume, else its first line that is not blank.
+std::u32string EntryText(const std::vector<DocumentLine>& lines, const Volume& v,
+                         const std::vector<bool>& headings) {
+  for (size_t i = v.first; i < v.end && i < headings.size(); ++i)
+    if (headings[i]) return Trimmed(lines[i].chars);
+  for (size_t i = v.first; i < v.end; ++i) {
+    std::u32string t = Trimmed(lines[i].chars);
+    if (!t.empty()) return t;
+  }
+  return U"";
+}
+
+}  // namespace
+
+uint32_t MenuKeptBytes(const std::vector<uint8_t>& menu_stub) {
+  docfile::Image header = docfile::ReadImage(menu_stub);
+  uint32_t image = header.bytes - header.header_paras * kParaBytes;
+  uint32_t block = kPrefixBytes + (image + kParaBytes - 1) / kParaBytes * kParaBytes +
+                   header.min_alloc_paras * kParaBytes;
+  return block + kMenuEnvironmentBytes;
+}
+
+std::vector<DocumentLine> MenuEntries(const std::vector<DocumentLine>& lines,
+                                      const std::vector<Volume>& volumes,
+                                      const std::vector<bool>& headings, const CharWidths& widths) {
+  std::vector<DocumentLine> entries;
+  size_t digits = std::to_string(volumes.size()).size();
+  for (size_t k = 0; k < volumes.size(); ++k) {
+    std::string number = std::to_string(k + 1);
+    std::string lead = " " + std::string(digits - number.size(), ' ') + number + "  ";
+    std::u32string chars(lead.begin(), lead.end());
+    int column = LineWidth(chars, widths);
+    for (char32_t c : EntryText(lines, volumes[k], headings)) {
+      int next = NextColumn(column, c, widths);
+      if (next > kEntryColumns) break;
+      chars.push_back(c);
+      column = next;
+    }
+    DocumentLine entry;
+    entry.chars = chars;
+    entry.source_line = lines[volumes[k].first].source_line;
+    entries.push_back(entry);
+  }
+  return entries;
+}
+
+std::vector<uint8_t> MenuProgram(const Options& o, Limits* limits) {
+  if (!o.split || o.no_menu) return {};
+  std::vector<uint8_t> menu = ReadStub(FindMenu(o.version), o.version);
+  limits->budget_bytes -= std::min(limits->budget_bytes, MenuKeptBytes(menu));
+  return menu;
+}
+
+std::string FindMenu(int version) { return FindDosProgram("menu" + std::to_string(version) + ".exe"); }
+
+}  // namespace makedoc
