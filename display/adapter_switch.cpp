@@ -5,7 +5,7 @@
 
 namespace {
 
-// The switch letters of kAdapters (display/adapters.h), made at compile
+// The switch letters of kAdapters (platform/adapters.h), made at compile
 // time so that the program holds only the letters and kinds.
 struct AdapterSwitch {
   char letter;  // upper case

@@ -8,7 +8,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "display/adapters.h"
+#include "platform/adapters.h"
 #include "platform/platform.h"
 
 extern int16_t AdapterKind;

@@ -1,5 +1,5 @@
 // adapters.cpp — the adapters a run can be asked for, from the table of
-// display/adapters.h: their names, and the colours each shows. Host side only.
+// platform/adapters.h: their names, and the colours each shows. Host side only.
 #include <filesystem>
 
 #include "pcrun/pcrun.h"

@@ -19,7 +19,7 @@ namespace pcrun {
 using ShotError = cli::Error;
 
 // An adapter to run on: the simulated machine with it, one for each entry of
-// kAdapters (display/adapters.h).
+// kAdapters (platform/adapters.h).
 using Adapter = sim::Machine;
 
 // Its entry of kAdapters; null for the machine without graphics.

@@ -21,6 +21,19 @@ void MemWrite(uint32_t linear, uint8_t v);
 
 inline uint32_t WindowByte(uint16_t seg, uint16_t off) { return ((uint32_t)seg << 4) + off; }
 
+// Where the cells of a run go (the fields of the display's CellRunJob the
+// memory needs): the framebuffer segment, the row's offset at column 0, the
+// steps between glyph rows (14 of a single, 14 of a double), the blank glyph.
+struct CellTarget {
+  uint16_t window;
+  uint16_t base;
+  const uint16_t* steps;
+  FarPtr font;
+};
+// One cell's glyph of `width` bytes a row, or n blank cells, stored from `column`.
+void StoreCell(const CellTarget& target, uint16_t column, FarPtr glyph, uint8_t width);
+void StoreBlankCells(const CellTarget& target, uint16_t column, uint16_t n);
+
 }  // namespace sim
 
 // No program loader on the host: the viewer reads its initialised settings itself.

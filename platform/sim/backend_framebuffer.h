@@ -30,25 +30,25 @@ static inline void FarFillRows(FarPtr d, uint16_t n, uint16_t rows, uint16_t las
 }
 
 // The cell runs, byte by byte through the simulated memory.
-namespace sim {
-void StoreCell(const CellRunJob& job, uint16_t column, FarPtr glyph, uint8_t width);
-void StoreBlankCells(const CellRunJob& job, uint16_t column, uint16_t n);
-}  // namespace sim
+static inline sim::CellTarget CellTargetOf(const CellRunJob& job) {
+  return sim::CellTarget{job.window, job.base, job.steps, job.font};
+}
 
 static inline void FarDrawCellRun(const CellRunJob& job, const CellTables& tables,
                                   const uint8_t*& p, uint16_t& column) {
+  const sim::CellTarget target = CellTargetOf(job);
   while (column < 80) {
     uint8_t b = p[0], c = tables.classes[b];
     if (c & kCellStop) return;
     if ((c & kCellLead) && (tables.classes[p[1]] & kCellTrail)) {
       uint16_t index = (uint16_t)(tables.leads[b] + p[1]);
       if (column == 79 || index >= job.glyph_count) return;
-      sim::StoreCell(job, column, FarPtr{(uint16_t)(job.glyphs.off + index * 30), job.glyphs.seg},
-                     2);
+      sim::StoreCell(target, column,
+                     FarPtr{(uint16_t)(job.glyphs.off + index * 30), job.glyphs.seg}, 2);
       p += 2;
       column = (uint16_t)(column + 2);
     } else {
-      sim::StoreCell(job, column, FarPtr{tables.singles[b], job.font.seg}, 1);
+      sim::StoreCell(target, column, FarPtr{tables.singles[b], job.font.seg}, 1);
       ++p;
       ++column;
     }
@@ -56,5 +56,5 @@ static inline void FarDrawCellRun(const CellRunJob& job, const CellTables& table
 }
 
 static inline void FarDrawBlankCells(const CellRunJob& job, uint16_t column, uint16_t n) {
-  sim::StoreBlankCells(job, column, n);
+  sim::StoreBlankCells(CellTargetOf(job), column, n);
 }

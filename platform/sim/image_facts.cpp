@@ -4,7 +4,7 @@
 // DOS and the stub see it. Host side of the platform boundary.
 #include <cstdio>
 
-#include "payload/format.h"
+#include "platform/exe_header.h"
 #include "pc.h"
 
 namespace sim {

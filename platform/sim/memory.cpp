@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "access_map.h"
-#include "display/framebuffer_ops.h"
 
 namespace sim {
 
@@ -268,7 +267,7 @@ bool CellInBulk(const uint32_t* to, uint8_t width) {
 // cell of a page is the hot path of drawing: where its glyph lies in plain
 // memory and every byte it writes is allowed (each checked), the bytes move
 // without a check of their own.
-void StoreCell(const CellRunJob& job, uint16_t column, FarPtr glyph, uint8_t width) {
+void StoreCell(const CellTarget& job, uint16_t column, FarPtr glyph, uint8_t width) {
   const uint16_t* steps = job.steps + (width == 1 ? 0 : 14);
   const uint16_t n = (uint16_t)(15 * width);
   uint32_t to[30];
@@ -384,7 +383,7 @@ uint32_t UnbackedWrites() { return pc.memory.unbacked_writes; }
 // first cell could be stored in bulk and the run stays in its row, the
 // others lie one column further each (the same steps), so each pixel row of
 // the run is one fill; otherwise cell by cell.
-void StoreBlankCells(const CellRunJob& job, uint16_t column, uint16_t n) {
+void StoreBlankCells(const CellTarget& job, uint16_t column, uint16_t n) {
   if (n == 0) return;
   uint32_t to[15];
   uint16_t o = (uint16_t)(job.base + column);

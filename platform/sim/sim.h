@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "display/adapters.h"
+#include "platform/adapters.h"
 #include "platform/far.h"
 
 // The registers of a simulated software interrupt (INT 10h, 16h, 1Ah).
@@ -34,7 +34,7 @@ namespace sim {
 // ---------------------------------------------------------------------------
 
 // kMda is a monochrome text adapter without the Hercules graphics and signature.
-// The machines: one with each adapter of display/adapters.h, valued by its
+// The machines: one with each adapter of platform/adapters.h, valued by its
 // AdapterKind code, and one with a monochrome display adapter (no graphics).
 enum class Machine : int16_t {
   kCga = ::kCga,

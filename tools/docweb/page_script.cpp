@@ -1,7 +1,7 @@
 // page_script.cpp — writes the page's script from web/page.js with the
 // tables it shares with the viewer filled in: the key words by the browser's
 // key names (viewer/keys.h), and the adapters in the order the module
-// numbers them with their rows a page in each version (display/adapters.h).
+// numbers them with their rows a page in each version (platform/adapters.h).
 // Run by the build: page_script TEMPLATE OUTPUT. Host side only.
 #include <cstdio>
 #include <fstream>
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "display/adapters.h"
+#include "platform/adapters.h"
 #include "viewer/keys.h"
 
 namespace {

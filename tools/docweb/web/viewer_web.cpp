@@ -40,7 +40,7 @@ struct Abandoned {};
 // How a run ended, as the page reads it.
 enum RunResult { kEnded = 0, kAbandoned = 1, kFailed = 2 };
 
-// The page lists the adapters in the order of kAdapters (display/adapters.h);
+// The page lists the adapters in the order of kAdapters (platform/adapters.h);
 // any other index is VGA.
 const AdapterEntry& AdapterAt(int index) {
   return index >= 0 && index < kAdapterCount ? kAdapters[index] : *EntryOf(kVga);

@@ -1,11 +1,12 @@
-// adapters.h — the display adapters the viewer knows: the AdapterKind codes,
-// and one entry as data for each adapter with a graphics mode, with where
-// the two versions differ (Hercules: page 0 and 392 rows in 1.10, page 1
-// and 408 rows in 1.30). The viewer's switches and framebuffer layouts, the
-// simulated PC's machines, docshot's adapter names and the page's adapter
-// list all come from this table; what an adapter does differently is
-// dispatched in code on these facts. The same for both versions (no
-// kVersion here), so that the host side, built once, reads it too.
+// adapters.h — the display adapters of the PC as this system knows them: the
+// AdapterKind codes, and one entry as data for each adapter with a graphics
+// mode, with where the two versions differ (Hercules: page 0 and 392 rows in
+// 1.10, page 1 and 408 rows in 1.30). The display's layouts, the switches of
+// the viewers and the menu, the simulated PC's machines, docshot's adapter
+// names and the page's adapter list all come from this table; what an
+// adapter does differently is dispatched in code on these facts. Platform
+// boundary, below the display; the same for both versions (no kVersion
+// here), so that the simulated PC and the host side, built once, read it too.
 #pragma once
 #include <stdint.h>
 
