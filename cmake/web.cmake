@@ -29,8 +29,8 @@ foreach(ver 110 130)
   set_target_properties(viewer${ver} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_OUTPUT_DIR})
 endforeach()
 
-# page.js comes from the host build, with the viewer's tables filled in
-# (tools/docweb/page_script.cpp).
-foreach(file page.html page.css icon.svg)
+# page.js and page.html come from the host build, with the viewer's tables
+# filled in (tools/docweb/page_script.cpp).
+foreach(file page.css icon.svg)
   configure_file(${WEB_DIR}/${file} ${WEB_OUTPUT_DIR}/${file} COPYONLY)
 endforeach()

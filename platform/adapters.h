@@ -33,7 +33,8 @@ constexpr uint8_t kPortsMode = 0;
 struct AdapterEntry {
   int16_t kind;      // its AdapterKind code
   char letter;       // the viewer's switch: /C, /E, /V, /H (either case)
-  const char* name;  // the host tools' and the page's name
+  const char* name;   // the host tools' and the page's name
+  const char* label;  // as the page's adapter list shows it
   uint8_t mode;      // the BIOS video mode the viewer sets, or kPortsMode
   bool planar;       // four planes behind the window: colour by map mask
   uint8_t bank_shift;
@@ -46,10 +47,10 @@ struct AdapterEntry {
 
 // In the order the host tools and the page list them.
 constexpr AdapterEntry kAdapters[] = {
-    {kCga, 'C', "cga", 0x06, false, 1, 1, 0x55, 1, 0xB800, 0xB800, 199, 199},
-    {kEga, 'E', "ega", 0x10, true, 0, 0, 0xFF, 16, 0xA000, 0xA000, 349, 349},
-    {kVga, 'V', "vga", 0x12, true, 0, 0, 0xFF, 16, 0xA000, 0xA000, 479, 479},
-    {kHercules, 'H', "herc", kPortsMode, false, 2, 3, 0x55, 1, 0xB000, 0xB800, 392, 408},
+    {kCga, 'C', "cga", "CGA", 0x06, false, 1, 1, 0x55, 1, 0xB800, 0xB800, 199, 199},
+    {kEga, 'E', "ega", "EGA", 0x10, true, 0, 0, 0xFF, 16, 0xA000, 0xA000, 349, 349},
+    {kVga, 'V', "vga", "VGA", 0x12, true, 0, 0, 0xFF, 16, 0xA000, 0xA000, 479, 479},
+    {kHercules, 'H', "herc", "Hercules", kPortsMode, false, 2, 3, 0x55, 1, 0xB000, 0xB800, 392, 408},
 };
 constexpr int kAdapterCount = sizeof kAdapters / sizeof kAdapters[0];
 

@@ -56,6 +56,23 @@ std::string PageRows() {
   return out;
 }
 
+// The `<option>` lines of the page's adapter list.
+std::string AdapterOptions(const std::string& indent) {
+  std::string out;
+  for (const AdapterEntry& a : kAdapters)
+    out += std::string(out.empty() ? "" : "\n" + indent) + "<option value=\"" + a.name + "\"" +
+           (a.kind == kVga ? " selected" : "") + ">" + a.label + "</option>";
+  return out;
+}
+
+// The spaces in front of `token` on its line.
+std::string IndentOf(const std::string& text, const std::string& token) {
+  size_t at = text.find(token);
+  if (at == std::string::npos) return "";
+  size_t line_start = text.rfind('\n', at) + 1;
+  return text.substr(line_start, at - line_start);
+}
+
 // Replaces the first `token` with `text`; false when there is none.
 bool Fill(std::string* script, const std::string& token, const std::string& text) {
   size_t at = script->find(token);
@@ -64,33 +81,41 @@ bool Fill(std::string* script, const std::string& token, const std::string& text
   return true;
 }
 
+bool ReadFile(const char* path, std::string* text) {
+  std::ifstream in(path, std::ios::binary);
+  text->assign(std::istreambuf_iterator<char>(in), {});
+  return !in.bad() && (in.good() || in.eof()) && in.is_open();
+}
+
+bool WriteFile(const char* path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  return !out.fail();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: page_script TEMPLATE OUTPUT\n";
+  if (argc != 5) {
+    std::cerr << "usage: page_script JS_TEMPLATE JS_OUT HTML_TEMPLATE HTML_OUT\n";
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  std::string script((std::istreambuf_iterator<char>(in)), {});
-  if (!in && !in.eof()) {
-    std::cerr << "page_script: cannot read " << argv[1] << "\n";
+  std::string script, page;
+  if (!ReadFile(argv[1], &script) || !ReadFile(argv[3], &page)) {
+    std::cerr << "page_script: cannot read " << argv[1] << " or " << argv[3] << "\n";
     return 1;
   }
-  const std::string key_token = "@KEY_WORDS@";
-  size_t line_start = script.rfind('\n', script.find(key_token)) + 1;
-  std::string indent = script.substr(line_start, script.find(key_token) - line_start);
-  if (!Fill(&script, key_token, KeyWords(indent)) ||
+  const std::string keys = "@KEY_WORDS@", options = "@ADAPTER_OPTIONS@";
+  if (!Fill(&script, keys, KeyWords(IndentOf(script, keys))) ||
       !Fill(&script, "@ADAPTER_NAMES@", AdapterNames()) ||
-      !Fill(&script, "@PAGE_ROWS@", PageRows())) {
-    std::cerr << "page_script: " << argv[1] << " lacks a table to fill in\n";
+      !Fill(&script, "@PAGE_ROWS@", PageRows()) ||
+      !Fill(&page, options, AdapterOptions(IndentOf(page, options)))) {
+    std::cerr << "page_script: " << argv[1] << " or " << argv[3] << " lacks a table to fill in\n";
     return 1;
   }
-  std::ofstream out(argv[2], std::ios::binary);
-  out << script;
-  out.close();
-  if (!out) {
-    std::cerr << "page_script: cannot write " << argv[2] << "\n";
+  if (!WriteFile(argv[2], script) || !WriteFile(argv[4], page)) {
+    std::cerr << "page_script: cannot write " << argv[2] << " or " << argv[4] << "\n";
     return 1;
   }
   return 0;
