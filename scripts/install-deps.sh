@@ -13,6 +13,7 @@ packages=(
   xfonts-wqy fonts-unifont fonts-dejavu-core
   dosbox xvfb xdotool python3
   emscripten node-acorn chromium python3-websocket
+  help2man dpkg-dev
 )
 
 # DOSBox-X for the end-to-end tests comes from npm: Debian's node and npm
