@@ -11,11 +11,11 @@
 // --- The MZ header ---------------------------------------------------------
 constexpr uint16_t kMzFixedHeaderBytes = 28;  // up to the relocation table offset
 constexpr uint16_t kMzPageBytes = 512;
-constexpr uint16_t kMzLastPageField = 0x02;    // bytes in the last page, 0: a whole page
-constexpr uint16_t kMzPagesField = 0x04;       // pages, the last one counted
+constexpr uint16_t kMzLastPageField = 0x02;  // bytes in the last page, 0: a whole page
+constexpr uint16_t kMzPagesField = 0x04;     // pages, the last one counted
 constexpr uint16_t kMzRelocationsField = 0x06;
 constexpr uint16_t kMzHeaderParasField = 0x08;
-constexpr uint16_t kMzMinAllocField = 0x0A;    // paragraphs needed beyond the load module
+constexpr uint16_t kMzMinAllocField = 0x0A;  // paragraphs needed beyond the load module
 constexpr uint16_t kMzRelocTableField = 0x18;
 
 // Our link script writes a 32-byte header without relocations whose last

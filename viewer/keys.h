@@ -27,20 +27,34 @@ constexpr uint16_t kKeyLowerN = 0x316E;
 constexpr uint16_t kKeyEnter = 0x1C0D;  // the menu of a work's volumes
 
 struct KeyEntry {
-  const char* name;     // as docshot's --keys and the fuzz corpus name it
+  const char* name;  // as docshot's --keys and the fuzz corpus name it
   uint16_t word;
   const char* browser;  // the browser's name for it (KeyboardEvent.key); null: the page keeps it
 };
 
 // The viewer's keys, the answers of its save prompt, and Enter, which the
 // menu of a work's volumes takes. The fuzzers number the keys in this order.
+// clang-format off
 constexpr KeyEntry kKeyTable[] = {
-    {"F1", kKeyF1, "F1"},           {"F2", kKeyF2, "F2"},         {"F5", kKeyF5, "F5"},
-    {"F6", kKeyF6, "F6"},           {"F7", kKeyF7, "F7"},         {"F8", kKeyF8, "F8"},
-    {"F9", kKeyF9, "F9"},           {"Home", kKeyHome, "Home"},   {"Up", kKeyUp, "ArrowUp"},
-    {"PgUp", kKeyPgUp, "PageUp"},   {"End", kKeyEnd, "End"},      {"Down", kKeyDown, "ArrowDown"},
-    {"PgDn", kKeyPgDn, "PageDown"}, {"Esc", kKeyEsc, "Escape"},   {"Y", kKeyUpperY, "Y"},
-    {"y", kKeyLowerY, "y"},         {"N", kKeyUpperN, "N"},       {"n", kKeyLowerN, "n"},
+    {"F1", kKeyF1, "F1"},
+    {"F2", kKeyF2, "F2"},
+    {"F5", kKeyF5, "F5"},
+    {"F6", kKeyF6, "F6"},
+    {"F7", kKeyF7, "F7"},
+    {"F8", kKeyF8, "F8"},
+    {"F9", kKeyF9, "F9"},
+    {"Home", kKeyHome, "Home"},
+    {"Up", kKeyUp, "ArrowUp"},
+    {"PgUp", kKeyPgUp, "PageUp"},
+    {"End", kKeyEnd, "End"},
+    {"Down", kKeyDown, "ArrowDown"},
+    {"PgDn", kKeyPgDn, "PageDown"},
+    {"Esc", kKeyEsc, "Escape"},
+    {"Y", kKeyUpperY, "Y"},
+    {"y", kKeyLowerY, "y"},
+    {"N", kKeyUpperN, "N"},
+    {"n", kKeyLowerN, "n"},
     {"Enter", kKeyEnter, nullptr},
 };
+// clang-format on
 constexpr int kKeyCount = sizeof kKeyTable / sizeof kKeyTable[0];

@@ -22,8 +22,8 @@ std::string DefaultFont(const char* family, int pixel_size, const char* package)
   std::string path = FindFamilyFile(family, pixel_size);
   if (path.empty()) {
     throw errors::ToolError("", std::string("fontconfig finds no ") + family + " at " +
-                                    std::to_string(pixel_size) + " px (Debian package " +
-                                    package + "); install it or give a font file");
+                                    std::to_string(pixel_size) + " px (Debian package " + package +
+                                    "); install it or give a font file");
   }
   return path;
 }

@@ -32,8 +32,8 @@ bool AdapterNamed(const std::string& name, Adapter* adapter);
 std::string DefaultDosPath(const std::string& host_path);
 
 // What a run needs of a document executable: the payload offset (our
-// header's record, else the size the MZ header states) and the version its stub's help title gives ("Ver 1.10",
-// "Ver 1.30"), 0 when the stub holds neither.
+// header's record, else the size the MZ header states) and the version its stub's help title gives
+// ("Ver 1.10", "Ver 1.30"), 0 when the stub holds neither.
 struct DocumentFacts {
   uint32_t payload_offset = 0;
   int version = 0;

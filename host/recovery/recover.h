@@ -17,7 +17,7 @@ constexpr char32_t kReplacement = 0xFFFD;
 // each glyph code (docweb maps codes to characters with it). A cell the
 // text does not use has `used` false; every glyph counts as used.
 struct Reading {
-  Match match;                  // c 0: nothing reached the threshold
+  Match match;  // c 0: nothing reached the threshold
   bool used = false;
   size_t line = 0, column = 0;  // where the text first uses it, 1-based; 0: never
   // Characters drawn exactly alike, in order of preference; two or more:
@@ -34,7 +34,7 @@ struct BitmapReadings {
 // several characters draw alike.
 struct Doubt {
   bool wide = false;
-  unsigned id = 0;  // the byte value of a cell, the index of a glyph
+  unsigned id = 0;              // the byte value of a cell, the index of a glyph
   size_t line = 0, column = 0;  // where the text first uses it, 1-based
   Match match;
   std::vector<char32_t> twins;  // a tie: the characters drawn alike

@@ -4,8 +4,8 @@
 // DOS and the stub see it. Host side of the platform boundary.
 #include <cstdio>
 
-#include "platform/exe_header.h"
 #include "pc.h"
+#include "platform/exe_header.h"
 
 namespace sim {
 

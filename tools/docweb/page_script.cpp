@@ -37,7 +37,8 @@ std::string KeyWords(const std::string& indent) {
 
 std::string AdapterNames() {
   std::string out;
-  for (const AdapterEntry& a : kAdapters) out += std::string(out.empty() ? "" : ", ") + "'" + a.name + "'";
+  for (const AdapterEntry& a : kAdapters)
+    out += std::string(out.empty() ? "" : ", ") + "'" + a.name + "'";
   return out;
 }
 
