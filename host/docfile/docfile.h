@@ -102,6 +102,13 @@ struct Lines {
 };
 Lines SplitLines(const Document& doc);
 
+// NAME1.EXE, NAME2.EXE, ... beside the menu NAME.EXE (or any name): the
+// base shortened so that with the digits of `count` it keeps to eight
+// characters, as makedoc writes the volumes and the menu runs them.
+std::vector<std::string> VolumeNames(const std::string& menu_path, size_t count);
+// The volumes a menu lists (one line of its text each).
+std::vector<std::string> VolumesOfMenu(const std::string& menu_path, const Document& menu);
+
 // Per-version limits: the lines a viewer indexes.
 int MaxLinesOf(int version);
 

@@ -22,6 +22,7 @@ constexpr const char* kDocwebVersion = "1.0";
 
 struct Options {
   std::string input;   // the document executable
+  std::vector<std::string> more_inputs;  // further volumes of the same work, in order
   std::string output;  // the folder, or the HTML file with single_file
   int viewer = 0;      // 110 or 130; 0: as the document's stub says
   bool single_file = false;
@@ -70,10 +71,15 @@ TextMap MapCharacters(const Document& doc);
 
 // index.html for a folder beside viewerNNN.js/.wasm and the document, or
 // the single file with both embedded.
-std::string FolderPage(const Assets& assets, const Document& doc, const TextMap& text);
+// `module_dir` is where the module lies from the page ("../" for a site of
+// volumes, which share one).
+std::string FolderPage(const Assets& assets, const Document& doc, const TextMap& text,
+                       const std::string& module_dir = "");
 std::string SingleFilePage(const Assets& assets, const Document& doc, const TextMap& text);
 
 std::string ModuleName(int version);  // "viewer130"
+std::string HtmlText(const std::string& text);  // &, <, >, " as references
+std::string UrlPath(const std::string& name);   // "a b" → "a%20b", a relative URL
 std::string Base64(const std::vector<uint8_t>& bytes);
 
 // Runs `program` (the viewer's RunProgram of doc.version) on the document
@@ -85,6 +91,16 @@ void CheckShowsPage(const Options& options, const Document& doc,
 // Writes the folder (created if missing, its parent must exist), the file,
 // or with -o - the single file to standard output.
 void WriteSite(const Options& options, const Document& doc, const std::string& asset_dir);
+
+// The volumes of a site: the documents given, when more than one, or the
+// volumes of a menu given alone; empty for one document.
+std::vector<std::string> SiteVolumes(const Options& options);
+// The site in the folder -o names: DIR/index.html, the volumes' list, and
+// DIR/NAME1/index.html, ... each volume's page, linked to the previous and
+// the next volume and to the list; the module once in DIR. Every volume is
+// checked as one document is first.
+void WriteVolumeSite(const Options& options, const std::vector<std::string>& paths,
+                     const std::string& asset_dir, const std::function<void()>& program);
 
 // The whole tool, for a program built with one version's core (`version`,
 // `program`), or as the front (`version` 0) that runs the sibling program

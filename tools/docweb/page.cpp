@@ -12,10 +12,6 @@
 
 namespace docweb {
 
-namespace {
-
-constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
 std::string HtmlText(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -29,6 +25,28 @@ std::string HtmlText(const std::string& text) {
   }
   return out;
 }
+
+// "a b" → "a%20b": the document's name as a relative URL.
+std::string UrlPath(const std::string& name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : name) {
+    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '_' || c == '.' || c == '~';
+    if (plain) {
+      out += (char)c;
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+namespace {
+
+constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // A JSON string that may stand inside a <script> element: no '<' at all,
 // so no "</script" either.
@@ -50,23 +68,6 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
-// "a b" → "a%20b": the document's name as a relative URL.
-std::string UrlPath(const std::string& name) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : name) {
-    bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                 c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      out += (char)c;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 std::string KeysText(int version) {
   std::string keys =
@@ -205,8 +206,9 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-std::string FolderPage(const Assets& assets, const Document& doc, const TextMap& text) {
-  std::string module = ModuleName(doc.version);
+std::string FolderPage(const Assets& assets, const Document& doc, const TextMap& text,
+                       const std::string& module_dir) {
+  std::string module = module_dir + ModuleName(doc.version);
   std::string config = Config(doc, text, ", \"documentUrl\": " + JsonString(UrlPath(doc.name)) +
                                              ", \"moduleUrl\": " + JsonString(module + ".wasm"));
   return Page(assets, doc, text, config, "<script src=\"" + module + ".js\"></script>", "");

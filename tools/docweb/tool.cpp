@@ -50,6 +50,7 @@ int RunSibling(char** argv, int version) {
 
 std::string Usage() {
   return "usage: docweb [--single-file] [--viewer 110|130] DOC.EXE -o DIR|FILE.html\n"
+         "       docweb NAME1.EXE NAME2.EXE ... -o DIR, or docweb NAME.EXE -o DIR (a menu)\n"
          "Writes the document executable as a web page: DIR gets index.html, the\n"
          "browser build of the document's viewer (viewer110 or viewer130, .js and\n"
          ".wasm) and the document; any static web server can serve the folder.\n"
@@ -58,7 +59,10 @@ std::string Usage() {
          "stub that names none. A document its viewer ends on before it shows a\n"
          "page (no data, damaged, too large for the memory) is refused with what\n"
          "the viewer said. DOC.EXE - reads standard input; -o - writes the single\n"
-         "HTML file to standard output.\n"
+         "HTML file to standard output. Several volumes of one work, or the menu\n"
+         "makedoc --split writes beside them, make a site: DIR/index.html lists\n"
+         "the volumes, DIR/NAME1/ and so on hold their pages, each linked to the\n"
+         "previous and the next volume and to the list.\n"
          "  --help, --version\n";
 }
 
@@ -78,9 +82,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
                if (v.empty()) throw UsageError("-o needs a value");
                o.output = v;
              })
-      .File(&o.input, "document");
+      .Files(&o.more_inputs);
   c.Parse(args);
   if (o.help || o.show_version) return o;
+  if (!o.more_inputs.empty()) {
+    o.input = o.more_inputs.front();
+    o.more_inputs.erase(o.more_inputs.begin());
+  }
   if (o.input.empty()) throw UsageError("no document executable given (- reads standard input)");
   if (o.output.empty())
     throw UsageError(o.single_file ? "no output file given (-o FILE.html)"
@@ -176,6 +184,11 @@ int RunTool(int argc, char** argv, const std::string& asset_dir, int version,
     if (files::IsStream(options.input)) {
       copy = std::make_unique<files::TemporaryCopy>(doc.bytes, doc.name);
       options.input = copy->Path();
+    }
+    std::vector<std::string> volumes = SiteVolumes(options);
+    if (!volumes.empty()) {
+      WriteVolumeSite(options, volumes, asset_dir, program);
+      return 0;
     }
     CheckShowsPage(options, doc, program);
     WriteSite(options, doc, asset_dir);

@@ -118,10 +118,10 @@ std::vector<std::string> SourceFiles(const Options& o, Report* report) {
       files.push_back(path);
       continue;
     }
-    size_t count = docfile::SplitLines(doc).lines.size();
-    for (const std::string& volume : VolumeNames(path, count)) {
+    std::vector<std::string> volumes = docfile::VolumesOfMenu(path, doc);
+    for (const std::string& volume : volumes) {
       if (!std::filesystem::exists(volume))
-        throw ToolError(path, "is the menu of " + std::to_string(count) + " volumes, and " +
+        throw ToolError(path, "is the menu of " + std::to_string(volumes.size()) + " volumes, and " +
                                   volume + " is not there");
       files.push_back(volume);
     }

@@ -203,17 +203,7 @@ std::vector<Volume> PlanVolumes(const std::vector<DocumentLine>& lines, const Li
 }
 
 std::vector<std::string> VolumeNames(const std::string& output, size_t count) {
-  size_t slash = output.rfind('/');
-  std::string folder = slash == std::string::npos ? "" : output.substr(0, slash + 1);
-  std::string name = output.substr(folder.size());
-  size_t dot = name.rfind('.');
-  std::string base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-  std::string ext = base.size() == name.size() ? ".EXE" : name.substr(base.size());
-  size_t digits = std::to_string(count).size();
-  if (base.size() + digits > 8) base.resize(8 - digits);
-  std::vector<std::string> names;
-  for (size_t k = 1; k <= count; ++k) names.push_back(folder + base + std::to_string(k) + ext);
-  return names;
+  return docfile::VolumeNames(output, count);
 }
 
 bool IsDosName(const std::string& path) {
