@@ -7,6 +7,7 @@ cpack's .deb must hold the same tree.
 """
 import gzip
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -65,7 +66,7 @@ class InstalledTree(unittest.TestCase):
                 self.assertIn(version.split("\n")[0], page.split("\n")[1])  # .TH line
                 self.assertRegex(page, rf"\.SH NAME\n{t} \\- \w")
                 helped = run(os.path.join(self.root, "usr/bin", t), "--help").stdout
-                options = {w.rstrip(",") for w in helped.split() if w.startswith("--")}
+                options = set(re.findall(r"(?<![\w-])--[a-z][a-z0-9-]*", helped))
                 for option in options:
                     self.assertIn(option.replace("-", "\\-"), page)
 
