@@ -11,6 +11,8 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-dev binutils pkg-config
   libgtest-dev libfreetype-dev libpng-dev libfontconfig-dev libicu-dev libcli11-dev nettle-dev fontconfig
   xfonts-wqy fonts-unifont fonts-dejavu-core
+  fonts-arphic-uming fonts-wqy-zenhei fonts-noto-cjk  # other designs: doctext recognises them
+  python3-jieba rime-essay  # words: doctext's context for documents drawn with other fonts
   dosbox xvfb xdotool python3
   emscripten node-acorn chromium python3-websocket
 )

@@ -53,6 +53,12 @@ Command& Command::Flag(const std::string& names, bool* target) {
   return *this;
 }
 
+Command& Command::FlagOrValue(const std::string& names, const std::string& bare,
+                              std::string* target) {
+  app_->add_flag(names + "{" + bare + "}", *target);
+  return *this;
+}
+
 Command& Command::Value(const std::string& names, std::string* target) {
   app_->add_option(names, *target);
   return *this;

@@ -61,6 +61,9 @@ class Command {
   // `names`: the spellings, comma-separated ("-o,--output").
   Command& Flag(const std::string& names, bool* target);
   Command& Value(const std::string& names, std::string* target);
+  // A flag that may take a value: "--report" sets `bare`, "--report=json"
+  // sets "json" (the value only after "=").
+  Command& FlagOrValue(const std::string& names, const std::string& bare, std::string* target);
   Command& Value(const std::string& names, std::function<void(const std::string&)> take);
   template <typename T>
   Command& Number(const std::string& names, T* target, long low, long high,

@@ -110,4 +110,27 @@ std::vector<FontFile> FontsWithChar(char32_t c, int pixel_size) {
   return out;
 }
 
+std::vector<ChineseFont> ChineseFonts() {
+  std::unique_ptr<FcPattern, PatternFree> pattern(FcPatternCreate());
+  FcLangSet* langs = FcLangSetCreate();
+  FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("zh"));
+  FcPatternAddLangSet(pattern.get(), FC_LANG, langs);
+  FcLangSetDestroy(langs);
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+  std::vector<ChineseFont> out;
+  for (const Listed& f : List(pattern.get())) {
+    ChineseFont font{f.path, f.family, f.scalable ? 0 : f.pixel_size};
+    bool seen = !out.empty() && out.back().path == font.path &&
+                out.back().pixel_size == font.pixel_size;
+    if (!seen) out.push_back(font);
+  }
+  return out;
+}
+
+bool AddFontFolder(const std::string& folder) {
+  return StartFontconfig() &&
+         FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(folder.c_str())) == FcTrue;
+}
+
 }  // namespace glyphs

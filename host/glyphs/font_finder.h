@@ -26,4 +26,20 @@ std::string FindFamilyFile(const std::string& family, int pixel_size);
 // pixel_size or one more, then scalable fonts at pixel_size.
 std::vector<FontFile> FontsWithChar(char32_t c, int pixel_size);
 
+// An installed font for Chinese text: its file, its family and, for a
+// bitmap strike, its pixel size (0: scalable).
+struct ChineseFont {
+  std::string path;
+  std::string family;
+  int pixel_size = 0;
+};
+
+// Every font fontconfig knows that covers Chinese (lang zh), one entry per
+// file and strike, in file order; bold and italic faces left out.
+std::vector<ChineseFont> ChineseFonts();
+
+// Makes the fonts in `folder` (and below it) known to this process's
+// fontconfig; false when it cannot be read.
+bool AddFontFolder(const std::string& folder);
+
 }  // namespace glyphs

@@ -20,6 +20,7 @@ constexpr int kGrid = 16;
 constexpr int kSuper = 4;             // samples per grid cell and axis
 constexpr double kPlacePenalty = 0.15;  // per cell of difference in the boxes' edges
 constexpr double kCommonBonus = 0.05;
+constexpr double kSureMargin = 0.16;    // a runner-up this far behind or more leaves no doubt
 constexpr float kSoftening = 0.25f;     // weight of the eight neighbours
 
 uint16_t Row(const Bits& b, int r) { return (uint16_t)(b.w[r / 4] >> (16 * (r % 4))); }
@@ -28,15 +29,9 @@ bool Pixel(const Bits& b, int x, int y) { return (Row(b, y) >> (15 - x)) & 1; }
 
 }  // namespace
 
-struct Matcher::Shape {
-  bool blank = true;
-  std::array<float, kGrid * kGrid> grey{};  // mean 0, length 1
-  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;     // the ink's box, in pixels
-};
+static_assert(sizeof(Shape::grey) == kGrid * kGrid * sizeof(float), "a 16 x 16 grid");
 
 namespace {
-
-using Shape = Matcher::Shape;
 
 void Soften(std::array<float, kGrid * kGrid>* g) {
   std::array<float, kGrid * kGrid> out{};
@@ -63,6 +58,8 @@ void Normalise(std::array<float, kGrid * kGrid>* g) {
   for (float& v : *g) v = norm > 0 ? v / norm : 0;
 }
 
+}  // namespace
+
 Shape ShapeOf(const Bits& b) {
   Shape s;
   int x0 = 16, y0 = kRows, x1 = -1, y1 = -1;
@@ -87,7 +84,6 @@ Shape ShapeOf(const Bits& b) {
   return s;
 }
 
-// 1 for the same shape at the same place, falling towards 0.
 double Likeness(const Shape& a, const Shape& b, int width_px) {
   if (a.blank || b.blank) return a.blank && b.blank ? 1 : 0;
   float dot = 0;
@@ -97,7 +93,9 @@ double Likeness(const Shape& a, const Shape& b, int width_px) {
   return std::max(0.0, (double)dot - kPlacePenalty * place / 2);
 }
 
-}  // namespace
+double ConfidenceOf(double likeness, double margin) {
+  return std::min(likeness, 0.999) * std::min(1.0, std::max(0.0, margin) / kSureMargin);
+}
 
 Bits BitsOf(const uint8_t* rows, int row_bytes) {
   Bits b;
@@ -135,12 +133,13 @@ Match Matcher::Best(const Bits& bits, double threshold) const {
   auto found = exact_.find(bits);
   if (found != exact_.end()) {
     m.c = refs_[found->second.front()].c;
-    m.confidence = 1;
+    m.likeness = m.confidence = 1;
     m.exact = true;
     return m;
   }
-  if (shapes_.empty())
+  std::call_once(shapes_made_, [this] {
     for (const Reference& r : refs_) shapes_.push_back(ShapeOf(r.bits));
+  });
   Shape shape = ShapeOf(bits);
   // The two best, a common character ahead when nearly as like.
   double best = -1, second = -1, best_raw = 0, second_raw = 0;
@@ -156,10 +155,11 @@ Match Matcher::Best(const Bits& bits, double threshold) const {
     }
   }
   if (best < 0) return m;
-  m.confidence = std::min(best_raw, 0.999);  // only a match of the very bitmap is 1
-  if (m.confidence >= threshold) m.c = refs_[best_i].c;
+  m.likeness = std::min(best_raw, 0.999);  // only a match of the very bitmap is 1
+  if (m.likeness >= threshold) m.c = refs_[best_i].c;
   m.runner_up = m.c ? (second >= 0 ? refs_[second_i].c : 0) : refs_[best_i].c;
-  m.runner_confidence = m.c ? (second >= 0 ? second_raw : 0) : m.confidence;
+  m.runner_likeness = m.c ? (second >= 0 ? second_raw : 0) : m.likeness;
+  m.confidence = m.c ? ConfidenceOf(m.likeness, second >= 0 ? best - second : 1) : 0;
   return m;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -28,13 +29,35 @@ struct Reference {
   bool common;  // a character texts often hold: preferred when nearly as like
 };
 
+// What a bitmap is read as. The likeness says how alike the bitmaps are;
+// the confidence how sure the reading is: 1 for the very bitmap, else the
+// likeness less for a runner-up close behind (a near tie is a guess,
+// however alike both are).
 struct Match {
-  char32_t c = 0;         // 0: nothing reaches the threshold
-  double confidence = 0;  // 1 for an exact match
+  char32_t c = 0;          // 0: nothing reaches the threshold
+  double likeness = 0;     // 0 to 1; 1 for an exact match
+  double confidence = 0;   // 0 to 1; 1 for an exact match
   char32_t runner_up = 0;  // the next best character (the best one when c is 0)
-  double runner_confidence = 0;
+  double runner_likeness = 0;
   bool exact = false;
 };
+
+// The confidence of a reading of `likeness` that is `margin` ahead of the
+// runner-up (likeness and commonness weighed).
+double ConfidenceOf(double likeness, double margin);
+
+// A bitmap brought to the common size, for the distance: the ink's box
+// scaled into a 16 x 16 grid of grey levels, softened, of mean 0 and
+// length 1.
+struct Shape {
+  bool blank = true;
+  std::array<float, 256> grey{};
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the ink's box, in pixels
+};
+Shape ShapeOf(const Bits& b);
+// 1 for the same shape at the same place, falling towards 0. `width_px`:
+// the cell's, 8 or 16.
+double Likeness(const Shape& a, const Shape& b, int width_px);
 
 class Matcher {
  public:
@@ -47,8 +70,6 @@ class Matcher {
   // Every character drawn exactly as `bits`, in order of preference.
   std::vector<char32_t> Twins(const Bits& bits) const;
 
-  struct Shape;  // a bitmap brought to the common size, for the distance
-
  private:
   struct Hash {
     size_t operator()(const Bits& b) const;
@@ -56,7 +77,9 @@ class Matcher {
   std::vector<Reference> refs_;
   int width_px_;
   std::unordered_map<Bits, std::vector<size_t>, Hash> exact_;
-  mutable std::vector<Shape> shapes_;  // made at the first bitmap without an exact match
+  // Made at the first bitmap without an exact match, once for all threads.
+  mutable std::vector<Shape> shapes_;
+  mutable std::once_flag shapes_made_;
 };
 
 }  // namespace recovery

@@ -23,6 +23,15 @@ PUNCTUATION = "/usr/share/rime-data/punctuation.yaml"
 FLOOR = 1e-6
 
 
+def is_text_cjk(c):
+    """CJK characters of running text: not the radicals, compatibility
+    ideographs and presentation forms, which look like ideographs and
+    punctuation but texts hold them only by mistake."""
+    o = ord(c)
+    return o >= 0x3000 and not (0xF900 <= o <= 0xFAFF or 0xFE10 <= o <= 0xFE6F or
+                                0x2F800 <= o <= 0x2FA1F)
+
+
 def shares(path, split):
     counts, total = {}, 0
     with open(path, encoding="utf-8") as f:
@@ -32,7 +41,7 @@ def shares(path, split):
                 continue
             n = int(fields[1])
             for c in fields[0]:
-                if ord(c) >= 0x2E80:  # CJK: radicals, ideographs, their punctuation
+                if is_text_cjk(c):
                     counts[c] = counts.get(c, 0) + n
                     total += n
     return {c: n / total for c, n in counts.items()}

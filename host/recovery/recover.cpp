@@ -1,10 +1,17 @@
 // recover.cpp — the text's bytes read as the viewer reads them (TAB, cells,
 // glyph codes by the version's pairing rule); each distinct cell and glyph
 // recognised once, those drawn alike as one group, and kept for every use.
-#include <algorithm>
-#include <map>
-
 #include "recovery/recover.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "recovery/char_frequency.h"
+#include "recovery/parallel.h"
+#include "recovery/word_pairs.h"
 
 namespace recovery {
 namespace {
@@ -71,8 +78,11 @@ void DecideTies(const std::vector<Bits>& bits, std::vector<Reading>* readings) {
   }
 }
 
-void Recognise(const Matcher& m, double threshold, const std::vector<Bits>& bits,
-               std::vector<Reading>* readings) {
+void Recognise(const std::function<const Matcher&()>& matcher, double threshold,
+               const std::vector<Bits>& bits, std::vector<Reading>* readings) {
+  if (std::none_of(readings->begin(), readings->end(), [](const Reading& r) { return r.used; }))
+    return;
+  const Matcher& m = matcher();
   for (size_t i = 0; i < readings->size(); ++i) {
     Reading& r = (*readings)[i];
     if (!r.used) continue;
@@ -82,24 +92,147 @@ void Recognise(const Matcher& m, double threshold, const std::vector<Bits>& bits
   DecideTies(bits, readings);
 }
 
+// How much a character's share of text adds to its likeness: enough to
+// choose the common one of two near matches, too little to outweigh a
+// clearly better shape.
+constexpr double kPriorWeight = 0.04;
+constexpr size_t kCandidates = 12;
+
+double Prior(char32_t c) {
+  static const double most = std::log1p(12000.0);
+  int rank = FrequencyRank(c);
+  return rank < 0 ? 0 : kPriorWeight * std::max(0.0, 1 - std::log1p(rank) / most);
+}
+
+// How much the words a character makes with its neighbours add: a glyph
+// whose neighbours make a common word with it beats a slightly more alike
+// one that makes none.
+constexpr double kContextWeight = 0.25;
+constexpr int kContextRounds = 3;
+
+// Glyph codes side by side in the text, and how often: the context.
+using Neighbours = std::map<std::pair<size_t, size_t>, size_t>;
+
+struct Choice {
+  double score, likeness;
+  char32_t c;
+};
+
+// For each glyph, how well each of its choices goes with what its
+// neighbours are read as now, 0 to 1 on average over its places.
+std::vector<std::vector<double>> ContextOf(const std::vector<std::vector<Choice>>& choices,
+                                           const std::vector<char32_t>& now,
+                                           const Neighbours& neighbours, const WordPairs& words) {
+  std::vector<std::vector<double>> context(choices.size());
+  std::vector<size_t> places(choices.size(), 0);
+  for (size_t g = 0; g < choices.size(); ++g) context[g].assign(choices[g].size(), 0);
+  for (const auto& [pair, n] : neighbours) {
+    auto [left, right] = pair;
+    places[left] += n, places[right] += n;
+    for (size_t k = 0; k < choices[right].size(); ++k)
+      context[right][k] += (double)n * words.Weight(now[left], choices[right][k].c);
+    for (size_t k = 0; k < choices[left].size(); ++k)
+      context[left][k] += (double)n * words.Weight(choices[left][k].c, now[right]);
+  }
+  for (size_t g = 0; g < choices.size(); ++g)
+    for (double& v : context[g]) v = places[g] ? v / (double)places[g] : 0;
+  return context;
+}
+
+// Glyphs that matched no reference exactly, drawn with another font: each
+// gets the characters most like it among all installed fonts' drawings,
+// weighed by how common they are and by the words they make with their
+// neighbours (a few rounds, each on the last round's reading). A converter
+// gives each character one glyph, so a character goes to one glyph only:
+// the best pairs first, then the rest among what is left; glyphs matched
+// exactly keep theirs.
+void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vector<Bits>& bits,
+                     const Neighbours& neighbours, std::vector<Reading>* readings) {
+  size_t n = readings->size();
+  std::vector<std::vector<Choice>> choices(n);
+  ParallelFor(n, [&](size_t i) {
+    const Reading& r = (*readings)[i];
+    if (!r.used || r.match.exact) return;
+    for (const Candidate& k : near.Nearest(bits[i], kCandidates))
+      choices[i].push_back(Choice{k.likeness + Prior(k.c), k.likeness, k.c});
+  });
+  std::vector<char32_t> now(n, 0);
+  for (size_t i = 0; i < n; ++i)
+    now[i] = (*readings)[i].match.exact ? (*readings)[i].match.c
+             : choices[i].empty()       ? 0
+                                        : choices[i][0].c;
+  const WordPairs& words = WordPairs::Installed();
+  std::vector<std::vector<double>> base(n);
+  for (size_t i = 0; i < n; ++i)
+    for (const Choice& k : choices[i]) base[i].push_back(k.score);
+  for (int round = 0; round < kContextRounds && !words.Empty(); ++round) {
+    std::vector<std::vector<double>> context = ContextOf(choices, now, neighbours, words);
+    for (size_t i = 0; i < n; ++i) {
+      for (size_t k = 0; k < choices[i].size(); ++k)
+        choices[i][k].score = base[i][k] + kContextWeight * context[i][k];
+      auto best = std::max_element(choices[i].begin(), choices[i].end(),
+                                   [](const Choice& a, const Choice& b) { return a.score < b.score; });
+      if (best != choices[i].end()) now[i] = best->c;
+    }
+  }
+  struct Pair {
+    double score;
+    size_t glyph;
+    const Choice* choice;
+  };
+  std::vector<Pair> pairs;
+  std::set<char32_t> taken;
+  for (size_t i = 0; i < n; ++i) {
+    if ((*readings)[i].match.exact) taken.insert((*readings)[i].match.c);
+    for (const Choice& k : choices[i]) pairs.push_back(Pair{k.score, i, &k});
+  }
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const Pair& a, const Pair& b) { return a.score > b.score; });
+  std::set<size_t> done;
+  for (const Pair& p : pairs) {
+    if (done.count(p.glyph) || taken.count(p.choice->c)) continue;
+    done.insert(p.glyph);
+    taken.insert(p.choice->c);
+    Match& m = (*readings)[p.glyph].match;
+    m = Match{};
+    double runner = 0;
+    for (const Choice& q : choices[p.glyph])
+      if (q.c != p.choice->c && q.score > runner)
+        runner = q.score, m.runner_up = q.c, m.runner_likeness = q.likeness;
+    m.likeness = std::min(p.choice->likeness, 0.999);
+    m.c = p.choice->likeness >= threshold ? p.choice->c : 0;
+    m.confidence = m.c ? ConfidenceOf(p.choice->likeness, p.score - runner) : 0;
+  }
+}
+
 }  // namespace
 
 BitmapReadings ReadBitmaps(const docfile::Document& doc, const Recogniser& recogniser) {
   BitmapReadings out;
   out.cells.resize(256);
   out.glyphs.resize(doc.glyphs_read);
+  Neighbours neighbours;
+  size_t last_line = 0, last_column = 0, last_glyph = 0;
   WalkText(doc, docfile::SplitLines(doc), [&](Unit u, unsigned id, size_t line, size_t column) {
     if (u == Unit::kCell) Note(&out.cells[id], line, column);
-    if (u == Unit::kGlyph && id < out.glyphs.size()) Note(&out.glyphs[id], line, column);
+    if (u != Unit::kGlyph || id >= out.glyphs.size()) return;
+    Note(&out.glyphs[id], line, column);
+    if (last_line == line && last_column + 1 == column) ++neighbours[{last_glyph, id}];
+    last_line = line, last_column = column, last_glyph = id;
   });
   for (Reading& g : out.glyphs) g.used = true;  // unused ones too, for the code table
   std::vector<Bits> cell_bits(256), glyph_bits(out.glyphs.size());
   for (unsigned b = 0; b < 256; ++b) cell_bits[b] = BitsOf(doc.CellBitmap((uint8_t)b).data(), 1);
   for (unsigned i = 0; i < glyph_bits.size(); ++i)
     glyph_bits[i] = BitsOf(doc.GlyphBitmap(i).data(), 2);
-  Recognise(*recogniser.narrow, recogniser.threshold, cell_bits, &out.cells);
-  if (!out.glyphs.empty())
-    Recognise(*recogniser.wide, recogniser.threshold, glyph_bits, &out.glyphs);
+  FontReferences* fonts = recogniser.fonts;
+  Recognise([fonts]() -> const Matcher& { return fonts->Narrow(); }, recogniser.threshold,
+            cell_bits, &out.cells);
+  Recognise([fonts]() -> const Matcher& { return fonts->Wide(); }, recogniser.threshold,
+            glyph_bits, &out.glyphs);
+  if (std::any_of(out.glyphs.begin(), out.glyphs.end(),
+                  [](const Reading& r) { return !r.match.exact; }))
+    MatchOtherFonts(fonts->WideNear(), recogniser.threshold, glyph_bits, neighbours, &out.glyphs);
   return out;
 }
 
@@ -109,7 +242,7 @@ Recovered RecoverText(const docfile::Document& doc, const Recogniser& recogniser
   auto count = [&out](char32_t c, const Reading* r) {
     ++out.characters;
     if (c == kReplacement) ++(r && r->match.exact ? out.boxes : out.replaced);
-    else if (r && !r->match.exact) ++out.approximate;
+    else if (r && !r->match.exact) ++out.approximate, out.marked += Marked(r->match);
     return c;
   };
   docfile::Lines lines = docfile::SplitLines(doc);

@@ -8,10 +8,14 @@
 
 #include "docfile/docfile.h"
 #include "recovery/bitmap_match.h"
+#include "recovery/font_references.h"
 
 namespace recovery {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// A character read with less confidence is marked as a guess.
+constexpr double kMarkBelow = 0.5;
+inline bool Marked(const Match& m) { return !m.exact && m.c && m.confidence < kMarkBelow; }
 
 // What one cell or glyph of a document reads as: the library's answer for
 // each glyph code (docweb maps codes to characters with it). A cell the
@@ -47,13 +51,13 @@ struct Recovered {
   size_t replaced = 0;      // U+FFFD: no bitmap above the threshold, or no glyph
   size_t approximate = 0;   // characters from a bitmap matched only approximately
   size_t boxes = 0;         // U+FFFD from the box makedoc draws for a character no font has
+  size_t marked = 0;        // characters read with a confidence below kMarkBelow
   std::vector<Doubt> doubts;
   std::vector<Doubt> ties;  // bitmaps several characters draw exactly alike
 };
 
 struct Recogniser {
-  const Matcher* narrow;
-  const Matcher* wide;
+  FontReferences* fonts;  // a font is opened only when the document needs it
   double threshold;
 };
 

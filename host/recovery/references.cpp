@@ -125,6 +125,33 @@ void AddMissingBox(int row_bytes, std::vector<Reference>* refs) {
 
 }  // namespace
 
+std::vector<char32_t> CandidateChars() {
+  std::vector<char32_t> chars;
+  for (char32_t c = 0xA1; c < 0x10000; ++c) {
+    // Ideographs only from the list; symbols and punctuation of the national
+    // sets, but not the radicals and forms that look like ideographs or
+    // punctuation and that texts hold only by mistake.
+    bool ideograph = (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
+    bool look_alike = (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0xFE10 && c <= 0xFE6F);
+    if (FrequencyRank(c) >= 0 ||
+        (!ideograph && !look_alike && unicode::IsDoubleWidth(c) && Common(c, true)))
+      chars.push_back(c);
+  }
+  return chars;
+}
+
+std::vector<Reference> DrawChars(const glyphs::CellFont& font,
+                                 const std::vector<char32_t>& chars) {
+  std::vector<Reference> refs;
+  std::vector<uint8_t> rows;
+  for (char32_t c : chars) {
+    if (font.Render(c, &rows) != glyphs::RenderStatus::kOk) continue;
+    glyphs::JoinCellEdges(c, 16, &rows);
+    refs.push_back(Reference{c, BitsOf(rows.data(), 2), true});
+  }
+  return refs;
+}
+
 std::vector<Reference> NarrowReferences(const glyphs::CellFont& font) {
   std::vector<Reference> refs = Draw(font, false);
   AddMissingBox(1, &refs);

@@ -19,4 +19,11 @@ std::vector<Reference> NarrowReferences(const glyphs::CellFont& font);
 // Ambiguous ones that --ambiguous wide puts there), as makedoc draws them.
 std::vector<Reference> WideReferences(const glyphs::CellFont& font);
 
+// The characters worth looking for in a document drawn with another font:
+// those of the frequency list, and the double-width symbols and
+// punctuation of GB2312 and Big5; in code point order.
+std::vector<char32_t> CandidateChars();
+// Those of `chars` that `font` has, drawn into glyphs as makedoc draws.
+std::vector<Reference> DrawChars(const glyphs::CellFont& font, const std::vector<char32_t>& chars);
+
 }  // namespace recovery

@@ -5,40 +5,55 @@
 #include "doctext/doctext.h"
 
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <sstream>
 
 #include "cli/cli.h"
+#include "doctext/in_order.h"
 #include "errors/tool_error.h"
 #include "files/files.h"
 #include "glyphs/font_choice.h"
-#include "recovery/references.h"
+#include "glyphs/font_finder.h"
+#include "recovery/parallel.h"
+#include "recovery/reference_cache.h"
 #include "unicode/utf8.h"
 
 namespace doctext {
 namespace {
 
+using cli::kExitFailed;
 using cli::kExitOk;
 using cli::UsageError;
 
 std::string UsageText() {
-  return "usage: doctext [options] DOC.EXE [-o OUT.TXT]\n"
+  return "usage: doctext [options] DOC.EXE... [-o OUT.TXT | -o FOLDER/]\n"
          "Writes the text of a document executable (standard output without -o,\n"
-         "or with -o -). DOC.EXE - reads standard input.\n"
+         "or with -o -). DOC.EXE - reads standard input. Several documents give\n"
+         "their texts joined in order, or with -o FOLDER/ one text each (DOC.TXT).\n"
          "Each cell and glyph is recognised among the bitmaps makedoc's fonts draw:\n"
          "exactly for documents makedoc made, else the nearest bitmap whose likeness\n"
          "reaches the threshold; U+FFFD where none does.\n"
          "\n"
-         "  -o, --output FILE     the text file to write\n"
+         "  -o, --output FILE     the text file to write, or FOLDER/ for one per document\n"
+         "  --crlf                CR LF line ends (default LF)\n"
          "  --encoding NAME       output encoding, any iconv knows (default UTF-8)\n"
          "  --threshold X         least likeness of a nearest match, 0 to 1 (default 0.6)\n"
-         "  --report              the document's facts and every bitmap matched only\n"
-         "                        approximately, with its likeness, on standard error\n"
+         "  --report[=json]       the document's facts, the bitmaps several characters\n"
+         "                        draw alike, and every bitmap matched only approximately\n"
+         "                        with its likeness, confidence and runner-up, on standard\n"
+         "                        error; those below confidence 0.50 marked\n"
          "  --cjk-font FILE, --cjk-size PX, --narrow-font FILE, --narrow-size PX\n"
          "                        the fonts to recognise (default: makedoc's)\n"
+         "  --fonts FOLDER        more fonts for documents drawn with other fonts\n"
+         "  --without-font NAME[,NAME...]\n"
+         "                        leave out fonts whose family or file name holds a NAME\n"
          "  --help, --version\n";
 }
 
@@ -64,13 +79,25 @@ Options ParseOptions(const std::vector<std::string>& args) {
       .Value("--narrow-font", &o.narrow_font)
       .Number("--cjk-size", &o.cjk_size, 1, 256, "a pixel size")
       .Number("--narrow-size", &o.narrow_size, 1, 256, "a pixel size")
-      .Flag("--report", &o.report)
+      .FlagOrValue("--report", "text", &o.report)
+      .Flag("--crlf", &o.crlf)
+      .Value("--fonts", [&](const std::string& v) { o.font_folders.push_back(v); })
+      .Value("--without-font",
+             [&](const std::string& v) {
+               std::stringstream names(v);
+               for (std::string name; std::getline(names, name, ',');)
+                 if (!name.empty()) o.without_fonts.push_back(name);
+             })
       .Flag("-h,--help", &o.show_help)
       .Flag("--version", &o.show_version)
-      .File(&o.input, "document");
+      .Files(&o.inputs);
   c.Parse(args);
-  if (!o.show_help && !o.show_version && o.input.empty())
+  if (!o.show_help && !o.show_version && o.inputs.empty())
     throw UsageError("no document executable given (- reads standard input)");
+  if (!o.report.empty() && o.report != "text" && o.report != "json")
+    throw UsageError("--report takes 'text' or 'json', not '" + o.report + "'");
+  if (std::count(o.inputs.begin(), o.inputs.end(), std::string(files::kStandardStream)) > 1)
+    throw UsageError("standard input (-) given more than once");
   return o;
 }
 
@@ -84,18 +111,18 @@ glyphs::FontChoice FontOptions(const Options& o) {
   return f;
 }
 
-std::string Utf8Of(const Recovered& text) {
+std::string Utf8Of(const Recovered& text, bool crlf) {
   std::string out;
   for (const std::u32string& line : text.lines) {
     for (char32_t c : line) out += unicode::EncodeUtf8(c);
-    out += '\n';
+    out += crlf ? "\r\n" : "\n";
   }
   for (char32_t c : text.trailing) out += unicode::EncodeUtf8(c);
   return out;
 }
 
 // Through iconv; a character the encoding lacks is an error naming it.
-std::string Encode(const std::string& utf8, const std::string& encoding) {
+std::string Encode(const std::string& utf8, const std::string& encoding, const std::string& input) {
   if (encoding == "UTF-8" || encoding == "utf-8") return utf8;
   iconv_t cd = iconv_open(encoding.c_str(), "UTF-8");
   if (cd == (iconv_t)-1)
@@ -113,7 +140,7 @@ std::string Encode(const std::string& utf8, const std::string& encoding) {
     if (r != (size_t)-1 || errno == E2BIG) continue;
     size_t at = (size_t)(in - utf8.data());
     size_t line = 1 + (size_t)std::count(utf8.begin(), utf8.begin() + (long)at, '\n');
-    throw errors::ToolError("", "line " + std::to_string(line) + " holds a character " +
+    throw errors::ToolError(input, "line " + std::to_string(line) + " holds a character " +
                                      encoding + " cannot encode; nothing was written");
   }
   return out;
@@ -170,54 +197,185 @@ void WriteReport(const docfile::Document& doc, const Recovered& text, std::ostre
   WriteTies(text.ties, err);
   std::vector<Doubt> doubts = text.doubts;
   std::stable_sort(doubts.begin(), doubts.end(), [](const Doubt& a, const Doubt& b) {
-    return a.match.confidence < b.match.confidence;
+    return a.match.likeness < b.match.likeness;
   });
   err << Counted(doubts.size(), "bitmap") << " matched only approximately (likeness, best, next)"
       << (doubts.empty() ? "" : ":") << "\n";
   for (const Doubt& d : doubts) {
     err << "  " << IdOf(d) << " at line " << d.line << ", column " << d.column << ": "
-        << Percent(d.match.confidence) << " "
+        << Percent(d.match.likeness) << " "
         << (d.match.c ? unicode::DescribeChar(d.match.c) : "none (U+FFFD)");
     if (d.match.runner_up)
       err << "; next " << unicode::DescribeChar(d.match.runner_up) << " "
-          << Percent(d.match.runner_confidence);
-    err << "\n";
+          << Percent(d.match.runner_likeness);
+    if (d.match.c) err << "; confidence " << Percent(d.match.confidence);
+    err << (recovery::Marked(d.match) ? " (marked)" : "") << "\n";
   }
 }
 
-void Summarise(const Options& o, const Recovered& text, std::ostream& err) {
+std::string Json(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\', out += c;
+    else if ((unsigned char)c < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", (unsigned char)c);
+      out += esc;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string JsonChar(char32_t c) {
+  if (!c) return "null";
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", (unsigned)c);
+  return "{\"code\": \"" + std::string(code) + "\", \"char\": " + Json(unicode::EncodeUtf8(c)) + "}";
+}
+
+// One object on one line per document, for programs.
+void WriteJsonReport(const std::string& input, const docfile::Document& doc, const Recovered& text,
+                     std::ostream& err) {
+  err << "{\"document\": " << Json(input) << ", \"version\": \""
+      << (doc.version == 110 ? "1.10" : "1.30") << "\", \"glyphs\": " << doc.glyphs_read
+      << ", \"text_bytes\": " << doc.text_bytes << ", \"lines\": " << text.lines.size()
+      << ", \"characters\": " << text.characters << ", \"approximate\": " << text.approximate
+      << ", \"marked\": " << text.marked << ", \"replaced\": " << text.replaced
+      << ", \"boxes\": " << text.boxes << ", \"mark_below\": " << recovery::kMarkBelow
+      << ", \"bitmaps\": [";
+  bool first = true;
+  for (const auto* list : {&text.ties, &text.doubts})
+    for (const Doubt& d : *list) {
+      err << (first ? "" : ", ") << "{\"kind\": \"" << (d.wide ? "glyph" : "cell")
+          << "\", \"id\": " << d.id << ", \"line\": " << d.line << ", \"column\": " << d.column
+          << ", \"best\": " << JsonChar(d.match.c) << ", \"likeness\": " << Percent(d.match.likeness)
+          << ", \"confidence\": " << Percent(d.match.confidence)
+          << ", \"runner_up\": " << JsonChar(d.match.runner_up)
+          << ", \"runner_likeness\": " << Percent(d.match.runner_likeness)
+          << ", \"exact\": " << (d.match.exact ? "true" : "false")
+          << ", \"marked\": " << (recovery::Marked(d.match) ? "true" : "false") << ", \"alike\": [";
+      for (size_t i = 0; i < d.twins.size(); ++i) err << (i ? ", " : "") << JsonChar(d.twins[i]);
+      err << "]}";
+      first = false;
+    }
+  err << "]}\n";
+}
+
+void Summarise(const Options& o, const std::string& input, const Recovered& text,
+               std::ostream& err) {
   if (text.boxes)
-    err << "doctext: " << o.input << ": " << Counted(text.boxes, "character")
+    err << "doctext: " << input << ": " << Counted(text.boxes, "character")
         << " drawn as a box (no font had them) and written as U+FFFD\n";
   if (text.replaced)
-    err << "doctext: " << o.input << ": " << text.replaced << " of "
+    err << "doctext: " << input << ": " << text.replaced << " of "
         << Counted(text.characters, "character")
         << " recognised as nothing (likeness below " << Percent(o.threshold)
         << ", or no glyph) and written as U+FFFD\n";
   if (text.approximate)
-    err << "doctext: " << o.input << ": " << Counted(text.approximate, "character") << " from "
+    err << "doctext: " << input << ": " << Counted(text.approximate, "character") << " from "
         << Counted(text.doubts.size(), "bitmap") << " matched only approximately"
-        << (o.report ? "" : " (--report lists them)") << "\n";
+        << (text.marked ? ", " + std::to_string(text.marked) + " of them marked below confidence " +
+                              Percent(recovery::kMarkBelow)
+                        : "")
+        << (!o.report.empty() ? "" : " (--report lists them)") << "\n";
 }
 
-void Extract(const Options& o, std::ostream& out, std::ostream& err) {
-  docfile::Document doc = docfile::OpenDocument(o.input);
-  for (const std::string& p : doc.problems) err << "doctext: warning: " << p << "\n";
-  glyphs::FontChoice fonts = FontOptions(o);
-  Matcher narrow(
-      recovery::NarrowReferences(*glyphs::OpenNarrowFont(glyphs::NarrowFontPath(fonts), fonts)),
-      glyphs::kNarrowCellPx);
-  std::vector<Reference> wide_refs;  // a text without glyphs needs no CJK font
-  if (doc.glyphs_read)
-    wide_refs =
-        recovery::WideReferences(*glyphs::OpenWideFont(glyphs::WideFontPath(fonts), fonts));
-  Matcher wide(std::move(wide_refs), glyphs::kWideCellPx);
-  Recovered text = RecoverText(doc, Recogniser{&narrow, &wide, o.threshold});
-  std::string bytes = Encode(Utf8Of(text), o.encoding);
-  if (o.report) WriteReport(doc, text, err);
-  Summarise(o, text, err);
-  files::WriteOutput(o.output.empty() ? files::kStandardStream : o.output, bytes,
-                     files::Mode::kData, out);
+// One document's text in the asked encoding, and what is told about it.
+struct Outcome {
+  std::string bytes;
+  std::string messages;
+  bool failed = false;
+};
+
+Outcome ExtractOne(const Options& o, const std::string& input, recovery::FontReferences* fonts) {
+  Outcome r;
+  std::ostringstream err;
+  r.failed = cli::Run("doctext", err, [&] {
+               docfile::Document doc = docfile::OpenDocument(input);
+               for (const std::string& p : doc.problems) err << "doctext: warning: " << p << "\n";
+               Recovered text = RecoverText(doc, Recogniser{fonts, o.threshold});
+               r.bytes = Encode(Utf8Of(text, o.crlf), o.encoding, files::InputName(input));
+               if (o.report == "json") {
+                 WriteJsonReport(files::InputName(input), doc, text, err);
+               } else if (!o.report.empty()) {
+                 if (o.inputs.size() > 1) err << files::InputName(input) << ":\n";
+                 WriteReport(doc, text, err);
+               }
+               Summarise(o, files::InputName(input), text, err);
+               return kExitOk;
+             }) != kExitOk;
+  r.messages = err.str();
+  return r;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// FOLDER/NAME.TXT for NAME.EXE (name.txt for name.exe); two documents that
+// would give one file are refused before any work.
+std::vector<std::string> FolderOutputs(const Options& o) {
+  std::string folder = o.output;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  std::vector<std::string> names;
+  std::map<std::string, std::string> seen;
+  for (const std::string& input : o.inputs) {
+    std::string stem = files::StemOf(input, "STDIN");
+    bool lower = std::any_of(stem.begin(), stem.end(), [](char c) { return std::islower((unsigned char)c); });
+    std::string name = folder + "/" + stem + (lower ? ".txt" : ".TXT");
+    auto [at, fresh] = seen.emplace(name, input);
+    if (!fresh)
+      throw UsageError("'" + at->second + "' and '" + input + "' would both be written to '" +
+                       name + "'");
+    names.push_back(name);
+  }
+  return names;
+}
+
+int Extract(const Options& o, std::ostream& out, std::ostream& err) {
+  for (const std::string& folder : o.font_folders)
+    if (!IsFolder(folder) || !glyphs::AddFontFolder(folder))
+      throw cli::Error(folder, "no folder of fonts to read");
+  bool into_folder = files::NamesFolder(o.output) || (!o.output.empty() && IsFolder(o.output));
+  std::vector<std::string> names;
+  if (into_folder) names = FolderOutputs(o), files::MakeFolder(o.output);
+  recovery::FontReferences fonts(FontOptions(o), recovery::ReferenceCacheFolder(),
+                                 o.without_fonts);
+  std::vector<Outcome> outcomes(o.inputs.size());
+  std::string joined;
+  size_t failed = 0;
+  RunInOrder(
+      o.inputs.size(), recovery::UsableCores(),
+      [&](size_t i) { outcomes[i] = ExtractOne(o, o.inputs[i], &fonts); },
+      [&](size_t i) {
+        Outcome& r = outcomes[i];
+        err << r.messages;
+        if (r.failed) {
+          ++failed;
+        } else if (into_folder) {
+          try {
+            files::ReplaceFile(names[i], r.bytes, files::Mode::kData);
+          } catch (const cli::Error& e) {
+            err << (e.Location().empty() ? "doctext" : e.Location()) << ": error: " << e.what()
+                << "\n";
+            ++failed;
+          }
+        } else {
+          joined += r.bytes;
+        }
+        r = Outcome{};  // a long run holds only the joined text
+      });
+  if (failed && o.inputs.size() > 1)
+    err << "doctext: " << failed << " of " << Counted(o.inputs.size(), "document") << " failed"
+        << (into_folder ? "" : "; the joined text was not written") << "\n";
+  if (failed) return kExitFailed;
+  if (!into_folder)
+    files::WriteOutput(o.output.empty() ? files::kStandardStream : o.output, joined,
+                       files::Mode::kData, out);
+  return kExitOk;
 }
 
 }  // namespace
@@ -227,8 +385,7 @@ int RunDoctext(const std::vector<std::string>& args, std::ostream& out, std::ost
     Options o = ParseOptions(args);
     if (o.show_help) return out << UsageText(), kExitOk;
     if (o.show_version) return out << "doctext 1.0 (viewer versions 1.10 and 1.30)\n", kExitOk;
-    Extract(o, out, err);
-    return kExitOk;
+    return Extract(o, out, err);
   });
 }
 

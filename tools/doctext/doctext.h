@@ -25,18 +25,24 @@ using recovery::Reference;
 constexpr double kDefaultThreshold = 0.6;
 
 struct Options {
-  std::string input;
-  std::string output;  // empty: standard output
+  std::vector<std::string> inputs;  // "-": standard input
+  std::string output;  // empty or "-": standard output; FOLDER/: a text per document
+  bool crlf = false;   // CR LF line ends instead of LF
   std::string encoding = "UTF-8";
   double threshold = kDefaultThreshold;
-  bool report = false;
+  std::string report;  // "", "text" or "json"
   std::string cjk_font, narrow_font;  // empty: makedoc's defaults
   int cjk_size = 0, narrow_size = 0;  // 0: makedoc's defaults
+  std::vector<std::string> without_fonts;  // families left out of the references
+  std::vector<std::string> font_folders;   // more fonts to recognise with (--fonts)
   bool show_help = false, show_version = false;
 };
 
 // The whole program: args without the program name. Text to `out` unless
-// -o names a file; messages and the report to `err`. Returns the exit code.
+// -o names a file or folder; messages and the report to `err`. Several
+// documents are read at once, one per core; into a folder each gives its
+// own text, a bad one told and passed over; else their texts are joined in
+// order. Returns the exit code: 1 when any document failed.
 int RunDoctext(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace doctext

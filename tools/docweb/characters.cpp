@@ -10,7 +10,7 @@
 #include "errors/tool_error.h"
 #include "glyphs/font_choice.h"
 #include "recovery/recover.h"
-#include "recovery/references.h"
+#include "recovery/reference_cache.h"
 #include "unicode/utf8.h"
 
 namespace docweb {
@@ -107,21 +107,18 @@ TextMap MapCharacters(const Document& page_doc) {
   } catch (const docfile::DocumentError& e) {
     throw WebError(page_doc.name + ": " + e.what());
   }
-  glyphs::FontChoice fonts;  // makedoc's, found through fontconfig
-  std::vector<recovery::Reference> narrow_refs, wide_refs;
+  // makedoc's fonts, found through fontconfig, opened only as the document
+  // needs them; their drawings shared with doctext's cache
+  recovery::FontReferences fonts(glyphs::FontChoice{}, recovery::ReferenceCacheFolder());
+  recovery::Recogniser recogniser{&fonts, kThreshold};
+  recovery::BitmapReadings readings;
+  recovery::Recovered text;
   try {
-    narrow_refs =
-        recovery::NarrowReferences(*glyphs::OpenNarrowFont(glyphs::NarrowFontPath(fonts), fonts));
-    if (doc.glyphs_read)  // a text without glyphs needs no CJK font
-      wide_refs =
-          recovery::WideReferences(*glyphs::OpenWideFont(glyphs::WideFontPath(fonts), fonts));
+    readings = recovery::ReadBitmaps(doc, recogniser);
+    text = recovery::RecoverText(doc, recogniser);
   } catch (const errors::ToolError& e) {
     throw WebError(std::string("the page's text needs makedoc's fonts: ") + e.what());
   }
-  recovery::Matcher narrow(std::move(narrow_refs), glyphs::kNarrowCellPx);
-  recovery::Matcher wide(std::move(wide_refs), glyphs::kWideCellPx);
-  recovery::Recogniser recogniser{&narrow, &wide, kThreshold};
-  recovery::BitmapReadings readings = recovery::ReadBitmaps(doc, recogniser);
 
   TextMap map;
   map.text_at = doc.text_at;
@@ -145,7 +142,7 @@ TextMap MapCharacters(const Document& page_doc) {
     if (Doubtful(r)) map.doubtful_glyphs.push_back((int)i);
   }
   map.lang = LanguageOf(wide_chars);
-  map.first_line = FirstLine(recovery::RecoverText(doc, recogniser));
+  map.first_line = FirstLine(text);
   return map;
 }
 

@@ -5,6 +5,7 @@ stub's layout read by doctext, docshot and makedoc --from; one version into
 the other and back; docshot's pages and sheet; and damaged files, cut in
 each section, refused by every tool with the reader's message."""
 
+import json
 import os
 import shutil
 import struct
@@ -55,12 +56,38 @@ LOOK_ALIKES = {
                                      "a\ufffdb\ufffd\n"),
 }
 
-# Other fonts for the foreign-font document, and how much of its
-# non-ASCII text doctext must recognise with makedoc's own fonts.
-FOREIGN_CJK = ("/usr/share/fonts/X11/misc/wenquanyi_10pt.pcf", "13")
+# Documents drawn with other fonts (another converter's), each recognised
+# with its own family and those drawn from it left out of the references:
+# WenQuanYi's bitmaps went into Unifont's ideographs and share their
+# drawings with AR PL UMing's embedded strikes. Per group of fonts one call,
+# as many documents at once: (file, size, least share of the double-width
+# characters right, most share wrong without a mark). The floors are what
+# this recognition reaches, a little below it; the aim is 99% right and
+# fewer than 1 in 1000 wrong without a mark.
+FONTS = "/usr/share/fonts/"
+OTHER_FONTS = {
+    "wenquanyi,unifont,ar pl": [
+        ("X11/misc/wenquanyi_9pt.pcf", 12, 0.85, 0.011),
+        ("X11/misc/wenquanyi_10pt.pcf", 13, 0.84, 0.011),
+        ("X11/misc/wenquanyi_12pt.pcf", 16, 0.86, 0.011),
+        ("truetype/arphic/uming.ttc", 16, 0.85, 0.011),
+        ("truetype/wqy/wqy-zenhei.ttc", 16, 0.75, 0.011),
+    ],
+    "noto": [
+        ("opentype/noto/NotoSansCJK-Regular.ttc", 14, 0.79, 0.011),
+        ("opentype/noto/NotoSerifCJK-Regular.ttc", 14, 0.79, 0.011),
+    ],
+}
 FOREIGN_NARROW = ("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "13")
-FOREIGN_FLOOR = 0.6
 SAMPLE = Path(__file__).resolve().parents[3] / "samples" / "sample.txt"
+
+
+def setUpModule():
+    # doctext's cache of references, fresh for this run: what a change of
+    # the recognising code draws is what the tests see
+    cache = tempfile.mkdtemp(prefix="e2e-archive-cache-", dir=os.environ.get("E2E_TMPDIR") or None)
+    os.environ["XDG_CACHE_HOME"] = cache
+    unittest.addModuleCleanup(shutil.rmtree, cache, True)
 
 
 def run(*args, ok=True):
@@ -142,31 +169,86 @@ class RoundTripTest(ArchiveTestCase):
 
 
 class ForeignFontTest(ArchiveTestCase):
-    def test_other_fonts_recognised_above_the_threshold(self):
+    def test_documents_drawn_with_other_fonts(self):
         text = SAMPLE.read_text(encoding="utf-8").replace("\r\n", "\n")
-        exe = self.make("foreign", text, 130, "--cjk-font", FOREIGN_CJK[0], "--cjk-size",
-                        FOREIGN_CJK[1], "--narrow-font", FOREIGN_NARROW[0], "--narrow-size",
-                        FOREIGN_NARROW[1], "--missing", "box")
-        done = self.doctext(exe, "--report")
-        got = done.stdout.decode("utf-8")
-        self.assertEqual(len(got), len(text))
-        self.assertEqual([c for c in got if ord(c) < 0x7F], [c for c in text if ord(c) < 0x7F])
-        pairs = [(a, b) for a, b in zip(text, got) if ord(a) > 0x7E]
-        right = sum(a == b for a, b in pairs)
-        wide = [(a, b) for a, b in pairs if unicodedata.east_asian_width(a) in "WF"]
-        print("foreign fonts: %d of %d non-ASCII characters recognised (%d of %d double-width)"
-              % (right, len(pairs), sum(a == b for a, b in wide), len(wide)))
-        self.assertGreaterEqual(right / len(pairs), FOREIGN_FLOOR)
+        wide = [i for i, c in enumerate(text) if unicodedata.east_asian_width(c) in "WF"]
+        for left_out, fonts in OTHER_FONTS.items():
+            exes = [self.make("f%d" % i, text, 130, "--cjk-font", FONTS + font, "--cjk-size", size)
+                    for i, (font, size, _, _) in enumerate(fonts)]
+            done = run(d.tool("doctext"), "--report=json", "--without-font", left_out, *exes,
+                       "-o", str(self.folder / "out") + "/")
+            reports = [json.loads(line) for line in done.stderr.decode().splitlines()
+                       if line.startswith("{")]
+            for (font, size, least, most), exe, report in zip(fonts, exes, reports):
+                with self.subTest(font=font, size=size):
+                    got = (self.folder / "out" / (exe.stem + ".TXT")).read_text(encoding="utf-8")
+                    self.assertEqual(len(got), len(text))
+                    self.assertEqual([c for c in got if ord(c) < 0x7F],
+                                     [c for c in text if ord(c) < 0x7F])
+                    marked = {b["best"]["char"] for b in report["bitmaps"]
+                              if b["marked"] and b["best"]}
+                    right = sum(text[i] == got[i] for i in wide) / len(wide)
+                    silent = sum(text[i] != got[i] and got[i] not in marked | {"\ufffd"}
+                                 for i in wide) / len(wide)
+                    print("%s at %d px: %.1f%% of %d right, %.1f%% wrong without a mark, "
+                          "%d marked" % (font, size, 100 * right, len(wide), 100 * silent,
+                                         report["marked"]))
+                    self.assertGreaterEqual(right, least)
+                    self.assertLessEqual(silent, most)
+
+    def test_a_narrow_font_and_the_report_of_near_matches(self):
+        text = "中文，字体 «Ça» ±5° → ←\n"
+        exe = self.make("foreign", text, 130, "--cjk-font",
+                        FONTS + "X11/misc/wenquanyi_10pt.pcf", "--cjk-size", "13",
+                        "--narrow-font", FOREIGN_NARROW[0], "--narrow-size", FOREIGN_NARROW[1])
+        done = self.doctext(exe, "--report", "--without-font", "wenquanyi,unifont,ar pl")
+        self.assertEqual(len(done.stdout.decode("utf-8")), len(text))
         report = done.stderr.decode("utf-8")
-        self.assertIn("bitmaps matched only approximately (likeness, best, next):", report)
-        self.assertRegex(report, r"glyph \d+ at line \d+, column \d+: 0\.\d\d ")
+        self.assertRegex(report, r"\d+ bitmaps matched only approximately \(likeness, best, next\):")
+        self.assertRegex(report, r"glyph \d+ at line 1, column \d+: 0\.\d\d U\+[0-9A-F]{4} '.'"
+                                 r"; next U\+[0-9A-F]{4} '.' 0\.\d\d; confidence 0\.\d\d")
+        self.assertRegex(report, r"cell [0-9A-F]{2}h at line 1, column \d+: 0\.\d\d ")
 
     def test_a_high_threshold_gives_replacement_characters(self):
-        exe = self.make("foreign", "中文字体\n", 130, "--cjk-font", FOREIGN_CJK[0], "--cjk-size",
-                        FOREIGN_CJK[1])
-        done = self.doctext(exe, "--threshold", "0.99")
+        exe = self.make("foreign", "中文字体\n", 130, "--cjk-font",
+                        FONTS + "X11/misc/wenquanyi_10pt.pcf", "--cjk-size", "13")
+        done = self.doctext(exe, "--threshold", "0.99", "--without-font", "wenquanyi,unifont,ar pl")
         self.assertEqual(done.stdout.decode("utf-8"), "\ufffd" * 4 + "\n")
         self.assertIn(b"4 of 4 characters recognised as nothing", done.stderr)
+
+
+class ManyDocumentsTest(ArchiveTestCase):
+    """Several documents in one call: one text each into a folder, a bad
+    one named and passed over; joined in order otherwise."""
+
+    def test_into_a_folder_and_joined(self):
+        volumes = [self.make("v%d" % i, "第%d卷\n" % i) for i in range(1, 4)]
+        bad = self.folder / "BAD.EXE"
+        bad.write_bytes(volumes[0].read_bytes()[:5000])
+        done = run(d.tool("doctext"), volumes[0], bad, *volumes[1:], "-o", str(self.folder / "texts") + "/",
+                   ok=False)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(sorted(p.name for p in (self.folder / "texts").iterdir()),
+                         ["V1.TXT", "V2.TXT", "V3.TXT"])
+        self.assertEqual((self.folder / "texts" / "V2.TXT").read_text(encoding="utf-8"), "第2卷\n")
+        self.assertIn(str(bad).encode(), done.stderr)
+        self.assertIn(b"doctext: 1 of 4 documents failed\n", done.stderr)
+        joined = run(d.tool("doctext"), *volumes)
+        self.assertEqual(joined.stdout.decode("utf-8"), "第1卷\n第2卷\n第3卷\n")
+        out = self.folder / "all.txt"
+        refused = run(d.tool("doctext"), volumes[0], bad, "-o", out, ok=False)
+        self.assertEqual(refused.returncode, 1)
+        self.assertFalse(out.exists())  # a join with a volume missing is no text of the work
+
+    def test_standard_input_line_ends_and_names(self):
+        exe = self.make("t", "甲\n乙\n")
+        done = subprocess.run([str(d.tool("doctext")), "--crlf", "-", "-o", "-"],
+                              input=exe.read_bytes(), capture_output=True, timeout=60)
+        self.assertEqual(done.stdout, "甲\r\n乙\r\n".encode("utf-8"))
+        twice = run(d.tool("doctext"), exe, self.folder / "x" / exe.name, "-o", str(self.folder / "o") + "/",
+                    ok=False)
+        self.assertEqual(twice.returncode, 2)
+        self.assertIn(b"would both be written to", twice.stderr)
 
 
 class VersionsAndLayoutsTest(ArchiveTestCase):
