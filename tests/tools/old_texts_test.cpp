@@ -4,9 +4,11 @@
 // encoding other than the one given, tables converted from GBK. Excerpts of
 // Debian's fortunes-zh are the real fixtures.
 #include <gtest/gtest.h>
-#include <iconv.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "makedoc_fixture.h"
@@ -14,18 +16,7 @@
 namespace {
 
 using tooltest::MakedocTest;
-
-std::string Recode(const std::string& utf8, const char* to) {
-  iconv_t cd = iconv_open(to, "UTF-8");
-  std::string out(utf8.size() * 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  char* o = out.data();
-  size_t in_left = utf8.size(), out_left = out.size();
-  EXPECT_NE(iconv(cd, &in, &in_left, &o, &out_left), static_cast<size_t>(-1)) << to;
-  iconv_close(cd);
-  out.resize(out.size() - out_left);
-  return out;
-}
+using tooltest::Recode;
 
 size_t LineCount(const std::string& s) {
   return static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
@@ -247,6 +238,19 @@ TEST_F(MakedocTest, SplitNamesEveryUndrawableCharacterInOneRun) {
   args.insert(args.end(), {"--missing", "box"});
   EXPECT_EQ(RunExactly(args), 0) << Err();
   EXPECT_FALSE(tooltest::ReadBytes(dir_.Path("LONG2.EXE")).empty());
+
+  // A volume that cannot be written leaves every old volume as it was, and
+  // no temporary file behind.
+  tooltest::WriteText(dir_.Path("LONG1.EXE"), "old");
+  std::remove(dir_.Path("LONG2.EXE").c_str());
+  ASSERT_EQ(mkdir(dir_.Path("LONG2.EXE").c_str(), 0755), 0);
+  EXPECT_EQ(RunExactly(args), makedoc::kExitFailed);
+  EXPECT_NE(Err().find("LONG2.EXE: error: is a folder, not a file"), std::string::npos) << Err();
+  EXPECT_EQ(tooltest::ReadBytes(dir_.Path("LONG1.EXE")), tooltest::Bytes("old"));
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path("")))
+    entries += entry.path().filename().string()[0] == '.';
+  EXPECT_EQ(entries, 0u) << "a temporary file is left";
 }
 
 }  // namespace
