@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     makedoc::DecodedText text = makedoc::DecodeText(bytes, encoding, "in.txt");
     if (text.lines.empty()) return 0;
     makedoc::HandleControls(&text.lines, strip, "in.txt");
-    std::vector<makedoc::DocumentLine> lines = makedoc::LayOutLines(text.lines, wrap, widths);
+    std::vector<makedoc::DocumentLine> lines =
+        makedoc::LayOutDecodedLines(std::move(text.lines), wrap, widths);
     if (wrap)
       for (const makedoc::DocumentLine& line : lines) {
         std::u32string shown = line.chars;
