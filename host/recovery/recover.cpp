@@ -79,18 +79,31 @@ void DecideTies(const std::vector<Bits>& bits, std::vector<Reading>* readings) {
   }
 }
 
+// `exact_only`: a bitmap the font does not draw is left unread (c 0, not
+// exact) for the stages after this one.
 void Recognise(const std::function<const Matcher&()>& matcher, double threshold,
-               const std::vector<Bits>& bits, std::vector<Reading>* readings) {
+               const std::vector<Bits>& bits, std::vector<Reading>* readings,
+               bool exact_only = false) {
   if (std::none_of(readings->begin(), readings->end(), [](const Reading& r) { return r.used; }))
     return;
   const Matcher& m = matcher();
   for (size_t i = 0; i < readings->size(); ++i) {
     Reading& r = (*readings)[i];
     if (!r.used) continue;
+    r.twins = m.Twins(bits[i]);
+    if (r.twins.empty() && exact_only) continue;
     r.match = m.Best(bits[i], threshold);
-    if (r.match.exact) r.twins = m.Twins(bits[i]);
   }
   DecideTies(bits, readings);
+}
+
+// What is left unread: nearest among the font's own drawings.
+void NearestOfOwn(const Matcher& m, double threshold, const std::vector<Bits>& bits,
+                  std::vector<Reading>* readings) {
+  for (size_t i = 0; i < readings->size(); ++i) {
+    Reading& r = (*readings)[i];
+    if (r.used && !r.match.exact && !r.match.c) r.match = m.Best(bits[i], threshold);
+  }
 }
 
 // How much a character's share of text adds to its likeness: enough to
@@ -138,6 +151,22 @@ std::vector<std::vector<double>> ContextOf(const std::vector<std::vector<Choice>
   for (size_t g = 0; g < choices.size(); ++g)
     for (double& v : context[g]) v = places[g] ? v / (double)places[g] : 0;
   return context;
+}
+
+// Glyphs makedoc took from its stand-in font are that font's very bitmaps.
+void FromStandIn(const Matcher& stand_in, const std::vector<Bits>& bits,
+                 std::vector<Reading>* readings) {
+  for (size_t i = 0; i < readings->size(); ++i) {
+    Reading& r = (*readings)[i];
+    if (r.match.exact) continue;
+    std::vector<char32_t> twins = stand_in.Twins(bits[i]);
+    if (twins.empty()) continue;
+    r.match = Match{};
+    r.match.c = twins[0];
+    r.match.likeness = r.match.confidence = 1;
+    r.match.exact = true;
+    r.twins = twins;
+  }
 }
 
 // A text is written in simplified or in traditional characters: where the
@@ -257,10 +286,15 @@ BitmapReadings ReadBitmaps(const docfile::Document& doc, const Recogniser& recog
   Recognise([fonts]() -> const Matcher& { return fonts->Narrow(); }, recogniser.threshold,
             cell_bits, &out.cells);
   Recognise([fonts]() -> const Matcher& { return fonts->Wide(); }, recogniser.threshold,
-            glyph_bits, &out.glyphs);
-  if (std::any_of(out.glyphs.begin(), out.glyphs.end(),
-                  [](const Reading& r) { return !r.match.exact; }))
+            glyph_bits, &out.glyphs, true);
+  auto inexact = [&out] {
+    return std::any_of(out.glyphs.begin(), out.glyphs.end(),
+                       [](const Reading& r) { return !r.match.exact; });
+  };
+  if (inexact()) FromStandIn(fonts->WideStandIn(), glyph_bits, &out.glyphs);
+  if (inexact() && !fonts->WideNear().Empty())
     MatchOtherFonts(fonts->WideNear(), recogniser.threshold, glyph_bits, neighbours, &out.glyphs);
+  if (inexact()) NearestOfOwn(fonts->Wide(), recogniser.threshold, glyph_bits, &out.glyphs);
   return out;
 }
 
