@@ -127,6 +127,18 @@ constexpr int kContextRounds = 3;
 // Glyph codes side by side in the text, and how often: the context.
 using Neighbours = std::map<std::pair<size_t, size_t>, size_t>;
 
+// Which glyphs stand side by side in the text, and how often.
+Neighbours NeighboursIn(const docfile::Document& doc, const docfile::Lines& lines, size_t glyphs) {
+  Neighbours neighbours;
+  size_t last_line = 0, last_column = 0, last_glyph = 0;
+  WalkText(doc, lines, [&](Unit u, unsigned id, size_t line, size_t column) {
+    if (u != Unit::kGlyph || id >= glyphs) return;
+    if (last_line == line && last_column + 1 == column) ++neighbours[{last_glyph, id}];
+    last_line = line, last_column = column, last_glyph = id;
+  });
+  return neighbours;
+}
+
 struct Choice {
   double score, likeness;
   char32_t c;
@@ -268,14 +280,10 @@ BitmapReadings ReadBitmaps(const docfile::Document& doc, const Recogniser& recog
   BitmapReadings out;
   out.cells.resize(256);
   out.glyphs.resize(doc.glyphs_read);
-  Neighbours neighbours;
-  size_t last_line = 0, last_column = 0, last_glyph = 0;
-  WalkText(doc, docfile::SplitLines(doc), [&](Unit u, unsigned id, size_t line, size_t column) {
+  docfile::Lines lines = docfile::SplitLines(doc);
+  WalkText(doc, lines, [&](Unit u, unsigned id, size_t line, size_t column) {
     if (u == Unit::kCell) Note(&out.cells[id], line, column);
-    if (u != Unit::kGlyph || id >= out.glyphs.size()) return;
-    Note(&out.glyphs[id], line, column);
-    if (last_line == line && last_column + 1 == column) ++neighbours[{last_glyph, id}];
-    last_line = line, last_column = column, last_glyph = id;
+    if (u == Unit::kGlyph && id < out.glyphs.size()) Note(&out.glyphs[id], line, column);
   });
   for (Reading& g : out.glyphs) g.used = true;  // unused ones too, for the code table
   std::vector<Bits> cell_bits(256), glyph_bits(out.glyphs.size());
@@ -293,7 +301,8 @@ BitmapReadings ReadBitmaps(const docfile::Document& doc, const Recogniser& recog
   };
   if (inexact()) FromStandIn(fonts->WideStandIn(), glyph_bits, &out.glyphs);
   if (inexact() && !fonts->WideNear().Empty())
-    MatchOtherFonts(fonts->WideNear(), recogniser.threshold, glyph_bits, neighbours, &out.glyphs);
+    MatchOtherFonts(fonts->WideNear(), recogniser.threshold, glyph_bits,
+                    NeighboursIn(doc, lines, out.glyphs.size()), &out.glyphs);
   if (inexact()) NearestOfOwn(fonts->Wide(), recogniser.threshold, glyph_bits, &out.glyphs);
   return out;
 }
