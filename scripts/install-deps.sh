@@ -15,6 +15,7 @@ packages=(
   python3-jieba rime-essay  # words: doctext's context for documents drawn with other fonts
   dosbox xvfb xdotool python3
   emscripten node-acorn chromium python3-websocket
+  help2man dpkg-dev file
 )
 
 # DOSBox-X for the end-to-end tests comes from npm: Debian's node and npm

@@ -30,6 +30,29 @@ std::vector<uint8_t> ReadInput(const std::string& path, std::istream& in = std::
 std::string ReadInputText(const std::string& path, std::istream& in = std::cin,
                           uint64_t cap = kInputCap);
 
+// An input read as ReadInput reads it, but a regular file through a mapping
+// of it: a reader that goes through a large input front to back gives back
+// what it is done with (Release), so the bytes need never be held whole.
+// Standard input, a pipe or a device are read whole into memory.
+class MappedInput {
+ public:
+  explicit MappedInput(const std::string& path, std::istream& in = std::cin,
+                       uint64_t cap = kInputCap);
+  ~MappedInput();
+  MappedInput(const MappedInput&) = delete;
+  MappedInput& operator=(const MappedInput&) = delete;
+  const uint8_t* Data() const { return map_ ? static_cast<const uint8_t*>(map_) : held_.data(); }
+  size_t Size() const { return map_ ? size_ : held_.size(); }
+  // Gives back the memory of the bytes before `offset`; they read the same
+  // afterwards (the file's pages come back when read again).
+  void Release(size_t offset);
+
+ private:
+  void* map_ = nullptr;
+  size_t size_ = 0;
+  std::vector<uint8_t> held_;
+};
+
 // The permissions a replaced file gets, whatever it had.
 enum class Mode : unsigned {
   kData = 0644,        // texts, pictures, pages
@@ -47,6 +70,27 @@ void CheckWritable(const std::string& path);
 void ReplaceFile(const std::string& path, const void* data, size_t size, Mode mode);
 void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, Mode mode);
 void ReplaceFile(const std::string& path, const std::string& text, Mode mode);
+
+// Several outputs replaced together (the volumes of one text): each one
+// written to a temporary file beside it as it is made, then all flushed to
+// disk at once and renamed only when every one is written, so that a
+// failure anywhere leaves every old file as it was and no temporary file
+// behind. One flush for the lot instead of one a file. Throws cli::Error.
+class FileBatch {
+ public:
+  FileBatch() = default;
+  ~FileBatch();  // an uncommitted batch takes its temporary files back
+  FileBatch(const FileBatch&) = delete;
+  FileBatch& operator=(const FileBatch&) = delete;
+  void Add(const std::string& path, const void* data, size_t size, Mode mode);
+  void Commit();
+
+ private:
+  struct Pending {
+    std::string path, temp, folder;
+  };
+  std::vector<Pending> pending_;
+};
 
 // Writes and flushes `out`; a failed write (a full disk, a closed pipe)
 // throws cli::Error.

@@ -1,6 +1,7 @@
 // read_input.cpp — inputs read whole, up to a cap that holds for files,
 // pipes and devices alike.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +84,38 @@ std::vector<uint8_t> ReadInput(const std::string& path, std::istream& in, uint64
 std::string ReadInputText(const std::string& path, std::istream& in, uint64_t cap) {
   std::vector<uint8_t> bytes = ReadInput(path, in, cap);
   return std::string(bytes.begin(), bytes.end());
+}
+
+MappedInput::MappedInput(const std::string& path, std::istream& in, uint64_t cap) {
+  if (!IsStream(path)) {
+    Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.Get() < 0) throw cli::Error(path, std::string("cannot open: ") + std::strerror(errno));
+    struct stat st;
+    if (fstat(fd.Get(), &st) != 0)
+      throw cli::Error(path, std::string("cannot examine: ") + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) throw cli::Error(path, "is a folder, not a file");
+    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > cap) TooLarge(path, cap);
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* map =
+          mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd.Get(), 0);
+      if (map != MAP_FAILED) {
+        map_ = map;
+        size_ = static_cast<size_t>(st.st_size);
+        return;
+      }
+    }
+  }
+  held_ = ReadInput(path, in, cap);  // no mapping: read as ever
+}
+
+MappedInput::~MappedInput() {
+  if (map_) munmap(map_, size_);
+}
+
+void MappedInput::Release(size_t offset) {
+  size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  size_t whole = offset / page * page;
+  if (map_ && whole > 0) madvise(map_, whole, MADV_DONTNEED);
 }
 
 }  // namespace files

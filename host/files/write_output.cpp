@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -146,6 +147,45 @@ std::string StemOf(const std::string& path, const std::string& fallback) {
   size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base = base.substr(0, dot);
   return base.empty() ? fallback : base;
+}
+
+FileBatch::~FileBatch() {
+  for (const Pending& p : pending_) unlink(p.temp.c_str());
+}
+
+void FileBatch::Add(const std::string& path, const void* data, size_t size, Mode mode) {
+  CheckWritable(path);
+  auto [folder, base] = SplitPath(path);
+  std::string temp = folder + "/." + base + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) throw cli::Error(path, "cannot create a temporary file in " + folder + ": " + Why());
+  pending_.push_back(Pending{path, temp, folder});
+  bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) &&
+            fchmod(fd, static_cast<mode_t>(mode)) == 0;
+  std::string why = ok ? "" : Why();
+  if (close(fd) != 0 && ok) ok = false, why = Why();
+  if (!ok) throw cli::Error(path, "cannot write: " + why);
+}
+
+void FileBatch::Commit() {
+  std::vector<std::string> folders;
+  for (const Pending& p : pending_) {
+    if (std::find(folders.begin(), folders.end(), p.folder) != folders.end()) continue;
+    folders.push_back(p.folder);
+    int fd = open(p.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool synced = fd >= 0 && syncfs(fd) == 0;
+    std::string why = synced ? "" : Why();
+    if (fd >= 0) close(fd);
+    if (!synced) throw cli::Error(p.path, "cannot write: " + why);
+  }
+  for (size_t k = 0; k < pending_.size(); ++k) {
+    if (rename(pending_[k].temp.c_str(), pending_[k].path.c_str()) == 0) continue;
+    std::string why = Why();
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(k));
+    throw cli::Error(pending_[0].path, "cannot replace: " + why);
+  }
+  pending_.clear();
+  for (const std::string& folder : folders) SyncFolder(folder);
 }
 
 }  // namespace files

@@ -95,7 +95,7 @@ void Recognise(const std::function<const Matcher&()>& matcher, double threshold,
 // How much a character's share of text adds to its likeness: enough to
 // choose the common one of two near matches, too little to outweigh a
 // clearly better shape.
-constexpr double kPriorWeight = 0.04;
+constexpr double kPriorWeight = 0.08;
 constexpr size_t kCandidates = 12;
 
 double Prior(char32_t c) {

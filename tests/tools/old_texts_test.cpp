@@ -5,8 +5,11 @@
 // Debian's fortunes-zh are the real fixtures.
 #include <gtest/gtest.h>
 #include <iconv.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include "makedoc_fixture.h"
@@ -247,6 +250,19 @@ TEST_F(MakedocTest, SplitNamesEveryUndrawableCharacterInOneRun) {
   args.insert(args.end(), {"--missing", "box"});
   EXPECT_EQ(RunExactly(args), 0) << Err();
   EXPECT_FALSE(tooltest::ReadBytes(dir_.Path("LONG2.EXE")).empty());
+
+  // A volume that cannot be written leaves every old volume as it was, and
+  // no temporary file behind.
+  tooltest::WriteText(dir_.Path("LONG1.EXE"), "old");
+  std::remove(dir_.Path("LONG2.EXE").c_str());
+  ASSERT_EQ(mkdir(dir_.Path("LONG2.EXE").c_str(), 0755), 0);
+  EXPECT_EQ(RunExactly(args), makedoc::kExitFailed);
+  EXPECT_NE(Err().find("LONG2.EXE: error: is a folder, not a file"), std::string::npos) << Err();
+  EXPECT_EQ(tooltest::ReadBytes(dir_.Path("LONG1.EXE")), tooltest::Bytes("old"));
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path("")))
+    entries += entry.path().filename().string()[0] == '.';
+  EXPECT_EQ(entries, 0u) << "a temporary file is left";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ runs them side by side.
 """
 
 import base64
+import json
 import os
 import shutil
 import subprocess
@@ -47,7 +48,8 @@ STEPS_130 = (("F5", "F5", "F6"),)  # the Hercules picture shifted
 # The test document's first line, which the title shows after its name.
 FIRST_LINE = "测试文档 Test document: 中文与 English 混排。"
 
-SETTLED = "window.docweb && docweb.idle && docweb.keysTaken === %d && docweb.runs === %d"
+SETTLED = ("window.docweb && docweb.idle && !docweb.textPending && docweb.keysTaken === %d"
+           " && docweb.runs === %d")
 
 
 def tool(name: str) -> str:
@@ -372,6 +374,76 @@ class PlaceTest(PageCase):
             self.wait_settled(browser, 1, runs=2)
             self.assertEqual(browser.evaluate("document.getElementById('adapter').value"), "cga")
             self.assert_shows(browser, doc, "cga", keys[:3] + ["Down"] * 42)
+
+
+class SearchAndReadingTest(PageCase):
+    """Search in the whole text moves the view to each find, the found line
+    at the top as Down brings it; the reading view on a phone: no sideways
+    scroll, prose at 14 px or more, table lines whole; both views share the
+    place."""
+
+    FOUND = "document.getElementById('found').textContent"
+
+    def search(self, browser, words):
+        browser.evaluate("""(() => { const f = document.getElementById('find'); f.value = %s;
+                                     f.dispatchEvent(new Event('input')); })()""" % json.dumps(words))
+
+    def test_search_moves_the_view(self):
+        doc = self.document(130)
+        with Server(self.site(doc)) as server, Browser() as browser:
+            browser.open(server.url("index.html#ega"))
+            self.wait_settled(browser, 0)
+            self.search(browser, "行：查看器")  # lines 4, 7, ..., 70
+            self.assertEqual(browser.evaluate(self.FOUND), "23 found")
+            for button, line, n in (("next", 4, 1), ("next", 7, 2), ("previous", 4, 1),
+                                    ("previous", 70, 23)):
+                browser.evaluate("document.getElementById('find-%s').click()" % button)
+                browser.wait_for("docweb.idle && docweb.line === %d" % min(line, 52),
+                                 what="the view at line %d" % line)
+                self.assertEqual(browser.evaluate(self.FOUND), "%d of 23" % n)
+                self.assert_shows(browser, doc, "ega", ["Down"] * (line - 1))
+            self.search(browser, "LINE 35")
+            browser.evaluate("document.getElementById('find-next').click()")
+            browser.wait_for("docweb.idle && !docweb.textPending && docweb.line === 35")
+            self.assertEqual(browser.evaluate("docweb.rows")[0], screen_line(documents.text_lines()[34]))
+
+    def test_reading_view_on_a_phone(self):
+        doc = self.document(110)
+        with Server(self.site(doc)) as server, Browser() as browser:
+            browser.call("Emulation.setDeviceMetricsOverride", width=390, height=844,
+                         deviceScaleFactor=3, mobile=True)
+            browser.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+            browser.open(server.url("index.html"))
+            self.wait_settled(browser, 0)
+            self.assertTrue(browser.evaluate("!document.getElementById('offer').hidden"))
+            browser.open(server.url("index.html#text&line=20"))
+            browser.wait_for("window.docweb && docweb.reading && docweb.line === 20",
+                             what="the reading view at line 20")
+            facts = browser.evaluate("""(() => {
+                const page = document.scrollingElement, fixed = [], prose = [];
+                for (const p of document.querySelectorAll('#reader p')) {
+                  const size = parseFloat(getComputedStyle(p).fontSize);
+                  if (p.classList.contains('fixed')) fixed.push(p.scrollWidth <= p.clientWidth);
+                  else if (p.textContent) prose.push(size);
+                }
+                return {wide: page.scrollWidth, width: page.clientWidth, fixed, prose,
+                        top: document.querySelector('#reader [data-line="20"]').getBoundingClientRect().top};
+              })()""")
+            self.assertLessEqual(facts["wide"], facts["width"])
+            self.assertTrue(facts["fixed"] and all(facts["fixed"]), facts["fixed"])
+            self.assertTrue(facts["prose"] and min(facts["prose"]) >= 14, facts["prose"])
+            self.assertLess(abs(facts["top"]), 2)
+            browser.call("Input.dispatchMouseEvent", type="mouseWheel", x=200, y=400,
+                         deltaX=0, deltaY=100)  # scrolls the text, presses no key
+            browser.wait_for("scrollY > 0 && docweb.line > 20 && docweb.keysTaken === 0",
+                             what="the wheel's scroll")
+            browser.evaluate("window.scrollBy(0, document.querySelector('#reader [data-line=\"25\"]')"
+                             ".getBoundingClientRect().top)")
+            browser.wait_for("docweb.line === 25 && location.hash === '#text&line=25'")
+            browser.evaluate("document.getElementById('view').click()")  # the DOS view, same line
+            browser.wait_for("!docweb.reading && docweb.idle && docweb.line === 25")
+            self.assertEqual(browser.evaluate("location.hash"), "#vga&line=25")
+            self.assert_shows(browser, doc, "vga", ["Down"] * 24)
 
 
 class ControlsTest(PageCase):

@@ -6,6 +6,7 @@
 
 #include "glyphs/missing_box.h"
 #include "makedoc/char_width.h"
+#include "makedoc/code_point_table.h"
 #include "makedoc/encoding_guess.h"
 
 namespace makedoc {
@@ -145,14 +146,18 @@ NeededChars CollectChars(const std::vector<DocumentLine>& lines, const CharWidth
   for (char32_t c = 0x21; c <= 0x7E; ++c) chars.narrow.push_back(c);
   chars.narrow.push_back(kUpArrow);
   chars.narrow.push_back(kDownArrow);
+  CodePointTable<bool> seen;
+  seen.At(' ') = seen.At('\t') = true;
+  // Cost note: one table look-up per character of the text.
   for (const DocumentLine& line : lines) {
     for (size_t i = 0; i < line.chars.size(); ++i) {
       char32_t c = line.chars[i];
-      if (c == ' ' || c == '\t') continue;
+      if (c >= CodePointTable<bool>::kCodePoints || seen.Get(c)) continue;
+      seen.At(c) = true;
       int from_start = static_cast<int>(i) - line.added_blanks;
-      TextPos pos{line.source_line, line.source_column + (from_start > 0 ? from_start : 0)};
-      if (!chars.first_seen.emplace(c, pos).second || HasFixedCell(c)) continue;
-      (widths.IsWide(c) ? chars.wide : chars.narrow).push_back(c);
+      chars.first_seen[c] = {line.source_line,
+                             line.source_column + (from_start > 0 ? from_start : 0)};
+      if (!HasFixedCell(c)) (widths.IsWide(c) ? chars.wide : chars.narrow).push_back(c);
     }
   }
   return chars;

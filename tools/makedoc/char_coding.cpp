@@ -1,6 +1,7 @@
 // char_coding.cpp — assignment of glyph codes and font cells.
 #include "makedoc/char_coding.h"
 
+#include "makedoc/code_point_table.h"
 #include "payload_writer/payload_writer.h"
 
 namespace makedoc {
@@ -24,17 +25,28 @@ class Coder {
       : file_(file), widths_(widths), free_(FreeCellBytes(version)) {
     doc_.cell_chars = FixedCells();
     for (int b = 0; b < 256; ++b) {
-      if (doc_.cell_chars[b] != 0) byte_of_[doc_.cell_chars[b]] = static_cast<uint8_t>(b);
+      if (doc_.cell_chars[b] != 0) code_.At(doc_.cell_chars[b]) = CellCode(static_cast<uint8_t>(b));
     }
+    code_.At('\t') = CellCode('\t');  // a column stop, drawn by no cell
   }
 
+  // Cost note: runs once per character of the text; a known character is
+  // one table look-up.
   void CodeLine(const DocumentLine& line) {
-    std::string bytes;
+    std::string bytes(line.chars.size() * 2, '\0');
+    size_t n = 0;
     for (size_t i = 0; i < line.chars.size(); ++i) {
-      int from_start = static_cast<int>(i) - line.added_blanks;
-      TextPos pos{line.source_line, line.source_column + (from_start > 0 ? from_start : 0)};
-      CodeChar(line.chars[i], pos, &bytes);
+      char32_t c = line.chars[i];
+      int32_t code = code_.Get(c);
+      if (code == 0) code = NewChar(c, Position(line, i));
+      if (code > 0) {
+        bytes[n++] = static_cast<char>(code - 1);
+      } else if (code != kPastTheGlyphs) {
+        bytes[n++] = static_cast<char>(-code >> 8);
+        bytes[n++] = static_cast<char>(-code & 0xFF);
+      }
     }
+    bytes.resize(n);
     doc_.lines.push_back(std::move(bytes));
   }
 
@@ -44,49 +56,46 @@ class Coder {
   }
 
  private:
-  void CodeChar(char32_t c, TextPos pos, std::string* bytes) {
-    if (c == '\t') {
-      bytes->push_back('\t');
-      return;
-    }
-    if (IsControl(c)) {
+  // A character's code in the table: a cell byte + 1, or minus its glyph
+  // code's two bytes; past the glyphs a payload holds the codes are never
+  // written (CheckLimits reports them).
+  static int32_t CellCode(uint8_t b) { return b + 1; }
+  static constexpr int32_t kPastTheGlyphs = -0x10000;
+
+  static TextPos Position(const DocumentLine& line, size_t i) {
+    int from_start = static_cast<int>(i) - line.added_blanks;
+    return {line.source_line, line.source_column + (from_start > 0 ? from_start : 0)};
+  }
+
+  int32_t NewChar(char32_t c, TextPos pos) {
+    if (IsControl(c) || c >= CodePointTable<int32_t>::kCodePoints) {
       throw ToolError(
           file_, pos,
           "control character " + DescribeChar(c) + " cannot be shown by the viewer; remove it");
     }
-    doc_.first_seen.emplace(c, pos);
+    int32_t& code = code_.At(c);
     if (widths_.IsWide(c)) {
-      AppendGlyph(c, bytes);
-    } else {
-      bytes->push_back(static_cast<char>(CellOf(c)));
+      int index = static_cast<int>(doc_.glyph_chars.size());
+      payload::GlyphCode glyph =
+          index < payload::kMaxGlyphs ? payload::GlyphCodeOf(index) : payload::GlyphCode{};
+      code = index < payload::kMaxGlyphs ? -(glyph.lead << 8 | glyph.trail) : kPastTheGlyphs;
+      doc_.glyph_chars.push_back(c);
+      glyph_seen_.push_back(pos);
+      return code;
     }
-  }
-
-  void AppendGlyph(char32_t c, std::string* bytes) {
-    auto [it, is_new] = glyph_of_.emplace(c, static_cast<int>(doc_.glyph_chars.size()));
-    if (is_new) doc_.glyph_chars.push_back(c);
-    // Past the limit the codes are never written; CheckLimits reports them.
-    if (it->second >= payload::kMaxGlyphs) return;
-    payload::GlyphCode code = payload::GlyphCodeOf(it->second);
-    bytes->push_back(static_cast<char>(code.lead));
-    bytes->push_back(static_cast<char>(code.trail));
-  }
-
-  uint8_t CellOf(char32_t c) {
-    auto found = byte_of_.find(c);
-    if (found != byte_of_.end()) return found->second;
     extra_chars_.push_back(c);
-    // Past the free cells the byte is never written; CheckLimits reports it.
+    extra_seen_.push_back(pos);
+    // Past the free cells the byte is never written (0); CheckLimits reports it.
     uint8_t b = extra_chars_.size() <= free_.size() ? free_[extra_chars_.size() - 1] : 0;
     if (b != 0) doc_.cell_chars[b] = c;
-    byte_of_[c] = b;
-    return b;
+    code = CellCode(b);
+    return code;
   }
 
   void CheckLimits() const {
     if (doc_.glyph_chars.size() > static_cast<size_t>(payload::kMaxGlyphs)) {
       char32_t first_over = doc_.glyph_chars[payload::kMaxGlyphs];
-      throw ToolError(file_, doc_.first_seen.at(first_over),
+      throw ToolError(file_, glyph_seen_[payload::kMaxGlyphs],
                       "the document uses " + std::to_string(doc_.glyph_chars.size()) +
                           " distinct double-width characters; a payload holds at most " +
                           std::to_string(payload::kMaxGlyphs) + ", and " +
@@ -94,7 +103,7 @@ class Coder {
     }
     if (extra_chars_.size() > free_.size()) {
       char32_t first_over = extra_chars_[free_.size()];
-      throw ToolError(file_, doc_.first_seen.at(first_over),
+      throw ToolError(file_, extra_seen_[free_.size()],
                       "the document uses " + std::to_string(extra_chars_.size()) +
                           " distinct single-width characters beyond ASCII; the font has " +
                           std::to_string(free_.size()) + " free cells, and " +
@@ -106,9 +115,10 @@ class Coder {
   const CharWidths& widths_;
   std::vector<uint8_t> free_;
   CodedDocument doc_;
-  std::map<char32_t, int> glyph_of_;
-  std::map<char32_t, uint8_t> byte_of_;
+  CodePointTable<int32_t> code_;       // 0: not seen yet
+  std::vector<TextPos> glyph_seen_;    // where each glyph's character first appears
   std::vector<char32_t> extra_chars_;  // single-width characters without a fixed cell
+  std::vector<TextPos> extra_seen_;    // and where each first appears
 };
 
 }  // namespace
@@ -128,11 +138,16 @@ std::vector<uint8_t> FreeCellBytes(int version) {
   return bytes;
 }
 
-CodedDocument CodeDocument(const std::vector<DocumentLine>& lines, int version,
+CodedDocument CodeDocument(const DocumentLine* first, const DocumentLine* end, int version,
                            const std::string& file, const CharWidths& widths) {
   Coder coder(version, file, widths);
-  for (const DocumentLine& line : lines) coder.CodeLine(line);
+  for (const DocumentLine* line = first; line != end; ++line) coder.CodeLine(*line);
   return coder.Finish();
+}
+
+CodedDocument CodeDocument(const std::vector<DocumentLine>& lines, int version,
+                           const std::string& file, const CharWidths& widths) {
+  return CodeDocument(lines.data(), lines.data() + lines.size(), version, file, widths);
 }
 
 }  // namespace makedoc

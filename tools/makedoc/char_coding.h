@@ -23,7 +23,6 @@ struct CodedDocument {
   std::vector<std::string> lines;          // payload coding, without line ends
   std::vector<char32_t> glyph_chars;       // glyph index -> character
   std::array<char32_t, 256> cell_chars{};  // byte value -> character of its cell; 0: blank
-  std::map<char32_t, TextPos> first_seen;  // where each character first appears
 };
 
 // The byte values a version leaves free for single-width characters beyond
@@ -35,5 +34,8 @@ std::vector<uint8_t> FreeCellBytes(int version);
 // distinct single-width characters than there are free cells.
 CodedDocument CodeDocument(const std::vector<DocumentLine>& lines, int version,
                            const std::string& file, const CharWidths& widths = Utf8Widths());
+// The lines [first, end) of a text, one volume.
+CodedDocument CodeDocument(const DocumentLine* first, const DocumentLine* end, int version,
+                           const std::string& file, const CharWidths& widths);
 
 }  // namespace makedoc

@@ -88,12 +88,10 @@ const CharWidths& Utf8Widths() {
 CharWidths::CharWidths(CharWidths&&) noexcept = default;
 CharWidths& CharWidths::operator=(CharWidths&&) noexcept = default;
 
-int CharWidths::Of(char32_t c) const {
-  if (c < 0x80) return 1;
-  if (c >= kCodePoints) return 1;
-  uint8_t& w = known_[c];
-  if (w == 0) w = static_cast<uint8_t>(Compute(c));
-  return w;
+int CharWidths::Learn(char32_t c) const {
+  if (c < 0x80 || c >= known_.size()) return 1;
+  known_[c] = static_cast<uint8_t>(Compute(c));
+  return known_[c];
 }
 
 int CharWidths::Compute(char32_t c) const {

@@ -24,13 +24,20 @@ class CharWidths {
   CharWidths& operator=(CharWidths&&) noexcept;
 
   // 1 or 2. A tab counts 1 here; NextColumn places it.
-  int Of(char32_t c) const;
+  // Cost note: asked for every character, several times; inline, a known
+  // width is one look-up.
+  int Of(char32_t c) const {
+    if (c < 0x80) return 1;
+    uint8_t known = c < known_.size() ? known_[c] : 1;
+    return known ? known : Learn(c);
+  }
   bool IsWide(char32_t c) const { return Of(c) == 2; }
   // Whether widths come from the source's bytes rather than Unicode's table.
   bool BySourceBytes() const { return encoder_ != nullptr; }
 
  private:
   int Compute(char32_t c) const;
+  int Learn(char32_t c) const;  // computes, and remembers, the width of c
 
   struct Encoder;
   std::unique_ptr<Encoder> encoder_;

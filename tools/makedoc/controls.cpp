@@ -34,9 +34,12 @@ size_t CsiEnd(const std::u32string& line, size_t i) {
   return i < line.size() && line[i] != kEscape ? i + 1 : i;
 }
 
-// Removes escape sequences and strays, resolving overstrikes as it goes.
-std::u32string Stripped(const std::u32string& line) {
-  std::u32string out;
+// Removes escape sequences and strays, resolving overstrikes as it goes,
+// in place: what is kept never outruns what is read.
+void Strip(std::u32string* text) {
+  std::u32string& line = *text;
+  size_t kept = 0;
+  auto out_back = [&line, &kept]() -> char32_t& { return line[kept - 1]; };
   for (size_t i = 0; i < line.size();) {
     char32_t c = line[i];
     if ((c == kEscape && i + 1 < line.size() && line[i + 1] == '[') || c == kC1Csi) {
@@ -47,15 +50,15 @@ std::u32string Stripped(const std::u32string& line) {
       // A double-width letter is struck over with two backspaces.
       size_t next = i;
       while (next < line.size() && line[next] == kBackspace) ++next;
-      bool overstrike = !out.empty() && next < line.size() && !IsStrayControl(line[next]);
-      if (overstrike) out.back() = Overstruck(out.back(), line[next]);
+      bool overstrike = kept > 0 && next < line.size() && !IsStrayControl(line[next]);
+      if (overstrike) out_back() = Overstruck(out_back(), line[next]);
       i = overstrike ? next + 1 : next;
       continue;
     }
-    if (!IsStrayControl(c)) out.push_back(c);
+    if (!IsStrayControl(c)) line[kept++] = c;
     ++i;
   }
-  return out;
+  line.resize(kept);
 }
 
 std::string ColumnList(const std::vector<int>& columns) {
@@ -68,22 +71,22 @@ std::string ColumnList(const std::vector<int>& columns) {
 
 }  // namespace
 
-void HandleControls(std::vector<std::u32string>* lines, bool strip, const std::string& file) {
+void HandleControls(std::vector<DocumentLine>* lines, bool strip, const std::string& file) {
   std::string listing;
   size_t affected = 0, total = 0;
   for (size_t n = 0; n < lines->size(); ++n) {
-    std::u32string& line = (*lines)[n];
+    std::u32string& line = (*lines)[n].chars;
     std::vector<int> columns;
     for (size_t i = 0; i < line.size(); ++i)
       if (IsStrayControl(line[i])) columns.push_back(static_cast<int>(i) + 1);
     if (columns.empty()) continue;
     if (strip) {
-      line = Stripped(line);
+      Strip(&line);
       continue;
     }
     total += columns.size();
     if (++affected > kLinesShown) continue;
-    listing += "\n  " + Where(file, {static_cast<int>(n) + 1, columns[0]}) + ": " +
+    listing += "\n  " + Where(file, {(*lines)[n].source_line, columns[0]}) + ": " +
                std::to_string(columns.size()) + " (" + DescribeChar(line[columns[0] - 1]) +
                (columns.size() > 1 ? " first" : "") + "), at column" +
                (columns.size() > 1 ? "s " : " ") + ColumnList(columns);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "makedoc/line_layout.h"
+
 namespace makedoc {
 
 constexpr char32_t kDosEndOfFile = 0x1A;
@@ -17,6 +19,6 @@ constexpr char32_t kDosEndOfFile = 0x1A;
 // already). Without it, a control character is an error: the ToolError
 // names the lines that hold one (the first ten, then a count), with the
 // count and the first columns.
-void HandleControls(std::vector<std::u32string>* lines, bool strip, const std::string& file);
+void HandleControls(std::vector<DocumentLine>* lines, bool strip, const std::string& file);
 
 }  // namespace makedoc

@@ -16,7 +16,7 @@ constexpr size_t kChunkBytes = 64 * 1024;
 constexpr char32_t kCodePoints = 0x110000;
 
 // The whole of `bytes` in `encoding`; false when it does not decode cleanly.
-bool DecodeClean(const std::vector<uint8_t>& bytes, const char* encoding, std::u32string* text) {
+bool DecodeClean(ByteView bytes, const char* encoding, std::u32string* text) {
   iconv_t cd = iconv_open("UTF-32LE", encoding);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
@@ -90,7 +90,7 @@ bool IsPrivateUse(char32_t c) {
   return (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0x10FFFF);
 }
 
-std::vector<std::string> CleanChineseEncodings(const std::vector<uint8_t>& bytes) {
+std::vector<std::string> CleanChineseEncodings(ByteView bytes) {
   std::vector<std::pair<double, std::string>> scored;
   for (const Candidate& c : kCandidates) {
     std::u32string text;
@@ -104,7 +104,7 @@ std::vector<std::string> CleanChineseEncodings(const std::vector<uint8_t>& bytes
   return names;
 }
 
-std::string PrivateUseHint(const std::vector<uint8_t>& bytes, const std::string& encoding) {
+std::string PrivateUseHint(ByteView bytes, const std::string& encoding) {
   std::string n = Upper(encoding);
   bool gb = n.rfind("GB", 0) == 0 || n == "CP936" || n == "EUC-CN";
   bool big5 = n.rfind("BIG5", 0) == 0 || n == "CP950";

@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "makedoc/byte_view.h"
+
 namespace makedoc {
 
 // The candidates among GB18030 and BIG5 that decode `bytes` cleanly, the
 // most plausible first.
-std::vector<std::string> CleanChineseEncodings(const std::vector<uint8_t>& bytes);
+std::vector<std::string> CleanChineseEncodings(ByteView bytes);
 
 // For a text in a Chinese double-byte encoding whose characters fall in the
 // private use area (what a Big5 file read as GB18030 gives): "; the encoding
 // is probably wrong: ..." naming the one that reads the file instead, or ""
 // when none does better.
-std::string PrivateUseHint(const std::vector<uint8_t>& bytes, const std::string& encoding);
+std::string PrivateUseHint(ByteView bytes, const std::string& encoding);
 
 // Whether a character lies in a private use area (no font draws those).
 bool IsPrivateUse(char32_t c);

@@ -9,8 +9,8 @@
 #include "files/files.h"
 #include "makedoc/diagnostics.h"
 
-#ifndef MAKEDOC_STUB_DIR
-#error "MAKEDOC_STUB_DIR names the build's folder of DOS stubs"
+#if !defined(MAKEDOC_STUB_DIR) || !defined(MAKEDOC_DATA_FROM_PROGRAM)
+#error "MAKEDOC_STUB_DIR names the build's folder of DOS stubs, MAKEDOC_DATA_FROM_PROGRAM the installed data"
 #endif
 
 namespace makedoc {
@@ -56,11 +56,17 @@ std::string FindStub(int version, const std::string& explicit_path) {
   return FindDosProgram("viewstub" + std::to_string(version) + ".exe");
 }
 
+// Installed, the DOS programs lie in the data folder at a fixed path from
+// the program's own; in the build, in build/dos beside build/tools; for the
+// tests' own programs elsewhere in the build, in the build's folder.
 std::string FindDosProgram(const std::string& name) {
   std::vector<std::string> tried;
   std::string folder = ProgramFolder();
+  std::string installed =
+      folder.empty() ? "" : Normal(folder + "/" + MAKEDOC_DATA_FROM_PROGRAM + "/dos/" + name);
   std::string beside = folder.empty() ? "" : Normal(folder + "/../dos/" + name);
   std::string built = Normal(std::string(MAKEDOC_STUB_DIR) + "/" + name);
+  if (!installed.empty()) tried.push_back(installed);
   if (!beside.empty()) tried.push_back(beside);
   if (built != beside) tried.push_back(built);  // the same place when run from the build
   for (const std::string& path : tried) {

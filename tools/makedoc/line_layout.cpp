@@ -6,6 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "makedoc/diagnostics.h"
@@ -118,18 +119,27 @@ int LineWidth(const std::u32string& chars, const CharWidths& widths) {
   return column;
 }
 
-std::vector<DocumentLine> LayOutLines(const std::vector<std::u32string>& input, bool wrap,
-                                      const CharWidths& widths) {
+std::vector<DocumentLine> LayOutDecodedLines(std::vector<DocumentLine> input, bool wrap,
+                                             const CharWidths& widths) {
+  bool form_feeds = std::any_of(input.begin(), input.end(), [](const DocumentLine& line) {
+    return line.chars.find(kFormFeed) != std::u32string::npos;
+  });
+  if (!wrap && !form_feeds) return input;  // most texts: the lines as they are
   std::vector<DocumentLine> lines;
   lines.reserve(input.size());
   std::unique_ptr<BreakRules> rules;
   if (wrap) rules = std::make_unique<BreakRules>();
-  for (size_t i = 0; i < input.size(); ++i) {
-    int number = static_cast<int>(i) + 1;
-    const std::u32string& line = input[i];
+  for (DocumentLine& in : input) {
+    int number = in.source_line;
+    std::u32string& line = in.chars;
+    size_t ff = line.find(kFormFeed);
+    if (!wrap && ff == std::u32string::npos) {
+      lines.push_back(std::move(in));
+      continue;
+    }
     size_t from = 0;
     for (;;) {  // a form feed ends a document line within the input line
-      size_t ff = line.find(kFormFeed, from);
+      ff = line.find(kFormFeed, from);
       std::u32string part = line.substr(from, ff == std::u32string::npos ? ff : ff - from);
       int column = static_cast<int>(from) + 1;
       if (wrap) {
@@ -142,6 +152,14 @@ std::vector<DocumentLine> LayOutLines(const std::vector<std::u32string>& input, 
     }
   }
   return lines;
+}
+
+std::vector<DocumentLine> LayOutLines(const std::vector<std::u32string>& input, bool wrap,
+                                      const CharWidths& widths) {
+  std::vector<DocumentLine> lines;
+  for (const std::u32string& chars : input)
+    lines.push_back(DocumentLine{chars, static_cast<int>(lines.size()) + 1, 1});
+  return LayOutDecodedLines(std::move(lines), wrap, widths);
 }
 
 }  // namespace makedoc

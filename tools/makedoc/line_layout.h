@@ -35,6 +35,10 @@ int LineWidth(const std::u32string& chars, const CharWidths& widths = Utf8Widths
 // when that leaves at least half the screen. Nothing is dropped: blanks at a
 // break stay at the end of the line before it, where the viewer need not
 // show them.
+// `input` holds one line per input line, as the decoder gives them; without
+// --wrap and form feeds they are handed back as they are.
+std::vector<DocumentLine> LayOutDecodedLines(std::vector<DocumentLine> input, bool wrap,
+                                             const CharWidths& widths = Utf8Widths());
 std::vector<DocumentLine> LayOutLines(const std::vector<std::u32string>& input, bool wrap,
                                       const CharWidths& widths = Utf8Widths());
 

@@ -42,9 +42,32 @@ void OrderGroups(const std::map<Bitmap, std::vector<Slot>>& groups,
 }  // namespace
 
 void OrderLookAlikes(const Bitmaps& bitmaps, CodedDocument* doc) {
+  // Sorted by a hash of the bitmap, alike glyphs stand together; only runs
+  // of equal bitmaps become groups (a sort of numbers instead of a tree of
+  // every glyph: this runs per volume).
+  std::vector<std::pair<uint64_t, int>> order;
+  for (size_t i = 0; i < bitmaps.glyphs.size(); ++i) {
+    uint64_t hash = 14695981039346656037u;  // FNV-1a
+    for (uint8_t b : bitmaps.glyphs[i].rows) hash = (hash ^ b) * 1099511628211u;
+    order.emplace_back(hash, static_cast<int>(i));
+  }
+  std::sort(order.begin(), order.end());
+  auto rows = [&bitmaps](int i) -> const auto& {
+    return bitmaps.glyphs[static_cast<size_t>(i)].rows;
+  };
   std::map<std::array<uint8_t, payload::kGlyphBytes>, std::vector<int>> glyph_groups;
-  for (size_t i = 0; i < bitmaps.glyphs.size(); ++i)
-    glyph_groups[bitmaps.glyphs[i].rows].push_back(static_cast<int>(i));
+  for (size_t i = 0; i < order.size(); ++i) {
+    for (size_t j = i + 1; j < order.size() && order[j].first == order[i].first; ++j) {
+      if (rows(order[j].second) != rows(order[i].second)) continue;
+      std::vector<int>& group = glyph_groups[rows(order[i].second)];
+      if (group.empty() || group.back() != order[i].second) group.push_back(order[i].second);
+      group.push_back(order[j].second);
+    }
+  }
+  for (auto& [bitmap, group] : glyph_groups) {  // a run of three meets some twice
+    std::sort(group.begin(), group.end());
+    group.erase(std::unique(group.begin(), group.end()), group.end());
+  }
   std::map<payload::CellBitmap, std::vector<uint8_t>> cell_groups;
   for (int b = 1; b < 256; ++b) {
     char32_t c = doc->cell_chars[b];

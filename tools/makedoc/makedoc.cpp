@@ -47,9 +47,11 @@ void CheckOutputIsNoInput(const Options& o, const std::string& stub) {
   }
 }
 
-std::vector<uint8_t> ReadInput(const Options& o, std::istream& in) {
+// The input, a regular file through a mapping that the decoder gives back
+// as it goes, so that its bytes and its decoded lines are never held at once.
+std::unique_ptr<files::MappedInput> ReadInput(const Options& o, std::istream& in) {
   try {
-    return files::ReadInput(o.input, in);
+    return std::make_unique<files::MappedInput>(o.input, in);
   } catch (const cli::Error& e) {
     throw ToolError(e.Location(), e.what());
   }
@@ -74,30 +76,36 @@ void NoteEndOfFileMark(const DecodedText& text, const std::string& file, Report*
                    " left out");
 }
 
-bool HoldsPrivateUse(const std::vector<std::u32string>& lines) {
-  for (const std::u32string& line : lines)
-    if (std::any_of(line.begin(), line.end(), IsPrivateUse)) return true;
+bool HoldsPrivateUse(const std::vector<DocumentLine>& lines) {
+  for (const DocumentLine& line : lines)
+    if (std::any_of(line.chars.begin(), line.chars.end(), IsPrivateUse)) return true;
   return false;
 }
 
-SourceText ReadTextLines(const Options& o, const std::vector<uint8_t>& bytes,
+// Takes the input and lets go of it once the text is decoded.
+SourceText ReadTextLines(const Options& o, std::unique_ptr<files::MappedInput> file,
                          const std::string& encoding, const CharWidths& widths, Report* report) {
   std::string name = InputName(o);
-  DecodedText decoded = DecodeText(bytes, encoding, name);
+  ByteView bytes(file->Data(), file->Size());
+  DecodedText decoded =
+      DecodeText(bytes, encoding, name, [&file](size_t done) { file->Release(done); });
   NoteEndOfFileMark(decoded, name, report);
-  std::vector<std::u32string>& input = decoded.lines;
+  std::vector<DocumentLine>& input = decoded.lines;
   if (input.empty()) throw ToolError(name, "the file is empty; a document needs at least one line");
   HandleControls(&input, o.strip_controls, name);
   SourceText text;
   if (HoldsPrivateUse(input)) text.private_use_hint = PrivateUseHint(bytes, encoding);
-  text.lines = LayOutLines(input, o.wrap, widths);
+  file.reset();
+  text.lines = LayOutDecodedLines(std::move(input), o.wrap, widths);
   return text;
 }
 
 bool IsBoxDrawing(char32_t c) { return c >= 0x2500 && c <= 0x257F; }
 
 bool HoldsBoxDrawing(const DocumentLine& line) {
-  return std::any_of(line.chars.begin(), line.chars.end(), IsBoxDrawing);
+  for (char32_t c : line.chars)
+    if (c >= 0x2500 && c <= 0x257F) return true;
+  return false;
 }
 
 // A table's rule: nothing but box drawing (three or more) and blanks.
@@ -116,9 +124,12 @@ bool IsRule(const DocumentLine& line) {
 bool LinesUp(const std::vector<DocumentLine>& lines, size_t first, size_t end,
              const CharWidths& widths) {
   auto width = [&](size_t i) {
-    std::u32string chars = lines[i].chars;
-    while (!chars.empty() && (chars.back() == ' ' || chars.back() == '\t')) chars.pop_back();
-    return LineWidth(chars, widths);
+    const std::u32string& chars = lines[i].chars;
+    size_t end = chars.size();
+    while (end > 0 && (chars[end - 1] == ' ' || chars[end - 1] == '\t')) --end;
+    int column = 0;
+    for (size_t k = 0; k < end; ++k) column = NextColumn(column, chars[k], widths);
+    return column;
   };
   for (size_t i = first + 1; i < end; ++i)
     if (width(i) != width(first)) return false;
@@ -165,6 +176,8 @@ void WarnWideLines(const std::vector<DocumentLine>& lines, const CharWidths& wid
   int wide = 0;
   TextPos rest;  // where the lines no longer told one by one begin
   for (const DocumentLine& line : lines) {
+    // Ten characters, even tabs, cannot pass the screen's edge.
+    if (line.chars.size() * kTabStop <= kScreenColumns) continue;
     int width = LineWidth(line.chars, widths);
     if (width <= kScreenColumns) continue;
     if (++wide == kMaxWideLineWarnings + 1) rest = {line.source_line, 0};
@@ -302,31 +315,40 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
                  "most); rename them before copying them to a PC");
   }
   DrawnChars drawn = DrawText(o, text, widths, report);
-  std::vector<std::vector<uint8_t>> files;
-  auto build = [&](const std::vector<uint8_t>& program, const std::vector<DocumentLine>& part) {
-    CodedDocument coded = CodeDocument(part, o.version, name, widths);
+  // Every check is done by now: each volume goes to its temporary file as
+  // soon as it is made, so that only one is held at a time; all are renamed
+  // into place at the end (all volumes or none).
+  files::FileBatch batch;
+  auto build = [&](const std::vector<uint8_t>& program, const DocumentLine* first,
+                   const DocumentLine* end, const std::string& path) {
+    CodedDocument coded = CodeDocument(first, end, o.version, name, widths);
     Bitmaps bitmaps = BitmapsFor(coded, drawn);
     OrderLookAlikes(bitmaps, &coded);
-    std::vector<uint8_t> text_bytes = payload::EncodeText(o.version, coded.lines);
-    files.push_back(payload::BuildDocument(
-        program, payload::BuildPayload(bitmaps.font, bitmaps.glyphs, text_bytes)));
+    std::vector<uint8_t> file = payload::BuildDocument(
+        program, payload::BuildPayload(bitmaps.font, bitmaps.glyphs,
+                                       payload::EncodeText(o.version, coded.lines)));
+    if (IsStream(path)) {
+      files::WriteStandardOutput(io.out, file.data(), file.size());
+    } else {
+      batch.Add(path, file.data(), file.size(), files::Mode::kExecutable);
+    }
   };
-  for (const Volume& v : volumes) {
-    build(stub, std::vector<DocumentLine>(lines.begin() + static_cast<std::ptrdiff_t>(v.first),
-                                          lines.begin() + static_cast<std::ptrdiff_t>(v.end)));
-  }
+  for (size_t k = 0; k < volumes.size(); ++k)
+    build(stub, lines.data() + volumes[k].first, lines.data() + volumes[k].end, names[k]);
   if (menu) {
     if (!IsDosName(o.output)) {
       report->Warn(o.output, {},
                    "DOS cannot hold the menu's name (8 characters, a dot and 3 at most); "
                    "rename it before copying it to a PC, and the volumes' names follow it");
     }
-    build(menu_stub, MenuEntries(lines, volumes, headings, widths));
+    std::vector<DocumentLine> entries = MenuEntries(lines, volumes, headings, widths);
+    build(menu_stub, entries.data(), entries.data() + entries.size(), o.output);
     names.insert(names.begin(), o.output);
-    files.insert(files.begin(), files.back());
-    files.pop_back();
   }
-  WriteAll(o, names, files, io.out);
+  batch.Commit();
+  if (o.split) {
+    for (const std::string& volume : names) io.out << volume << '\n';
+  }
 }
 
 }  // namespace
@@ -340,10 +362,10 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
   SourceText text;
   CharWidths widths;
   {
-    std::vector<uint8_t> bytes = ReadInput(o, io.in);  // let go of once decoded
-    std::string encoding = InputEncoding(bytes, o.encoding);
+    std::unique_ptr<files::MappedInput> file = ReadInput(o, io.in);
+    std::string encoding = InputEncoding({file->Data(), file->Size()}, o.encoding);
     widths = CharWidths(encoding, o.ambiguous);
-    text = ReadTextLines(o, bytes, encoding, widths, report);
+    text = ReadTextLines(o, std::move(file), encoding, widths, report);
   }
   ConvertText(o, text, widths, stub, io, report);
 }

@@ -20,36 +20,88 @@ namespace {
 
 constexpr char32_t kByteOrderMark = 0xFEFF;
 constexpr size_t kChunkBytes = 64 * 1024;
+constexpr size_t kReleaseBytes = 1 << 20;  // input given back a megabyte at a time
 
 struct IconvCloser {
   void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
 };
 using IconvHandle = std::unique_ptr<void, IconvCloser>;
 
+// glibc's wchar_t is its own UCS-4 in the host's byte order: decoding into
+// it is one step, where UTF-32LE would take a second one.
+static_assert(sizeof(wchar_t) == 4, "wchar_t holds a Unicode character");
+
 IconvHandle OpenDecoder(const std::string& encoding) {
-  iconv_t cd = iconv_open("UTF-32LE", encoding.c_str());
+  iconv_t cd = iconv_open("WCHAR_T", encoding.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     throw ToolError("", "unknown encoding '" + encoding + "' (iconv --list names those known)");
   }
   return IconvHandle(cd);
 }
 
-// The position of the character that would follow `decoded`.
-TextPos PositionAfter(const std::u32string& decoded) {
-  TextPos pos{1, 1};
-  size_t i = !decoded.empty() && decoded[0] == kByteOrderMark ? 1 : 0;
-  for (; i < decoded.size(); ++i) {
-    char32_t c = decoded[i];
-    bool crlf = c == '\r' && i + 1 < decoded.size() && decoded[i + 1] == '\n';
-    if (c == '\n' || (c == '\r' && !crlf)) {
-      ++pos.line;
-      pos.column = 1;
-    } else if (!crlf) {
-      ++pos.column;
+// Lines as the decoder hands out characters, split at LF, CR LF and CR,
+// up to a DOS end-of-file mark. Each line is stored at its own size.
+class LineSplitter {
+ public:
+  explicit LineSplitter(std::vector<DocumentLine>* lines) : lines_(lines) {}
+
+  // Takes the characters of one decoded chunk; false once a Ctrl-Z ended
+  // the text. Cost note: runs over every character, a segment between line
+  // ends appended at once.
+  bool Take(const char32_t* p, size_t n) {
+    size_t i = 0;
+    if (n > 0 && first_ && p[0] == kByteOrderMark) ++i;
+    first_ = first_ && n == 0;
+    while (i < n) {
+      size_t start = i;
+      while (i < n && p[i] != '\r' && p[i] != '\n' && p[i] != kDosEndOfFile) ++i;
+      if (i > start) {
+        line_.append(p + start, i - start);
+        open_ = true;
+        after_cr_ = false;
+      }
+      if (i == n) break;
+      char32_t c = p[i++];
+      if (c == kDosEndOfFile) {
+        consumed_ += i;
+        return false;
+      }
+      if (c == '\n' && after_cr_) {  // the LF of a CR LF ended its line already
+        after_cr_ = false;
+        continue;
+      }
+      Push();
+      after_cr_ = c == '\r';
     }
+    consumed_ += n;
+    return true;
   }
-  return pos;
-}
+
+  // A line end at the very end opens no further line.
+  void Finish() {
+    if (open_) Push();
+  }
+
+  // Where the next character goes, and how many characters were taken.
+  TextPos Next() const {
+    return {static_cast<int>(lines_->size()) + 1, static_cast<int>(line_.size()) + 1};
+  }
+  size_t Consumed() const { return consumed_; }
+
+ private:
+  void Push() {
+    lines_->push_back(DocumentLine{line_, static_cast<int>(lines_->size()) + 1, 1});
+    line_.clear();
+    open_ = false;
+  }
+
+  std::vector<DocumentLine>* lines_;
+  std::u32string line_;
+  bool open_ = false;      // characters since the last line end
+  bool after_cr_ = false;  // the last character was a CR
+  bool first_ = true;      // nothing taken yet: a byte order mark may come
+  size_t consumed_ = 0;
+};
 
 std::string HexBytes(const char* bytes, size_t count) {
   std::string out;
@@ -61,14 +113,6 @@ std::string HexBytes(const char* bytes, size_t count) {
   return out;
 }
 
-void AppendUtf32(const char* begin, const char* end, std::u32string* out) {
-  for (const char* p = begin; p + 4 <= end; p += 4) {
-    auto b = reinterpret_cast<const unsigned char*>(p);
-    out->push_back(static_cast<char32_t>(b[0] | (b[1] << 8) | (b[2] << 16) |
-                                         (static_cast<uint32_t>(b[3]) << 24)));
-  }
-}
-
 std::string Upper(const std::string& s) {
   std::string n;
   for (char ch : s) n.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
@@ -76,7 +120,7 @@ std::string Upper(const std::string& s) {
 }
 
 // A byte order mark of UTF-16 or UTF-32, by its bytes; "" for none.
-std::string MarkedEncoding(const std::vector<uint8_t>& b) {
+std::string MarkedEncoding(ByteView b) {
   auto starts = [&b](std::initializer_list<uint8_t> mark) {
     return b.size() >= mark.size() && std::equal(mark.begin(), mark.end(), b.begin());
   };
@@ -89,7 +133,7 @@ std::string MarkedEncoding(const std::vector<uint8_t>& b) {
 
 // A text that is no UTF-8 is most often in one of the Chinese encodings;
 // the more plausible one is named first.
-std::string EncodingHint(const std::vector<uint8_t>& bytes, const std::string& encoding) {
+std::string EncodingHint(ByteView bytes, const std::string& encoding) {
   std::string n = Upper(encoding);
   if (n != "UTF-8" && n != "UTF8") return "";
   std::string marked = MarkedEncoding(bytes);
@@ -105,20 +149,19 @@ std::string EncodingHint(const std::vector<uint8_t>& bytes, const std::string& e
          clean[1] + ")";
 }
 
-[[noreturn]] void ReportInvalid(const std::string& file, const std::string& encoding,
-                                const std::u32string& decoded, const char* at, size_t left,
-                                bool truncated, const std::vector<uint8_t>& bytes) {
+[[noreturn]] void ReportInvalid(const std::string& file, const std::string& encoding, TextPos pos,
+                                const char* at, size_t left, bool truncated, ByteView bytes) {
   std::string shown = HexBytes(at, left < 4 ? left : 4);
   std::string what =
       truncated ? "incomplete character at the end of the file" : "invalid byte sequence";
   throw ToolError(
-      file, PositionAfter(decoded),
+      file, pos,
       what + " for " + encoding + " (bytes " + shown + ")" + EncodingHint(bytes, encoding));
 }
 
 // The bytes left after decoding the first `chars` characters: the decoder
 // run again with room for exactly that many.
-size_t BytesAfter(const std::vector<uint8_t>& bytes, const std::string& encoding, size_t chars) {
+size_t BytesAfter(ByteView bytes, const std::string& encoding, size_t chars) {
   IconvHandle cd = OpenDecoder(encoding);
   char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
   size_t in_left = bytes.size();
@@ -135,83 +178,73 @@ size_t BytesAfter(const std::vector<uint8_t>& bytes, const std::string& encoding
   return in_left;
 }
 
-bool IsPadding(const std::vector<uint8_t>& bytes, size_t from) {
-  return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), [](uint8_t b) {
+bool IsPadding(ByteView bytes, size_t from) {
+  return std::all_of(bytes.begin() + from, bytes.end(), [](uint8_t b) {
     return b == kDosEndOfFile || b == '\r' || b == '\n' || b == 0;
   });
 }
 
 // Decodes up to the first Ctrl-Z character, which ends the text for DOS;
 // what follows it is not decoded, so padding of any kind after it is fine.
-std::u32string DecodeAll(const std::vector<uint8_t>& bytes, const std::string& encoding,
-                         const std::string& file, DecodedText* result) {
+void DecodeAll(ByteView bytes, const std::string& encoding, const std::string& file,
+               const std::function<void(size_t)>& release, DecodedText* result) {
   IconvHandle cd = OpenDecoder(encoding);
-  std::u32string decoded;
+  // Room for about as many lines as the bytes hold LFs, so that the list
+  // does not grow (and copy itself) twenty times over a large text.
+  result->lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  LineSplitter lines(&result->lines);
   char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
   size_t in_left = bytes.size();
-  std::vector<char> chunk(kChunkBytes);
+  std::vector<char32_t> chars(kChunkBytes / 4);
   bool flushing = false;
+  size_t released = 0;
   for (;;) {
-    char* out = chunk.data();
-    size_t out_left = chunk.size();
+    char* out = reinterpret_cast<char*>(chars.data());
+    size_t out_left = chars.size() * 4;
     // With no input left, one more call flushes a stateful decoder.
     size_t rc = flushing ? iconv(static_cast<iconv_t>(cd.get()), nullptr, nullptr, &out, &out_left)
                          : iconv(static_cast<iconv_t>(cd.get()), &in, &in_left, &out, &out_left);
     int saved = errno;
-    size_t before = decoded.size();
-    AppendUtf32(chunk.data(), out, &decoded);
-    size_t mark = decoded.find(kDosEndOfFile, before);
-    if (mark != std::u32string::npos) {
-      decoded.resize(mark);
-      result->end_mark = PositionAfter(decoded);
-      result->bytes_after_mark = BytesAfter(bytes, encoding, mark + 1);
+    size_t done = bytes.size() - in_left;
+    if (release && done >= released + kReleaseBytes) release(released = done);
+    size_t n = chars.size() - out_left / 4;
+    if (!lines.Take(chars.data(), n)) {
+      result->end_mark = lines.Next();
+      lines.Finish();
+      result->bytes_after_mark = BytesAfter(bytes, encoding, lines.Consumed());
       result->padding_after_mark = IsPadding(bytes, bytes.size() - result->bytes_after_mark);
-      return decoded;
+      return;
     }
     if (rc != static_cast<size_t>(-1)) {
-      if (flushing) return decoded;
+      if (flushing) return lines.Finish();
       flushing = true;
       continue;
     }
     if (saved == E2BIG) continue;
-    ReportInvalid(file, encoding, decoded, in, in_left, saved == EINVAL, bytes);
+    ReportInvalid(file, encoding, lines.Next(), in, in_left, saved == EINVAL, bytes);
   }
 }
 
 }  // namespace
 
-std::string InputEncoding(const std::vector<uint8_t>& bytes, const std::string& given) {
+std::string InputEncoding(ByteView bytes, const std::string& given) {
   if (!given.empty()) return given;
   std::string marked = MarkedEncoding(bytes);
   return marked.empty() ? "UTF-8" : marked;
 }
 
-std::vector<std::u32string> DecodeLines(const std::vector<uint8_t>& bytes,
-                                        const std::string& encoding, const std::string& file) {
-  return DecodeText(bytes, encoding, file).lines;
+std::vector<std::u32string> DecodeLines(ByteView bytes, const std::string& encoding,
+                                        const std::string& file) {
+  std::vector<std::u32string> lines;
+  for (DocumentLine& line : DecodeText(bytes, encoding, file).lines)
+    lines.push_back(std::move(line.chars));
+  return lines;
 }
 
-DecodedText DecodeText(const std::vector<uint8_t>& bytes, const std::string& encoding,
-                       const std::string& file) {
+DecodedText DecodeText(ByteView bytes, const std::string& encoding, const std::string& file,
+                       const std::function<void(size_t)>& release) {
   DecodedText result;
-  std::u32string text = DecodeAll(bytes, encoding, file, &result);
-  size_t i = !text.empty() && text[0] == kByteOrderMark ? 1 : 0;
-  std::vector<std::u32string>& lines = result.lines;
-  std::u32string line;
-  bool open = false;  // characters since the last line end
-  for (; i < text.size(); ++i) {
-    char32_t c = text[i];
-    if (c != '\r' && c != '\n') {
-      line.push_back(c);
-      open = true;
-      continue;
-    }
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    lines.push_back(std::move(line));
-    line.clear();
-    open = false;
-  }
-  if (open) lines.push_back(std::move(line));
+  DecodeAll(bytes, encoding, file, release, &result);
   return result;
 }
 

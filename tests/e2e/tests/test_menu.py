@@ -1,4 +1,5 @@
-"""The menu of a work's volumes in DOSBox, both versions: makedoc --split
+"""The menu of a work's volumes in DOSBox on every adapter, both versions
+(and on VGA in DOSBox-X too): makedoc --split
 writes BOOK.EXE beside BOOK1.EXE, BOOK2.EXE, ...; its first screen equals
 docshot's picture of it, Enter on the second entry runs the second volume
 (its first page equal to docshot's picture of that volume), Esc there
@@ -11,13 +12,15 @@ menu keeps taken off) still opens from the menu.
 import os
 import shutil
 import tempfile
+import time
 import unittest
 from pathlib import Path
 
 import harness as h
 from fixtures import documents as d
+from harness.dosboxx_session import DosboxXSession
 
-MACHINES = ("vgaonly", "hercules")
+MACHINES = ("cga", "ega", "vgaonly", "hercules")
 CHAPTERS = 6
 CHAPTER_CHARS = 1000  # distinct double-width characters a chapter; a volume holds two
 NUMERALS = "一二三四五六"
@@ -79,6 +82,27 @@ def memory_needed(doc: bytes) -> int:
     return need * 16
 
 
+class MenuViewing(d.Viewing):
+    """The viewer's runs get past DOSBox's EGA echo (documents.shows_ega_echo)
+    with a key that draws the page again; the menu has none, so a capture
+    that differs from docshot's picture by that echo alone counts as equal."""
+
+    def wait_shown(self, expected, timeout: float = 40.0):
+        if self.s.machine != "ega":
+            return super().wait_shown(expected, timeout)
+        want = h.read_png(expected) if isinstance(expected, (str, Path)) else expected
+        palette = h.palette_for_machine(self.s.machine)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline - 1:
+            shot = self.s.wait_stable(program=self.program, timeout=deadline - time.monotonic(),
+                                      size=d.capture_size(self.s.machine, self.version))
+            if (h.compare_images(shot.image, want, palette, write_diff=False).equal
+                    or d.shows_ega_echo(shot.image, want)):
+                self.screen = shot
+                return shot
+        return super().wait_shown(expected, 1)
+
+
 class MenuTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -93,7 +117,7 @@ class MenuTest(unittest.TestCase):
         shutil.rmtree(cls.folder, ignore_errors=True)
 
     def run_menu(self, s, version, name, tag):
-        menu = d.Viewing(self, s, version, "C:\\%s.EXE" % name)
+        menu = MenuViewing(self, s, version, "C:\\%s.EXE" % name)
         menu.start()
         menu.press("Down")
         menu.send("Enter")
@@ -107,9 +131,8 @@ class MenuTest(unittest.TestCase):
         menu.press("Down")   # closes the message; the bar stays
         menu.quit(tag)
 
-    def run_machine(self, machine):
-        with h.DosboxSession(machine, name="menu-" + machine, timeout=280,
-                             cycles=d.CYCLES) as s:
+    def run_machine(self, machine, session=h.DosboxSession):
+        with session(machine, name="menu-" + machine, timeout=280, cycles=d.CYCLES) as s:
             for name in ("BOOKA", "BOOKB"):
                 for part in ("", "1", "2"):  # no third volume
                     d.copy_to(s, self.folder / ("%s%s.EXE" % (name, part)),
@@ -122,6 +145,10 @@ class MenuTest(unittest.TestCase):
 
     def test_menu_runs_the_volumes(self):
         d.on_every_machine(self, self.run_machine, MACHINES)
+
+    def test_menu_in_dosboxx(self):
+        """The same in the second emulator."""
+        self.run_machine("vgaonly", DosboxXSession)
 
     def test_volume_at_the_reduced_budget_opens(self):
         """--memory 633 is the most a 1.30 document may take when DOSBox starts
@@ -140,7 +167,7 @@ class MenuTest(unittest.TestCase):
             for part in ("", "1", "2"):
                 d.copy_to(s, self.folder / ("BIG%s.EXE" % part), "BIG%s.EXE" % part)
             s.start(h.dos_run("BIG.EXE", "M"))
-            menu_view = d.Viewing(self, s, 130, "C:\\BIG.EXE")
+            menu_view = MenuViewing(self, s, 130, "C:\\BIG.EXE")
             menu_view.start()
             menu_view.send("Enter")
             s.wait_stable(program="BIG1", size=(640, 480), timeout=60)

@@ -20,6 +20,11 @@
   const whole = document.getElementById('whole');
   const fullButton = document.getElementById('full');
   const keyBar = document.getElementById('touch');
+  const reader = document.getElementById('reader');
+  const viewButton = document.getElementById('view');
+  const findField = document.getElementById('find');
+  const found = document.getElementById('found');
+  const offer = document.getElementById('offer');
 
   // Key words of the BIOS keyboard service for the viewer's keys, by the
   // browser's key names: the build fills in the viewer's key table here,
@@ -53,12 +58,18 @@
     firstPageMs: null, adapter: null, savedCopy: null, endMessage: null,
     line: 1, colours: null,  // the page's top line and {background, text}, as the viewer last showed them
     rows: [],  // the text of each row on the screen, as the text layer holds it
+    textPending: false, firstTextMs: null,  // rows not laid out yet; when the first were
+    reading: false,  // the reading view instead of the DOS screen
+    lines: null,     // the document's lines as the viewer reads them, as text
+    matches: [], match: -1,  // the search's finds: {line, at}, and the one shown
   };
 
   let viewer = null;       // the module
   let original = null;     // the document's bytes as loaded
   let queue = [];          // key words typed, not yet handed over
-  let replay = [];         // keys the page presses at a run's start: the colours and place kept
+  let replay = [];         // keys the page presses for the reader: the colours and place kept
+  let lastShown = null;    // the place and colours at the viewer's last wait with nothing to do
+  let pendingTop = null;   // a top line to move to once the viewer waits with nothing to do
   let waiting = null;      // the viewer's pending wait: {resolve, room}
   let restart = false;     // the next wait ends the run
   let mayHaveSaved = false;
@@ -88,6 +99,11 @@
     return new Promise(resolve => {
       waiting = { resolve, room };
       if (mayHaveSaved) offerSavedCopy();
+      if (!restart && !queue.length && !replay.length) {
+        lastShown = shown;
+        if (pendingTop !== null) replay.push(...movingKeys(shown.topLine, pendingTop));
+        pendingTop = null;
+      }
       state.idle = !restart && !queue.length && !replay.length;
       if (state.idle) keepPlace(shown);
       handOver();
@@ -101,13 +117,15 @@
     for (const part of location.hash.slice(1).toLowerCase().split('&')) {
       const line = /^line=([0-9]+)$/.exec(part);
       if (kAdapters.includes(part)) place.adapter = part;
+      else if (part === 'text') place.reading = true;
       else if (line) place.line = Math.max(1, Math.min(Number(line[1]), 1e6));
     }
     return place;
   }
 
   function writeAddress() {
-    history.replaceState(null, '', '#' + state.adapter + (state.line > 1 ? '&line=' + state.line : ''));
+    history.replaceState(null, '', '#' + (state.reading ? 'text' : state.adapter) +
+                                   (state.line > 1 ? '&line=' + state.line : ''));
   }
 
   function stored() {
@@ -116,13 +134,18 @@
 
   function keepPlace(shown) {
     const colours = { background: shown.background, text: shown.text };
+    if (state.reading) return;  // the reading view has the place
     if (shown.topLine === state.line && state.colours &&
         state.colours.background === colours.background && state.colours.text === colours.text) return;
     state.line = shown.topLine;
     state.colours = colours;
+    storePlace();
+  }
+
+  function storePlace() {
     writeAddress();
     try {
-      localStorage.setItem(kStorageKey, JSON.stringify({ line: state.line, colours }));
+      localStorage.setItem(kStorageKey, JSON.stringify({ line: state.line, colours: state.colours }));
     } catch (e) { /* no storage here (a private window, say): the address still tells */ }
   }
 
@@ -143,10 +166,196 @@
       for (let i = steps(start.text, colours.text); i > 0; --i) keys.push(kKeyWords.F7);
       for (let i = steps(start.background, colours.background); i > 0; --i) keys.push(kKeyWords.F8);
     }
-    const rows = kPageRows[state.adapter], down = line - 1;
-    for (let i = Math.floor(down / rows); i > 0; --i) keys.push(kKeyWords.PageDown);
-    for (let i = down % rows; i > 0; --i) keys.push(kKeyWords.ArrowDown);
+    return keys.concat(movingKeys(1, line));
+  }
+
+  // The keys that move the viewer's top line from `from` to `to`: as many
+  // Downs (or Ups) as lines between, a PgDn (PgUp) for each whole page of
+  // them, which shows the same page and stops at the same edge.
+  function movingKeys(from, to) {
+    const keys = [], rows = kPageRows[state.adapter], n = Math.abs(to - from);
+    const [page, line] = to > from ? [kKeyWords.PageDown, kKeyWords.ArrowDown]
+                                   : [kKeyWords.PageUp, kKeyWords.ArrowUp];
+    for (let i = Math.floor(n / rows); i > 0; --i) keys.push(page);
+    for (let i = n % rows; i > 0; --i) keys.push(line);
     return keys;
+  }
+
+  // The viewer's screen to top line `line`, or as near as Down gets.
+  function moveViewer(line) {
+    if (!running || state.ended) return;
+    pendingTop = line;
+    if (!waiting || !state.idle || !lastShown) return;  // done at the next wait
+    replay.push(...movingKeys(lastShown.topLine, line));
+    pendingTop = null;
+    handOver();
+  }
+
+  // The document's lines as the viewer indexes them, each as the text its
+  // cells and glyphs draw (tabs kept): from the document's own bytes.
+  function documentLines(bytes) {
+    let text = bytes.subarray(config.textAt);
+    const old = config.version === 110, end = old ? 13 : 0;
+    if (old) text = text.subarray(0, 65535);  // what 1.10 reads of a longer text
+    const starts = [0], most = old ? 2499 : 7000;
+    for (let i = 0; i < text.length && starts.length < most; ++i) {
+      if (old ? text[i] === 13 && text[i + 1] === 10 : text[i] === 0) starts.push(i + (old ? 2 : 1));
+    }
+    if (!old) starts.pop();  // the entry behind the last line end is no line
+    const lead = b => b >= 0xA1 && b <= 0xF0;
+    return starts.map(from => {
+      let line = '';
+      for (let i = from; i < text.length && text[i] !== end;) {
+        const b = text[i], next = text[i + 1];
+        if (lead(b) && i + 1 < text.length && next !== end && (old || lead(next))) {
+          const glyph = lead(next) ? config.glyphs[(b - 0xA1) * 80 + next - 0xA1] : null;
+          line += glyph || '\uFFFD';
+          i += 2;
+        } else {
+          line += config.cells[b] || '\uFFFD';
+          i += 1;
+        }
+      }
+      return line;
+    });
+  }
+
+  // The lines, made when search or the reading view first needs them.
+  function textLines() {
+    if (!state.lines && original) state.lines = documentLines(original);
+    return state.lines;
+  }
+
+  // Search in the whole text: every place the words occur (letters in
+  // either case), and each in turn brought to the top of the view.
+  function search() {
+    const query = findField.value.toLowerCase();
+    state.matches = [];
+    state.match = -1;
+    if (query && textLines()) {
+      state.lines.forEach((text, i) => {
+        const lower = text.toLowerCase();
+        for (let at = lower.indexOf(query); at >= 0; at = lower.indexOf(query, at + query.length))
+          state.matches.push({ line: i + 1, at });
+      });
+    }
+    found.textContent = !query ? '' : state.matches.length ? state.matches.length + ' found' : 'not found';
+  }
+
+  function showMatch(step) {
+    if (state.match < 0 && state.matches.length) search();
+    const n = state.matches.length;
+    if (!n) return;
+    if (state.match < 0) {  // the first at or after the top line, or the last before it
+      const next = state.matches.findIndex(m => m.line >= state.line);
+      state.match = step > 0 ? (next < 0 ? 0 : next) : ((next < 0 ? n : next) - 1 + n) % n;
+    } else {
+      state.match = (state.match + step + n) % n;
+    }
+    const line = state.matches[state.match].line;
+    found.textContent = (state.match + 1) + ' of ' + n;
+    if (state.reading) scrollToLine(line, true);
+    else moveViewer(line);
+  }
+
+  // The reading view: the text in the browser's fonts. A line with box
+  // drawing, or with columns kept by tabs or runs of blanks inside it, is a
+  // table's line and stays whole, in a monospace font made small enough to
+  // fit; every other line is prose and wraps.
+  function isTableLine(text) {
+    return /[\u2500-\u259F]/.test(text) || /\S(\t|   )+\S/.test(text);
+  }
+
+  function columnsOf(text) {  // tabs to the next multiple of 8
+    let out = '';
+    for (const ch of text) out += ch === '\t' ? ' '.repeat(8 - out.length % 8) : ch;
+    return out;
+  }
+
+  let lineElements = [];
+  function buildReader() {
+    if (lineElements.length || !textLines()) return;
+    const fresh = document.createDocumentFragment();
+    state.lines.forEach((text, i) => {
+      const p = document.createElement('p');
+      p.dataset.line = i + 1;
+      if (isTableLine(text)) {
+        p.className = 'fixed';
+        p.textContent = columnsOf(text);
+      } else {
+        p.textContent = text;
+      }
+      lineElements.push(p);
+      fresh.appendChild(p);
+    });
+    reader.replaceChildren(fresh);
+  }
+
+  function fitTableLines() {
+    if (!state.reading) return;
+    const room = reader.clientWidth - parseFloat(getComputedStyle(reader).paddingLeft) * 2;
+    const base = parseFloat(getComputedStyle(reader).fontSize);
+    measure.font = '100px monospace';
+    for (const p of reader.querySelectorAll('.fixed')) {
+      const em = measure.measureText(p.textContent).width / 100;
+      p.style.fontSize = Math.min(base, Math.floor(room / Math.max(em, 1) * 100) / 100) + 'px';
+    }
+  }
+
+  function scrollToLine(line, mark) {
+    const p = lineElements[Math.min(Math.max(line, 1), lineElements.length) - 1];
+    if (!p) return;
+    window.scrollTo(0, line <= 1 ? 0 : p.getBoundingClientRect().top + window.scrollY);
+    if (mark) {
+      for (const old of reader.querySelectorAll('.found')) old.classList.remove('found');
+      p.classList.add('found');
+    }
+    state.line = Number(p.dataset.line);
+    storePlace();
+  }
+
+  // The top line of the reading view: the first whose bottom lies below the
+  // window's top.
+  function readingTopLine() {
+    let low = 0, high = lineElements.length - 1;
+    while (low < high) {
+      const mid = (low + high) >> 1;
+      if (lineElements[mid].getBoundingClientRect().bottom > 1) high = mid;
+      else low = mid + 1;
+    }
+    return low + 1;
+  }
+
+  let scrollPending = false;
+  function onScroll() {
+    if (!state.reading || scrollPending) return;
+    scrollPending = true;
+    requestAnimationFrame(() => {
+      scrollPending = false;
+      const line = readingTopLine();
+      if (line !== state.line) { state.line = line; storePlace(); }
+    });
+  }
+
+  function setView(reading) {
+    if (reading && !textLines()) return;
+    const line = state.line;
+    state.reading = reading;
+    offer.hidden = true;
+    document.body.classList.toggle('reading', reading);
+    reader.hidden = !reading;
+    viewButton.textContent = reading ? 'DOS view' : 'Reading view';
+    if (reading) {
+      buildReader();
+      fitTableLines();
+      scrollToLine(line, false);
+    } else {
+      window.scrollTo(0, 0);
+      fit();
+      writeAddress();
+      moveViewer(line);
+      canvas.focus();
+    }
   }
 
   function press(word) {
@@ -177,20 +386,21 @@
   // The screen's text rows over the canvas. Each character is given the
   // width of its cells through its letter spacing (the browser's font
   // draws it narrower or wider), so that selection and find-in-page mark
-  // the place on the screen; characters of one width go in one span.
+  // the place on the screen; characters of one width go in one span. The
+  // browser's monospace font draws every single-width character alike and
+  // its CJK font every double-width one: one of each is measured (each
+  // character measured would cost a font lookup apiece on the first page).
   const doubtfulCells = new Set(config.doubtfulCells), doubtfulGlyphs = new Set(config.doubtfulGlyphs);
   const kGlyphCell = 0x8000, kRightHalf = 0xFFFE, kUnknownCell = 0xFFFF;
   const measure = document.createElement('canvas').getContext('2d');
-  const widths = new Map();
+  const widths = [];  // by cells: the width in em
 
-  function widthEm(ch) {
-    let w = widths.get(ch);
-    if (w === undefined) {
+  function widthEm(ch, cells) {
+    if (widths[cells] === undefined) {
       measure.font = '100px ' + getComputedStyle(rowsLayer).fontFamily;
-      w = Math.round(measure.measureText(ch).width) / 100;
-      widths.set(ch, w);
+      widths[cells] = Math.round(measure.measureText(cells === 1 ? 'M' : ch).width) / 100;
     }
-    return w;
+    return widths[cells];
   }
 
   // A row's cells as characters: [character, cells, doubtful].
@@ -213,7 +423,7 @@
     const row = document.createElement('div');
     let span = null, kind = '';
     for (const [ch, cells, doubt] of characters) {
-      const em = widthEm(ch), k = cells + '/' + em + '/' + doubt;
+      const em = widthEm(ch, cells), k = cells + '/' + doubt;
       if (k !== kind) {
         span = row.appendChild(document.createElement('span'));
         span.style.letterSpacing = 'calc(var(--cell) * ' + cells + ' - ' + em + 'em)';
@@ -228,7 +438,21 @@
   // Rows whose cells are as before keep their element (a scroll moves
   // them); only the others are made anew.
   let rowElements = new Map();  // cells of a row → its elements
+  let rowsToShow = null;
+  // The rows come with every picture; they are laid out once the picture
+  // has been painted (the page's first picture waits for nothing), the
+  // latest of them when several came meanwhile.
   function showRows(cells, tops) {
+    if (!rowsToShow) requestAnimationFrame(() => setTimeout(() => {
+      const { cells, tops } = rowsToShow;
+      rowsToShow = null;
+      layOutRows(cells, tops);
+    }));
+    rowsToShow = { cells, tops };
+    state.textPending = true;
+  }
+
+  function layOutRows(cells, tops) {
     const height = canvas.height, kept = new Map(), shown = [];
     state.rows = [];
     for (let r = 0; r < tops.length; ++r) {
@@ -248,6 +472,8 @@
     rowElements = kept;
     const now = rowsLayer.children;
     if (now.length !== shown.length || shown.some((e, i) => now[i] !== e)) rowsLayer.replaceChildren(...shown);
+    state.textPending = false;
+    if (state.firstTextMs === null) state.firstTextMs = Math.round(performance.now());
   }
 
   // As large as the stage allows, at the 4:3 of the PC's monitor whatever
@@ -314,6 +540,7 @@
     state.line = line;
     writeAddress();
     replay = replayKeys(viewer.FS.readFile(path), line, state.colours);
+    lastShown = pendingTop = null;
     state.runs += 1;
     say('');
     running = viewer.ccall('RunDocument', 'number', ['string', 'string', 'number'],
@@ -346,6 +573,7 @@
 
   function onKey(event) {
     if (event.ctrlKey || event.altKey || event.metaKey) return;
+    if (state.reading || event.target === findField) return;  // the browser's own keys there
     // Enter and Space on a button, link or box are its own.
     const control = event.target instanceof HTMLButtonElement ||
                     event.target instanceof HTMLAnchorElement || event.target instanceof HTMLInputElement;
@@ -379,7 +607,7 @@
   // notch of most mice is 100, three lines).
   let wheelRest = 0;
   function onWheel(event) {
-    if (event.ctrlKey) return;  // the browser's zoom
+    if (event.ctrlKey || state.reading) return;  // the browser's zoom; the reading view's scroll
     event.preventDefault();
     const unit = event.deltaMode === 1 ? 40 / 3 : event.deltaMode === 2 ? 400 : 1;
     wheelRest += event.deltaY * unit;
@@ -414,43 +642,54 @@
   // Bytes loaded so far of the module and the document, in the note.
   const loaded = {};
   function kib(n) { return (n / 1024).toFixed(n < 10240 ? 1 : 0) + ' KB'; }
+  let progressShown = false;
   function showProgress() {
-    if (state.loadFailed) return;  // the reason stays; a fetch still coming says nothing
+    if (progressShown) return;  // once a frame
+    progressShown = true;
+    requestAnimationFrame(() => { progressShown = false; sayProgress(); });
+  }
+
+  function sayProgress() {
+    if (state.loadFailed || viewer) return;  // the reason stays; so does the page once loaded
     const parts = [];
     for (const [what, p] of Object.entries(loaded))
       parts.push(what + ' ' + kib(p.got) + (p.total ? ' of ' + kib(p.total) : ''));
     say('Loading ' + parts.join(', ') + '…');
   }
 
-  // One of the page's own files, its bytes counted as they come.
-  async function fetchCounted(url, what) {
+  // One of the page's own files, its bytes counted as they pass.
+  async function fetchCounted(url, what, type) {
     const response = await fetch(url);
     if (!response.ok) throw new Error('cannot load ' + decodeURIComponent(url) + ' (' + response.status + ')');
-    const total = Number(response.headers.get('Content-Length')) || 0;
-    loaded[what] = { got: 0, total };
+    loaded[what] = { got: 0, total: Number(response.headers.get('Content-Length')) || 0 };
     showProgress();
-    const reader = response.body.getReader();
-    const chunks = [];
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      chunks.push(value);
-      loaded[what].got += value.length;
-      showProgress();
+    const counted = response.body.pipeThrough(new TransformStream({
+      transform(chunk, out) { loaded[what].got += chunk.length; showProgress(); out.enqueue(chunk); },
+    }));
+    return new Response(counted, { headers: { 'Content-Type': type } });
+  }
+
+  // The module's options: its bytes from the single file, or from the
+  // folder compiled while they come.
+  function moduleOptions(failed) {
+    const options = { showPicture, showRows, nextKeys };
+    if (config.moduleBase64) {
+      options.wasmBinary = fromBase64(config.moduleBase64);
+      return options;
     }
-    const bytes = new Uint8Array(loaded[what].got);
-    let at = 0;
-    for (const c of chunks) { bytes.set(c, at); at += c.length; }
-    return bytes;
+    const wasm = fetchCounted(config.moduleUrl, 'module', 'application/wasm');
+    options.instantiateWasm = (imports, done) => {
+      wasm.then(r => WebAssembly.instantiateStreaming(r, imports))
+          .then(got => done(got.instance, got.module), failed);
+      return {};
+    };
+    return options;
   }
 
-  function loadModuleBytes() {
-    return config.moduleBase64 ? fromBase64(config.moduleBase64) : fetchCounted(config.moduleUrl, 'module');
-  }
-
-  function loadDocument() {
-    return config.documentBase64 ? fromBase64(config.documentBase64)
-                                 : fetchCounted(config.documentUrl, 'document');
+  async function loadDocument() {
+    if (config.documentBase64) return fromBase64(config.documentBase64);
+    const response = await fetchCounted(config.documentUrl, 'document', 'application/octet-stream');
+    return new Uint8Array(await response.arrayBuffer());
   }
 
   // The original document to download: the folder's own file, or in a
@@ -467,8 +706,11 @@
     again.hidden = true;
     say('Loading…');
     try {
-      const [wasm, bytes] = await Promise.all([loadModuleBytes(), loadDocument()]);
-      viewer = await window[config.factory]({ showPicture, showRows, nextKeys, wasmBinary: wasm });
+      let failed;
+      const failure = new Promise((_, reject) => { failed = reject; });
+      const module = window[config.factory](moduleOptions(failed));
+      const [made, bytes] = await Promise.all([Promise.race([module, failure]), loadDocument()]);
+      viewer = made;
       original = bytes;
       viewer.FS.mkdir(kFolder);
       viewer.FS.writeFile(path, bytes);
@@ -481,16 +723,40 @@
       return;
     }
     offerOriginal(original);
-    const kept = stored();
+    const kept = stored(), place = readAddress();
     if (kept.colours) state.colours = kept.colours;
-    startRun(readAddress().line || kept.line || 1);
+    startRun(place.line || kept.line || 1);
+    if (place.reading) setView(true);
+    else if (matchMedia('(max-width: 600px)').matches) offer.hidden = false;
   }
 
   function main() {
     window.addEventListener('keydown', onKey);
     window.addEventListener('resize', fit);
-    // An address typed anew: its adapter and line (the line kept without one).
-    window.addEventListener('hashchange', () => { if (viewer) startRun(readAddress().line || state.line); });
+    // An address typed anew: its view, adapter and line (the line kept
+    // without one).
+    window.addEventListener('hashchange', () => {
+      if (!viewer) return;
+      const place = readAddress();
+      if (place.reading) {
+        if (place.line) state.line = place.line;
+        if (state.reading) scrollToLine(state.line, false);
+        else setView(true);
+        return;
+      }
+      if (state.reading) setView(false);
+      startRun(place.line || state.line);
+    });
+    window.addEventListener('scroll', onScroll, { passive: true });
+    window.addEventListener('resize', fitTableLines);
+    viewButton.addEventListener('click', () => setView(!state.reading));
+    document.getElementById('offer-text').addEventListener('click', () => setView(true));
+    findField.addEventListener('input', search);
+    findField.addEventListener('keydown', event => {
+      if (event.key === 'Enter') { event.preventDefault(); showMatch(event.shiftKey ? -1 : 1); }
+    });
+    document.getElementById('find-next').addEventListener('click', () => showMatch(1));
+    document.getElementById('find-previous').addEventListener('click', () => showMatch(-1));
     // Another adapter keeps the top line.
     choice.addEventListener('change', () => {
       state.adapter = choice.value;

@@ -19,7 +19,7 @@
 
 #include <cstdio>
 #include <string>
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "display/display.h"
@@ -49,8 +49,9 @@ const AdapterEntry& AdapterAt(int index) {
 
 pcrun::Adapter running_adapter = pcrun::Adapter::kVga;
 
-// DOS's answer to an EXEC of a program that is not there.
-constexpr uint16_t kFileNotFound = 2;
+// The command interpreter the environment names, which drive C: (the
+// document's folder) does not hold: F2's EXEC fails as DOS's does.
+constexpr const char* kMissingShell = "COMSPEC=C:\\COMMAND.COM";
 
 // The console as far as it lay under a picture shown: what the viewer
 // wrote after it is what the text screen shows when it ends.
@@ -103,20 +104,56 @@ constexpr uint16_t kUnknownCell = 0xFFFF;
 constexpr int kCellRows = 15;
 constexpr int kTextPlane = 3;  // every colour the viewer draws text in has it
 
+// A cell's 15 bytes, top row first, as two words for the maps below.
+struct CellBits {
+  uint64_t high = 0, low = 0;
+  bool operator==(const CellBits& o) const { return high == o.high && low == o.low; }
+  bool operator<(const CellBits& o) const { return high != o.high ? high < o.high : low < o.low; }
+  bool Blank() const { return !high && !low; }
+  void Add(int row, uint8_t b) { (row < 8 ? high : low) |= (uint64_t)b << (8 * (row & 7)); }
+};
+struct PairBits {
+  CellBits left, right;
+  bool operator==(const PairBits& o) const { return left == o.left && right == o.right; }
+  bool operator<(const PairBits& o) const { return left == o.left ? right < o.right : left < o.left; }
+};
+
+// Bitmaps and what they are, sorted by the bitmaps; of equal ones the first
+// added stands.
+template <class Bits>
+struct BitmapTable {
+  struct Entry {
+    Bits bits;
+    uint16_t added, id;
+  };
+  std::vector<Entry> entries;
+  void Add(const Bits& bits, uint16_t id) {
+    entries.push_back({bits, (uint16_t)entries.size(), id});
+  }
+  void Sort() {
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+      return a.bits == b.bits ? a.added < b.added : a.bits < b.bits;
+    });
+  }
+  const uint16_t* Find(const Bits& bits) const {
+    auto at = std::lower_bound(entries.begin(), entries.end(), bits,
+                               [](const Entry& e, const Bits& b) { return e.bits < b; });
+    return at != entries.end() && at->bits == bits ? &at->id : nullptr;
+  }
+};
+
 // The payload's bitmaps by their bytes: the font's cells (ASCII first, so
-// a blank cell reads as a space) and the glyphs' 30 bytes (blank ones left
-// to the cells).
+// a blank cell reads as a space) and the glyphs' two cells (blank ones left
+// to the font's cells).
 struct Bitmaps {
   FarPtr font{0xFFFF, 0xFFFF}, glyphs{0xFFFF, 0xFFFF};
   uint16_t count = 0;
-  std::unordered_map<std::string, uint16_t> cells, pairs;
+  BitmapTable<CellBits> cells;
+  BitmapTable<PairBits> pairs;
 } bitmaps;
 
-std::string FarBytes(FarPtr at, uint32_t offset, int n) {
-  std::string out((size_t)n, '\0');
-  uint32_t linear = ((uint32_t)at.seg << 4) + at.off + offset;
-  for (int i = 0; i < n; ++i) out[(size_t)i] = (char)sim::PeekByte(linear + (uint32_t)i);
-  return out;
+uint8_t FarByte(FarPtr at, uint32_t offset) {
+  return sim::PeekByte(((uint32_t)at.seg << 4) + at.off + offset);
 }
 
 void LearnBitmaps() {
@@ -126,55 +163,65 @@ void LearnBitmaps() {
     return;
   bitmaps = Bitmaps{FontBlock, GlyphTable, GlyphCount, {}, {}};
   for (int pass = 0; pass < 2; ++pass)
-    for (uint16_t b = 0; b < 256; ++b)
-      if ((b >= 0x20 && b < 0x7F) == (pass == 0))
-        bitmaps.cells.emplace(FarBytes(FontBlock, b * kCellRows, kCellRows), b);
-  const std::string blank(2 * kCellRows, '\0');
+    for (uint16_t b = 0; b < 256; ++b) {
+      if ((b >= 0x20 && b < 0x7F) != (pass == 0)) continue;
+      CellBits bits;
+      for (int k = 0; k < kCellRows; ++k) bits.Add(k, FarByte(FontBlock, b * kCellRows + k));
+      bitmaps.cells.Add(bits, b);
+    }
   for (uint16_t i = 0; i < GlyphCount; ++i) {
-    std::string bits = FarBytes(GlyphTable, (uint32_t)i * 2 * kCellRows, 2 * kCellRows);
-    if (bits != blank) bitmaps.pairs.emplace(bits, i);
+    PairBits bits;
+    for (int k = 0; k < kCellRows; ++k) {
+      bits.left.Add(k, FarByte(GlyphTable, (uint32_t)i * 30 + 2 * k));
+      bits.right.Add(k, FarByte(GlyphTable, (uint32_t)i * 30 + 2 * k + 1));
+    }
+    if (!bits.left.Blank() || !bits.right.Blank()) bitmaps.pairs.Add(bits, i);
   }
+  bitmaps.cells.Sort();
+  bitmaps.pairs.Sort();
 }
 
 bool Planar() { return AdapterKind == kEga || AdapterKind == kVga; }
 
-// The 15 bytes of the cell at pixel row y, column c, in one plane.
-std::string CellBytes(int16_t y, int c, int plane) {
-  std::string out((size_t)kCellRows, '\0');
+// The 80 cells of the text row at pixel row y in one plane.
+void ReadCells(int16_t y, int plane, CellBits* cells) {
   const uint32_t window = (uint32_t)WindowSegment() << 4;
   for (int k = 0; k < kCellRows; ++k) {
-    uint16_t at = (uint16_t)(RowOffset(AdapterKind, (int16_t)(y + k)) + c);
-    out[(size_t)k] = (char)(Planar() ? sim::PlaneByte(plane, at) : sim::PeekByte(window + at));
+    const uint16_t row = RowOffset(AdapterKind, (int16_t)(y + k));
+    for (int c = 0; c < 80; ++c) {
+      const uint16_t at = (uint16_t)(row + c);
+      cells[c].Add(k, Planar() ? sim::PlaneByte(plane, at) : sim::PeekByte(window + at));
+    }
   }
-  return out;
 }
 
 // One text row: a glyph where two cells hold one, else a cell of the font;
-// on EGA and VGA read in the text plane first, then in the others.
+// on EGA and VGA read in the text plane first, then, for cells it leaves
+// unknown, in the others.
 void ReadRow(int16_t y, uint16_t* out) {
   const int planes = Planar() ? 4 : 1;
-  for (int c = 0; c < 80;) {
-    int cells = 1;
-    out[c] = kUnknownCell;
-    for (int i = 0; i < planes && out[c] == kUnknownCell; ++i) {
-      const int p = Planar() ? (kTextPlane + i) % 4 : 0;
-      const std::string here = CellBytes(y, c, p);
-      if (c + 1 < 80) {
-        const std::string next = CellBytes(y, c + 1, p);
-        std::string pair((size_t)(2 * kCellRows), '\0');
-        for (int k = 0; k < kCellRows; ++k) pair[2 * k] = here[k], pair[2 * k + 1] = next[k];
-        auto glyph = bitmaps.pairs.find(pair);
-        if (glyph != bitmaps.pairs.end()) {
-          out[c] = (uint16_t)(kGlyphCell | glyph->second);
+  for (int i = 0; i < planes; ++i) {
+    CellBits cells[80];
+    ReadCells(y, Planar() ? (kTextPlane + i) % 4 : 0, cells);
+    bool unknown = false;
+    for (int c = 0; c < 80;) {
+      if (out[c] != kUnknownCell) {  // read in an earlier plane
+        c += (out[c] & kGlyphCell) && out[c] != kRightHalf ? 2 : 1;
+        continue;
+      }
+      if (c + 1 < 80 && out[c + 1] == kUnknownCell && !(cells[c].Blank() && cells[c + 1].Blank())) {
+        if (const uint16_t* glyph = bitmaps.pairs.Find(PairBits{cells[c], cells[c + 1]})) {
+          out[c] = (uint16_t)(kGlyphCell | *glyph);
           out[c + 1] = kRightHalf;
-          cells = 2;
-          break;
+          c += 2;
+          continue;
         }
       }
-      auto cell = bitmaps.cells.find(here);
-      if (cell != bitmaps.cells.end()) out[c] = cell->second;
+      if (const uint16_t* cell = bitmaps.cells.Find(cells[c])) out[c] = *cell;
+      unknown = unknown || out[c] == kUnknownCell;
+      ++c;
     }
-    c += cells;
+    if (!unknown) return;
   }
 }
 
@@ -182,12 +229,15 @@ void ReadRow(int16_t y, uint16_t* out) {
 void ShowText() {
   if (!HasGraphicsMode() || PageRows < 1) return ShowRows(nullptr, nullptr, 0);
   LearnBitmaps();
-  std::vector<int16_t> tops;
-  for (int16_t r = 0; r < PageRows; ++r) tops.push_back((int16_t)(r * kCellRows));
-  tops.push_back((int16_t)(Screen.bottom - kCellRows));
-  std::vector<uint16_t> cells(tops.size() * 80, kUnknownCell);
-  for (size_t r = 0; r < tops.size(); ++r) ReadRow(tops[r], &cells[r * 80]);
-  ShowRows(cells.data(), tops.data(), (int)tops.size());
+  constexpr int kMostRows = 32;  // VGA's 30 and the status line
+  static int16_t tops[kMostRows];
+  static uint16_t cells[kMostRows * 80];
+  int rows = 0;
+  for (int16_t r = 0; r < PageRows && rows < kMostRows - 1; ++r) tops[rows++] = (int16_t)(r * kCellRows);
+  tops[rows++] = (int16_t)(Screen.bottom - kCellRows);
+  for (int i = 0; i < rows * 80; ++i) cells[i] = kUnknownCell;
+  for (int r = 0; r < rows; ++r) ReadRow(tops[r], &cells[r * 80]);
+  ShowRows(cells, tops, rows);
 }
 
 // The top line of the page the viewer shows (the first page while a
@@ -228,7 +278,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RunDocument(const char* file, const char* do
   sim::Program().program_path = dos_path;
   const char tail[] = {' ', '/', entry.letter, 0};  // the switch that chooses it on DOS
   sim::Program().command_tail = tail;
-  sim::PlanExec(sim::ExecPlan{kFileNotFound});
+  sim::Program().environment = {kMissingShell, "PATH=C:\\"};
   console_seen = 0;
   console_after.clear();
   if (!LoadDocumentHeader(path)) return kFailed;
