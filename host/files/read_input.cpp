@@ -24,6 +24,9 @@ constexpr size_t kChunk = size_t{1} << 20;
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) : fd_(other.fd_) { other.fd_ = -1; }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
   ~Descriptor() {
     if (fd_ >= 0) close(fd_);
   }
@@ -32,6 +35,18 @@ class Descriptor {
  private:
   int fd_;
 };
+
+// Opens `path` for reading and examines it: a folder is refused, and so is a
+// regular file larger than `cap`, before anything of it is read.
+Descriptor OpenInput(const std::string& path, uint64_t cap, struct stat& st) {
+  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.Get() < 0) throw cli::Error(path, std::string("cannot open: ") + std::strerror(errno));
+  if (fstat(fd.Get(), &st) != 0)
+    throw cli::Error(path, std::string("cannot examine: ") + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw cli::Error(path, "is a folder, not a file");
+  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > cap) TooLarge(path, cap);
+  return fd;
+}
 
 std::vector<uint8_t> ReadStream(std::istream& in, uint64_t cap) {
   std::vector<uint8_t> bytes;
@@ -59,13 +74,8 @@ std::string CapText(uint64_t cap) {
 
 std::vector<uint8_t> ReadInput(const std::string& path, std::istream& in, uint64_t cap) {
   if (IsStream(path)) return ReadStream(in, cap);
-  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) throw cli::Error(path, std::string("cannot open: ") + std::strerror(errno));
   struct stat st;
-  if (fstat(fd.Get(), &st) != 0)
-    throw cli::Error(path, std::string("cannot examine: ") + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw cli::Error(path, "is a folder, not a file");
-  if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > cap) TooLarge(path, cap);
+  Descriptor fd = OpenInput(path, cap, st);
   std::vector<uint8_t> bytes;
   if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size) + kChunk);
   for (;;) {  // to the end, not to the size: a file may grow, a pipe has none
@@ -88,13 +98,8 @@ std::string ReadInputText(const std::string& path, std::istream& in, uint64_t ca
 
 MappedInput::MappedInput(const std::string& path, std::istream& in, uint64_t cap) {
   if (!IsStream(path)) {
-    Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.Get() < 0) throw cli::Error(path, std::string("cannot open: ") + std::strerror(errno));
     struct stat st;
-    if (fstat(fd.Get(), &st) != 0)
-      throw cli::Error(path, std::string("cannot examine: ") + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw cli::Error(path, "is a folder, not a file");
-    if (S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) > cap) TooLarge(path, cap);
+    Descriptor fd = OpenInput(path, cap, st);
     if (S_ISREG(st.st_mode) && st.st_size > 0) {
       void* map =
           mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd.Get(), 0);

@@ -4,7 +4,6 @@
 // encoding other than the one given, tables converted from GBK. Excerpts of
 // Debian's fortunes-zh are the real fixtures.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -17,18 +16,7 @@
 namespace {
 
 using tooltest::MakedocTest;
-
-std::string Recode(const std::string& utf8, const char* to) {
-  iconv_t cd = iconv_open(to, "UTF-8");
-  std::string out(utf8.size() * 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  char* o = out.data();
-  size_t in_left = utf8.size(), out_left = out.size();
-  EXPECT_NE(iconv(cd, &in, &in_left, &o, &out_left), static_cast<size_t>(-1)) << to;
-  iconv_close(cd);
-  out.resize(out.size() - out_left);
-  return out;
-}
+using tooltest::Recode;
 
 size_t LineCount(const std::string& s) {
   return static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));

@@ -3,7 +3,6 @@
 // DOS files, texts too long for one executable, fonts found on the system,
 // preset colours, and the standard streams.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <sstream>
 
@@ -18,18 +17,7 @@ namespace {
 using tooltest::DocumentParts;
 using tooltest::kStubSize;
 using tooltest::MakedocTest;
-
-std::string Recode(const std::string& utf8, const char* to) {
-  iconv_t cd = iconv_open(to, "UTF-8");
-  std::string out(utf8.size() * 4, '\0');
-  char* in = const_cast<char*>(utf8.data());
-  char* o = out.data();
-  size_t in_left = utf8.size(), out_left = out.size();
-  EXPECT_NE(iconv(cd, &in, &in_left, &o, &out_left), static_cast<size_t>(-1)) << to;
-  iconv_close(cd);
-  out.resize(out.size() - out_left);
-  return out;
-}
+using tooltest::Recode;
 
 std::vector<std::string> SplitLines(const std::string& bytes) {
   std::vector<std::string> lines;

@@ -2,6 +2,8 @@
 #include "tool_test_support.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,19 @@
 #include <stdexcept>
 
 namespace tooltest {
+
+std::string Recode(const std::string& utf8, const char* to) {
+  iconv_t cd = iconv_open(to, "UTF-8");
+  std::string out(utf8.size() * 4, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  char* o = out.data();
+  size_t in_left = utf8.size(), out_left = out.size();
+  EXPECT_NE(iconv(cd, &in, &in_left, &o, &out_left), static_cast<size_t>(-1)) << to;
+  iconv_close(cd);
+  out.resize(out.size() - out_left);
+  return out;
+}
+
 
 ScratchDir::ScratchDir() {
   char pattern[] = "/tmp/tool_tests.XXXXXX";

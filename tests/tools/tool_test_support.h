@@ -29,6 +29,9 @@ void WriteText(const std::string& path, const std::string& text);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 bool Exists(const std::string& path);
 
+// `utf8` in the encoding `to` (an iconv name); a character it lacks fails the test.
+std::string Recode(const std::string& utf8, const char* to);
+
 // Bytes with a valid MZ header whose stated image size is `size` (at least
 // 32): stands in for a viewer stub.
 std::vector<uint8_t> FakeStub(size_t size);
