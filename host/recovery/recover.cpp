@@ -11,6 +11,7 @@
 
 #include "recovery/char_frequency.h"
 #include "recovery/parallel.h"
+#include "recovery/references.h"
 #include "recovery/word_pairs.h"
 
 namespace recovery {
@@ -139,6 +140,32 @@ std::vector<std::vector<double>> ContextOf(const std::vector<std::vector<Choice>
   return context;
 }
 
+// A text is written in simplified or in traditional characters: where the
+// clear readings (and exact matches) are mostly of one script, the
+// candidates of the other are put back a little.
+constexpr double kScriptWeight = 0.04;
+constexpr double kClearLikeness = 0.85;
+
+void FavourTheScript(const std::vector<Reading>* readings, std::vector<std::vector<Choice>>* choices) {
+  size_t votes[3] = {0, 0, 0};
+  for (size_t i = 0; i < readings->size(); ++i) {
+    const Reading& r = (*readings)[i];
+    char32_t c = r.match.exact ? r.match.c
+                 : !(*choices)[i].empty() && (*choices)[i][0].likeness >= kClearLikeness
+                     ? (*choices)[i][0].c
+                     : 0;
+    if (c) ++votes[(int)ScriptOf(c)];
+  }
+  size_t simplified = votes[(int)Script::kSimplified], traditional = votes[(int)Script::kTraditional];
+  Script other = simplified > 2 * traditional   ? Script::kTraditional
+                 : traditional > 2 * simplified ? Script::kSimplified
+                                                : Script::kEither;
+  if (other == Script::kEither) return;
+  for (std::vector<Choice>& list : *choices)
+    for (Choice& k : list)
+      if (ScriptOf(k.c) == other) k.score -= kScriptWeight;
+}
+
 // Glyphs that matched no reference exactly, drawn with another font: each
 // gets the characters most like it among all installed fonts' drawings,
 // weighed by how common they are and by the words they make with their
@@ -156,6 +183,7 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
     for (const Candidate& k : near.Nearest(bits[i], kCandidates))
       choices[i].push_back(Choice{k.likeness + Prior(k.c), k.likeness, k.c});
   });
+  FavourTheScript(readings, &choices);
   std::vector<char32_t> now(n, 0);
   for (size_t i = 0; i < n; ++i)
     now[i] = (*readings)[i].match.exact ? (*readings)[i].match.c

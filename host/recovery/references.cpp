@@ -125,6 +125,12 @@ void AddMissingBox(int row_bytes, std::vector<Reference>* refs) {
 
 }  // namespace
 
+Script ScriptOf(char32_t c) {
+  thread_local const Charset gb("GB2312"), big5("BIG5");
+  bool in_gb = gb.Holds(c), in_big5 = big5.Holds(c);
+  return in_gb == in_big5 ? Script::kEither : in_gb ? Script::kSimplified : Script::kTraditional;
+}
+
 std::vector<char32_t> CandidateChars() {
   std::vector<char32_t> chars;
   for (char32_t c = 0xA1; c < 0x10000; ++c) {

@@ -19,6 +19,11 @@ std::vector<Reference> NarrowReferences(const glyphs::CellFont& font);
 // Ambiguous ones that --ambiguous wide puts there), as makedoc draws them.
 std::vector<Reference> WideReferences(const glyphs::CellFont& font);
 
+// Which of the two national character sets holds c: simplified (GB2312's
+// alone), traditional (Big5's alone) or either (both, or neither).
+enum class Script { kEither, kSimplified, kTraditional };
+Script ScriptOf(char32_t c);  // safe from any thread
+
 // The characters worth looking for in a document drawn with another font:
 // those of the frequency list, and the double-width symbols and
 // punctuation of GB2312 and Big5; in code point order.
