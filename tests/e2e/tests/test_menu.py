@@ -82,10 +82,27 @@ def memory_needed(doc: bytes) -> int:
     return need * 16
 
 
+def differs_in_echo_band_only(capture, expected) -> bool:
+    """The capture is ``expected`` but in the band DOSBox's EGA echo covers
+    (documents.shows_ega_echo): the 80 bytes from video address 4096. What
+    the echo holds there is a copy of row 0 as the cache last saw it, which
+    for the menu may be its first row before the bar was drawn over it."""
+    if capture.size != expected.size:
+        return False
+    got = h.to_indices(capture, h.EGA_PALETTE)
+    want = h.to_indices(expected, h.EGA_PALETTE)
+    start, end = d.ECHO_AT * 8, (d.ECHO_AT + d.ECHO_BYTES) * 8  # in pixels, row by row
+    for y in range(expected.height):
+        for x in range(expected.width):
+            if got[y][x] != want[y][x] and not start <= y * expected.width + x < end:
+                return False
+    return True
+
+
 class MenuViewing(d.Viewing):
-    """The viewer's runs get past DOSBox's EGA echo (documents.shows_ega_echo)
-    with a key that draws the page again; the menu has none, so a capture
-    that differs from docshot's picture by that echo alone counts as equal."""
+    """The viewer's runs get past DOSBox's EGA echo with a key that draws the
+    page again; the menu has none, so a capture that differs from docshot's
+    picture in the echo's band alone counts as equal."""
 
     def wait_shown(self, expected, timeout: float = 40.0):
         if self.s.machine != "ega":
@@ -97,7 +114,7 @@ class MenuViewing(d.Viewing):
             shot = self.s.wait_stable(program=self.program, timeout=deadline - time.monotonic(),
                                       size=d.capture_size(self.s.machine, self.version))
             if (h.compare_images(shot.image, want, palette, write_diff=False).equal
-                    or d.shows_ega_echo(shot.image, want)):
+                    or differs_in_echo_band_only(shot.image, want)):
                 self.screen = shot
                 return shot
         return super().wait_shown(expected, 1)
