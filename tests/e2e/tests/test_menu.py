@@ -11,6 +11,7 @@ menu keeps taken off) still opens from the menu.
 
 import os
 import shutil
+import subprocess
 import tempfile
 import time
 import unittest
@@ -132,6 +133,28 @@ class MenuTest(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def volumes(self, name):
+        return sorted(self.folder.glob(name + "?.EXE"))
+
+    def text_of(self, paths):
+        done = subprocess.run([d.tool("doctext")] + [str(p) for p in paths],
+                              capture_output=True, timeout=300)
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+        return done.stdout.decode("utf-8")
+
+    def test_volumes_give_the_text_back(self):
+        """doctext of all volumes, joined, is the source text: as --split cut
+        it for each version, and cut again from the 1.10 volumes for 1.30."""
+        text = work_text()
+        for name in ("BOOKA", "BOOKB"):
+            with self.subTest(name=name):
+                self.assertEqual(len(self.volumes(name)), 3)
+                self.assertEqual(self.text_of(self.volumes(name)), text)
+        d.run_tool(d.tool("makedoc"), "--stub", "130", "--memory", "128", "--split", "--from",
+                   str(self.folder / "BOOKA.EXE"), "-o", str(self.folder / "BOOKC.EXE"))
+        self.assertGreater(len(self.volumes("BOOKC")), 1)
+        self.assertEqual(self.text_of(self.volumes("BOOKC")), text)
 
     def run_menu(self, s, version, name, tag):
         menu = MenuViewing(self, s, version, "C:\\%s.EXE" % name)
