@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang++ and runs them, for each stub version:
-# fuzz_document_V (loader and renderer) and fuzz_viewer_V (the whole viewer).
+# fuzz_document_V (loader and renderer), fuzz_viewer_V (the whole viewer) and
+# fuzz_menu_V (the menu of a work's volumes).
 #
 #   fuzz/run.sh [BUILD_DIR]           the short run of the test command:
 #       every kept input once (fuzz/regressions/TARGET: each reproduced a
 #       fault that is now fixed) and two large texts, then each target for
 #       FUZZ_SECONDS (default 30; 0 runs the inputs only) from the seed
-#       corpus (fuzz/corpus/TARGET), all four at once, with a fixed seed
+#       corpus (fuzz/corpus/TARGET), all at once, with a fixed seed
 #   fuzz/run.sh --depth [BUILD_DIR]   the depth run: each target until its
 #       workers have run FUZZ_RUNS inputs in all (default 10000000) or for
 #       FUZZ_SECONDS (default 5400), FUZZ_WORKERS workers a target (default
@@ -25,7 +26,7 @@ if [ "${1:-}" = "--depth" ]; then
 fi
 build="${1:-/tmp/viewstub-fuzz}"
 cxx="${FUZZ_CXX:-clang++}"
-targets=(document_110 document_130 viewer_110 viewer_130)
+targets=(document_110 document_130 viewer_110 viewer_130 menu_110 menu_130)
 
 if ! command -v "$cxx" >/dev/null ||
    ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' |
@@ -51,6 +52,7 @@ shopt -s nullglob
 for t in "${targets[@]}"; do
   kind="${t%_*}"
   kept=("$here/regressions/$kind"/* "$large/$kind"/*)
+  [ "${#kept[@]}" -gt 0 ] || continue  # with no input libFuzzer would fuzz instead
   echo "== fuzz_$t: kept inputs and large texts"
   "$build/fuzz_$t" -detect_leaks=0 "${kept[@]}"
 done
