@@ -15,6 +15,10 @@ namespace {
 // Sizes a scalable font is drawn at: documents use 12 to 16 pixels.
 constexpr int kScalableSizes[] = {12, 13, 14, 15, 16};
 constexpr int kLeastSize = 12, kMostSize = 16;
+// makedoc's stand-in for a glyph: Unifont on its own 16-pixel grid, placed
+// by these characters' ink, as makedoc's FallbackFonts opens it.
+constexpr int kStandInSize = 16;
+const char32_t* const kStandInReference = U"\u56D7\u4E2D\uFF0C\u3002";
 
 std::string Lower(std::string s) {
   for (char& c : s) c = (char)std::tolower((unsigned char)c);
@@ -65,6 +69,29 @@ const Matcher& FontReferences::Wide() {
   return *wide_;
 }
 
+const Matcher& FontReferences::WideStandIn() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (wide_stand_in_) return *wide_stand_in_;
+  std::vector<Reference> refs;
+  std::string own = glyphs::WideFontPath(fonts_);
+  std::string path = glyphs::FindFamilyFile(glyphs::kDefaultNarrowFamily, kStandInSize);
+  if (!path.empty() && path != own && !LeftOut(glyphs::kDefaultNarrowFamily, path))
+    refs = CachedReferences(
+        cache_folder_, path, kStandInSize, glyphs::kWideCellPx,
+        [&] {
+          try {
+            glyphs::CellFont font(path, kStandInSize, glyphs::kWideCellPx, kStandInReference);
+            std::unique_ptr<glyphs::CellFont> wide = glyphs::OpenWideFont(own, fonts_);
+            return StandInReferences(font, *wide);
+          } catch (const errors::ToolError&) {
+            return std::vector<Reference>{};
+          }
+        },
+        "stand-in");
+  wide_stand_in_ = std::make_unique<Matcher>(std::move(refs), glyphs::kWideCellPx);
+  return *wide_stand_in_;
+}
+
 const NearMatcher& FontReferences::WideNear() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (wide_near_) return *wide_near_;
@@ -81,7 +108,7 @@ const NearMatcher& FontReferences::WideNear() {
           cache_folder_, f.path, size, glyphs::kWideCellPx,
           [&] {
             try {
-              glyphs::CellFont font(f.path, size, glyphs::kWideCellPx, U"\u56D7\u4E2D\uFF0C\u3002");
+              glyphs::CellFont font(f.path, size, glyphs::kWideCellPx, kStandInReference);
               return DrawChars(font, chars);
             } catch (const errors::ToolError&) {
               return std::vector<Reference>{};  // not readable at that size

@@ -26,6 +26,9 @@ class FontReferences {
   // Throw ToolError when the font cannot be found or read.
   const Matcher& Narrow();
   const Matcher& Wide();
+  // What makedoc draws for a double-width character its CJK font lacks:
+  // Unifont's drawing, the stand-in it asks first.
+  const Matcher& WideStandIn();
   // Every installed Chinese font's drawings of the characters worth looking
   // for; empty when there is none.
   const NearMatcher& WideNear();
@@ -37,7 +40,7 @@ class FontReferences {
   std::string cache_folder_;
   std::vector<std::string> left_out_;
   std::mutex mutex_;
-  std::unique_ptr<Matcher> narrow_, wide_;
+  std::unique_ptr<Matcher> narrow_, wide_, wide_stand_in_;
   std::unique_ptr<NearMatcher> wide_near_;
 };
 

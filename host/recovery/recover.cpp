@@ -79,18 +79,31 @@ void DecideTies(const std::vector<Bits>& bits, std::vector<Reading>* readings) {
   }
 }
 
+// `exact_only`: a bitmap the font does not draw is left unread (c 0, not
+// exact) for the stages after this one.
 void Recognise(const std::function<const Matcher&()>& matcher, double threshold,
-               const std::vector<Bits>& bits, std::vector<Reading>* readings) {
+               const std::vector<Bits>& bits, std::vector<Reading>* readings,
+               bool exact_only = false) {
   if (std::none_of(readings->begin(), readings->end(), [](const Reading& r) { return r.used; }))
     return;
   const Matcher& m = matcher();
   for (size_t i = 0; i < readings->size(); ++i) {
     Reading& r = (*readings)[i];
     if (!r.used) continue;
+    r.twins = m.Twins(bits[i]);
+    if (r.twins.empty() && exact_only) continue;
     r.match = m.Best(bits[i], threshold);
-    if (r.match.exact) r.twins = m.Twins(bits[i]);
   }
   DecideTies(bits, readings);
+}
+
+// What is left unread: nearest among the font's own drawings.
+void NearestOfOwn(const Matcher& m, double threshold, const std::vector<Bits>& bits,
+                  std::vector<Reading>* readings) {
+  for (size_t i = 0; i < readings->size(); ++i) {
+    Reading& r = (*readings)[i];
+    if (r.used && !r.match.exact && !r.match.c) r.match = m.Best(bits[i], threshold);
+  }
 }
 
 // How much a character's share of text adds to its likeness: enough to
@@ -113,6 +126,18 @@ constexpr int kContextRounds = 3;
 
 // Glyph codes side by side in the text, and how often: the context.
 using Neighbours = std::map<std::pair<size_t, size_t>, size_t>;
+
+// Which glyphs stand side by side in the text, and how often.
+Neighbours NeighboursIn(const docfile::Document& doc, const docfile::Lines& lines, size_t glyphs) {
+  Neighbours neighbours;
+  size_t last_line = 0, last_column = 0, last_glyph = 0;
+  WalkText(doc, lines, [&](Unit u, unsigned id, size_t line, size_t column) {
+    if (u != Unit::kGlyph || id >= glyphs) return;
+    if (last_line == line && last_column + 1 == column) ++neighbours[{last_glyph, id}];
+    last_line = line, last_column = column, last_glyph = id;
+  });
+  return neighbours;
+}
 
 struct Choice {
   double score, likeness;
@@ -138,6 +163,22 @@ std::vector<std::vector<double>> ContextOf(const std::vector<std::vector<Choice>
   for (size_t g = 0; g < choices.size(); ++g)
     for (double& v : context[g]) v = places[g] ? v / (double)places[g] : 0;
   return context;
+}
+
+// Glyphs makedoc took from its stand-in font are that font's very bitmaps.
+void FromStandIn(const Matcher& stand_in, const std::vector<Bits>& bits,
+                 std::vector<Reading>* readings) {
+  for (size_t i = 0; i < readings->size(); ++i) {
+    Reading& r = (*readings)[i];
+    if (r.match.exact) continue;
+    std::vector<char32_t> twins = stand_in.Twins(bits[i]);
+    if (twins.empty()) continue;
+    r.match = Match{};
+    r.match.c = twins[0];
+    r.match.likeness = r.match.confidence = 1;
+    r.match.exact = true;
+    r.twins = twins;
+  }
 }
 
 // A text is written in simplified or in traditional characters: where the
@@ -239,14 +280,10 @@ BitmapReadings ReadBitmaps(const docfile::Document& doc, const Recogniser& recog
   BitmapReadings out;
   out.cells.resize(256);
   out.glyphs.resize(doc.glyphs_read);
-  Neighbours neighbours;
-  size_t last_line = 0, last_column = 0, last_glyph = 0;
-  WalkText(doc, docfile::SplitLines(doc), [&](Unit u, unsigned id, size_t line, size_t column) {
+  docfile::Lines lines = docfile::SplitLines(doc);
+  WalkText(doc, lines, [&](Unit u, unsigned id, size_t line, size_t column) {
     if (u == Unit::kCell) Note(&out.cells[id], line, column);
-    if (u != Unit::kGlyph || id >= out.glyphs.size()) return;
-    Note(&out.glyphs[id], line, column);
-    if (last_line == line && last_column + 1 == column) ++neighbours[{last_glyph, id}];
-    last_line = line, last_column = column, last_glyph = id;
+    if (u == Unit::kGlyph && id < out.glyphs.size()) Note(&out.glyphs[id], line, column);
   });
   for (Reading& g : out.glyphs) g.used = true;  // unused ones too, for the code table
   std::vector<Bits> cell_bits(256), glyph_bits(out.glyphs.size());
@@ -257,10 +294,16 @@ BitmapReadings ReadBitmaps(const docfile::Document& doc, const Recogniser& recog
   Recognise([fonts]() -> const Matcher& { return fonts->Narrow(); }, recogniser.threshold,
             cell_bits, &out.cells);
   Recognise([fonts]() -> const Matcher& { return fonts->Wide(); }, recogniser.threshold,
-            glyph_bits, &out.glyphs);
-  if (std::any_of(out.glyphs.begin(), out.glyphs.end(),
-                  [](const Reading& r) { return !r.match.exact; }))
-    MatchOtherFonts(fonts->WideNear(), recogniser.threshold, glyph_bits, neighbours, &out.glyphs);
+            glyph_bits, &out.glyphs, true);
+  auto inexact = [&out] {
+    return std::any_of(out.glyphs.begin(), out.glyphs.end(),
+                       [](const Reading& r) { return !r.match.exact; });
+  };
+  if (inexact()) FromStandIn(fonts->WideStandIn(), glyph_bits, &out.glyphs);
+  if (inexact() && !fonts->WideNear().Empty())
+    MatchOtherFonts(fonts->WideNear(), recogniser.threshold, glyph_bits,
+                    NeighboursIn(doc, lines, out.glyphs.size()), &out.glyphs);
+  if (inexact()) NearestOfOwn(fonts->Wide(), recogniser.threshold, glyph_bits, &out.glyphs);
   return out;
 }
 

@@ -125,6 +125,20 @@ void AddMissingBox(int row_bytes, std::vector<Reference>* refs) {
 
 }  // namespace
 
+std::vector<Reference> StandInReferences(const glyphs::CellFont& stand_in,
+                                         const glyphs::CellFont& own) {
+  std::vector<Reference> refs;
+  std::vector<uint8_t> rows;
+  for (char32_t c : stand_in.Characters()) {
+    if (IsControl(c) || c < 0x7F || !unicode::IsDoubleWidth(c)) continue;
+    if (own.Render(c, &rows) != glyphs::RenderStatus::kMissing) continue;
+    if (stand_in.Render(c, &rows) != glyphs::RenderStatus::kOk) continue;
+    glyphs::JoinCellEdges(c, 16, &rows);
+    refs.push_back(Reference{c, BitsOf(rows.data(), 2), Common(c, true)});
+  }
+  return refs;
+}
+
 Script ScriptOf(char32_t c) {
   thread_local const Charset gb("GB2312"), big5("BIG5");
   bool in_gb = gb.Holds(c), in_big5 = big5.Holds(c);

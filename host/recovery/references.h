@@ -19,6 +19,11 @@ std::vector<Reference> NarrowReferences(const glyphs::CellFont& font);
 // Ambiguous ones that --ambiguous wide puts there), as makedoc draws them.
 std::vector<Reference> WideReferences(const glyphs::CellFont& font);
 
+// The double-width characters `own` lacks, as `stand_in` draws them into
+// glyphs: what makedoc takes from its stand-in font.
+std::vector<Reference> StandInReferences(const glyphs::CellFont& stand_in,
+                                         const glyphs::CellFont& own);
+
 // Which of the two national character sets holds c: simplified (GB2312's
 // alone), traditional (Big5's alone) or either (both, or neither).
 enum class Script { kEither, kSimplified, kTraditional };

@@ -676,6 +676,26 @@ class DocwebToolTest(PageCase):
                 self.assertIn(message, done.stderr)
         self.assertEqual(sorted(self.folder.rglob("*")), before)
 
+    def test_language_and_title_from_the_text(self):
+        cases = [  # text, lang
+            ("简体中文的说明书，这里是国家。\n", "zh-Hans"),
+            ("繁體中文的說明書，這裡是國家。\n", "zh-Hant"),
+            ("日本語のテキストです。ひらがな。\n", "ja"),
+            ("\n  Plain English,   and a second line\nof it.\n", "en"),
+        ]
+        for i, (text, lang) in enumerate(cases):
+            with self.subTest(lang=lang):
+                source = self.folder / ("T%d.TXT" % i)
+                source.write_text(text, encoding="utf-8")
+                doc = self.folder / ("T%d.EXE" % i)
+                documents.run_tool(tool("makedoc"), str(source), "-o", str(doc))
+                page = self.folder / ("T%d.html" % i)
+                documents.run_tool(tool("docweb"), "--single-file", str(doc), "-o", str(page))
+                html = page.read_text(encoding="utf-8")
+                self.assertIn('<html lang="%s">' % lang, html)
+                first = " ".join(text.split("\n")[1 if lang == "en" else 0].split())
+                self.assertIn("<title>T%d.EXE — %s</title>" % (i, first), html)
+
     def test_folder_and_single_file(self):
         doc = self.document(110)
         site = self.site(doc)

@@ -19,6 +19,7 @@ namespace {
 
 constexpr double kThreshold = 0.6;  // doctext's least likeness of a nearest match
 constexpr size_t kTitleCharacters = 60;
+constexpr double kSureEnough = 0.5;  // below it doctext marks a match as doubtful
 
 // A character iconv can write in `encoding`.
 class Encodable {
@@ -52,10 +53,13 @@ bool IsHangul(char32_t c) {
          (c >= 0x3130 && c <= 0x318F);
 }
 
-// The language of the document's glyphs: Korean with hangul, Japanese with
-// kana, else Chinese, simplified when more of its characters are GB2312's
-// only than Big5's only; English without any of them.
-std::string LanguageOf(const std::vector<char32_t>& wide) {
+// The language of the document's glyphs (those recognised surely enough):
+// Korean with hangul, Japanese with kana, else Chinese, simplified when
+// more of its characters are GB2312's only than Big5's only. Without any
+// of them English, unless the text holds more characters beyond ASCII
+// (box drawing aside) than ASCII letters: then it is in a script the
+// recovery did not recognise, and undetermined.
+std::string LanguageOf(const std::vector<char32_t>& wide, const recovery::Recovered& text) {
   Encodable gb("GB2312"), big5("BIG5");
   size_t kana = 0, hangul = 0, han = 0, simplified = 0, traditional = 0;
   for (char32_t c : wide) {
@@ -70,7 +74,13 @@ std::string LanguageOf(const std::vector<char32_t>& wide) {
   if (hangul && hangul >= kana) return "ko";
   if (kana) return "ja";
   if (han) return traditional > simplified ? "zh-Hant" : "zh-Hans";
-  return "en";
+  size_t letters = 0, others = 0;
+  for (const std::u32string& line : text.lines)
+    for (char32_t c : line) {
+      letters += (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      others += c >= 0x80 && !(c >= 0x2500 && c <= 0x259F);
+    }
+  return others > letters ? "und" : "en";
 }
 
 bool IsBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
@@ -138,10 +148,10 @@ TextMap MapCharacters(const Document& page_doc) {
     const recovery::Reading& r = readings.glyphs[i];
     char32_t c = r.match.c ? r.match.c : recovery::kReplacement;
     map.glyphs.push_back(unicode::EncodeUtf8(c));
-    wide_chars.push_back(c);
+    if (r.match.c && (r.match.exact || r.match.confidence >= kSureEnough)) wide_chars.push_back(c);
     if (Doubtful(r)) map.doubtful_glyphs.push_back((int)i);
   }
-  map.lang = LanguageOf(wide_chars);
+  map.lang = LanguageOf(wide_chars, text);
   map.first_line = FirstLine(text);
   return map;
 }

@@ -30,6 +30,7 @@ TEXTS = {
     "tabs": "\t缩进\tTab\tstops\n\t\ttwo tabs\nend\t\n",
     "punctuation": "，。！？；：ＡＢ１２　全角 and ,.!?;: half\n«Ça» über ±5° × ÷ → ←\n",
     "empty lines": "\n\nfirst two empty\n\n",
+    "hangul from the stand-in font": "한국어 텍스트와 中文\n",
 }
 NORMALISED = {
     "CR LF line ends": ("一行\r\n二行\r\n", "一行\n二行\n"),
