@@ -657,7 +657,7 @@
     say('Loading ' + parts.join(', ') + '…');
   }
 
-  // One of the page's own files, its bytes counted as they pass.
+  // The module's file, its bytes counted as they pass to the compiler.
   async function fetchCounted(url, what, type) {
     const response = await fetch(url);
     if (!response.ok) throw new Error('cannot load ' + decodeURIComponent(url) + ' (' + response.status + ')');
@@ -686,10 +686,22 @@
     return options;
   }
 
+  // The document, its bytes counted as they come (no stream to pass them
+  // through: the module's compiling keeps the page busy meanwhile).
   async function loadDocument() {
     if (config.documentBase64) return fromBase64(config.documentBase64);
-    const response = await fetchCounted(config.documentUrl, 'document', 'application/octet-stream');
-    return new Uint8Array(await response.arrayBuffer());
+    const response = await fetch(config.documentUrl);
+    if (!response.ok) throw new Error('cannot load ' + decodeURIComponent(config.documentUrl) + ' (' + response.status + ')');
+    const count = loaded.document = { got: 0, total: Number(response.headers.get('Content-Length')) || 0 };
+    const reader = response.body.getReader(), chunks = [];
+    for (let chunk; !(chunk = await reader.read()).done;) {
+      chunks.push(chunk.value);
+      count.got += chunk.value.length;
+      showProgress();
+    }
+    const bytes = new Uint8Array(count.got);
+    chunks.reduce((at, c) => (bytes.set(c, at), at + c.length), 0);
+    return bytes;
   }
 
   // The original document to download: the folder's own file, or in a
@@ -708,8 +720,9 @@
     try {
       let failed;
       const failure = new Promise((_, reject) => { failed = reject; });
+      const documentBytes = loadDocument();  // asked for first: the module's start takes a while
       const module = window[config.factory](moduleOptions(failed));
-      const [made, bytes] = await Promise.all([Promise.race([module, failure]), loadDocument()]);
+      const [made, bytes] = await Promise.all([Promise.race([module, failure]), documentBytes]);
       viewer = made;
       original = bytes;
       viewer.FS.mkdir(kFolder);
