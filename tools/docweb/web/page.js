@@ -153,10 +153,10 @@
   // F7 and F8 as often as the cycle needs from the colours the file starts
   // with, then the place as Down pressed line - 1 times would reach it (as
   // PgDn for each whole page: the same page, clamped the same way).
-  function replayKeys(file, line, colours) {
+  function replayKeys(line, colours) {
     const keys = [];
     if (colours) {
-      const at = config.colourAt;
+      const at = config.colourAt, file = at ? viewer.FS.readFile(path) : null;
       const start = at && file.length > at + 1 ? { background: file[at], text: file[at + 1] }
                                                : { background: 0x00, text: 0x3F };
       const steps = (from, to) => {
@@ -539,7 +539,7 @@
     choice.value = state.adapter;
     state.line = line;
     writeAddress();
-    replay = replayKeys(viewer.FS.readFile(path), line, state.colours);
+    replay = replayKeys(line, state.colours);
     lastShown = pendingTop = null;
     state.runs += 1;
     say('');
@@ -735,7 +735,7 @@
       again.hidden = false;
       return;
     }
-    offerOriginal(original);
+    setTimeout(() => offerOriginal(original));  // after the first page
     const kept = stored(), place = readAddress();
     if (kept.colours) state.colours = kept.colours;
     startRun(place.line || kept.line || 1);
