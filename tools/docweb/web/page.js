@@ -82,6 +82,7 @@
   function handOver() {
     if (!waiting) return;
     if (!restart && !queue.length && !replay.length) return;
+    if (!restart) readRows();  // the text of the screen the keys leave
     const w = waiting;
     waiting = null;
     state.idle = false;
@@ -98,6 +99,7 @@
   function nextKeys(room, shown) {
     return new Promise(resolve => {
       waiting = { resolve, room };
+      wantRows();
       if (mayHaveSaved) offerSavedCopy();
       if (!restart && !queue.length && !replay.length) {
         lastShown = shown;
@@ -438,21 +440,23 @@
   // Rows whose cells are as before keep their element (a scroll moves
   // them); only the others are made anew.
   let rowElements = new Map();  // cells of a row → its elements
-  let rowsToShow = null;
-  // The rows come with every picture; they are laid out once the picture
-  // has been painted (the page's first picture waits for nothing), the
-  // latest of them when several came meanwhile.
-  function showRows(cells, tops) {
-    if (!rowsToShow) requestAnimationFrame(() => setTimeout(() => {
-      const { cells, tops } = rowsToShow;
-      rowsToShow = null;
-      layOutRows(cells, tops);
-    }));
-    rowsToShow = { cells, tops };
-    state.textPending = true;
+  // The rows of a picture are read from the waiting viewer once the
+  // picture has been painted (the first page waits for nothing), or at once
+  // when keys are about to change the screen.
+  let rowsWanted = false;
+  function wantRows() {
+    if (rowsWanted) return;
+    rowsWanted = state.textPending = true;
+    requestAnimationFrame(() => setTimeout(readRows));
   }
 
-  function layOutRows(cells, tops) {
+  function readRows() {
+    if (!rowsWanted || !waiting) return;
+    rowsWanted = false;
+    viewer._ReadScreenRows();  // calls showRows
+  }
+
+  function showRows(cells, tops) {
     const height = canvas.height, kept = new Map(), shown = [];
     state.rows = [];
     for (let r = 0; r < tops.length; ++r) {
