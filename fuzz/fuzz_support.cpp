@@ -23,8 +23,6 @@ namespace fuzz {
 
 namespace {
 
-constexpr uint32_t kFont = 3840;
-constexpr uint32_t kGlyph = 30;
 constexpr int kColumns = 80;
 
 std::string g_folder;
@@ -32,29 +30,6 @@ std::string g_folder;
 void RemoveFolder() {
   unlink(DocumentPath().c_str());
   rmdir(g_folder.c_str());
-}
-
-// Every other row of every cell differs, so a cell drawn from the wrong
-// place shows in a picture; cell 0 is blank, as in every payload.
-const std::vector<uint8_t>& Font() {
-  static const std::vector<uint8_t> font = [] {
-    std::vector<uint8_t> cells(kFont, 0);
-    for (uint32_t c = 1; c < 256; ++c)
-      for (uint32_t r = 0; r < 15; ++r) cells[15 * c + r] = (uint8_t)((c * 7 + r * 31) | 1);
-    return cells;
-  }();
-  return font;
-}
-
-// Up to 255 glyph bitmaps, each different.
-const std::vector<uint8_t>& Glyphs() {
-  static const std::vector<uint8_t> glyphs = [] {
-    std::vector<uint8_t> bytes(255 * kGlyph);
-    for (uint32_t i = 0; i < 255; ++i)
-      for (uint32_t b = 0; b < kGlyph; ++b) bytes[i * kGlyph + b] = (uint8_t)(i * 29 + b * 3 + 1);
-    return bytes;
-  }();
-  return glyphs;
 }
 
 // ---------------------------------------------------------------------------
@@ -117,51 +92,6 @@ int ModeRows() {
 
 // ---------------------------------------------------------------------------
 // The document
-
-std::vector<uint8_t> StandInStub(const Settings& settings) {
-  std::vector<uint8_t> stub(kStubBytes, 0);
-  auto word = [&](size_t at, uint16_t v) {
-    stub[at] = (uint8_t)v;
-    stub[at + 1] = (uint8_t)(v >> 8);
-  };
-  stub[0] = 'M';
-  stub[1] = 'Z';
-  word(0x02, kStubBytes);  // bytes in the last page
-  word(0x04, 1);           // pages
-  word(0x08, 2);           // header paragraphs
-  word(0x0A, 0x2A0);       // minimum allocation: about the real stubs' data and stack
-  if (kVersion == 130) {
-    word(0x1C, kSyncAt);
-    word(0x1E, kColoursAt);
-  }
-  stub[kSyncAt] = settings.sync;
-  stub[kColoursAt] = settings.background;
-  stub[kColoursAt + 1] = settings.text;
-  return stub;
-}
-
-std::vector<uint8_t> DocumentFromInput(Reader& in, const Settings& settings) {
-  const uint8_t cut = in.Byte() & 3;
-  const uint16_t count = in.Word();
-  const uint32_t glyphs = in.Byte();
-  const uint16_t at = in.Word();
-  std::vector<uint8_t> file = StandInStub(settings);
-  file.reserve(kStubBytes + kFont + 2 + glyphs * kGlyph + (cut ? 0 : in.Left()));
-  file.insert(file.end(), Font().begin(), Font().end());
-  file.push_back((uint8_t)count);
-  file.push_back((uint8_t)(count >> 8));
-  file.insert(file.end(), Glyphs().begin(), Glyphs().begin() + glyphs * kGlyph);
-  const uint32_t payload = kStubBytes;
-  const uint32_t section_start[] = {0, payload, payload + kFont, payload + kFont + 2};
-  const uint32_t section_bytes[] = {0, kFont, 2, glyphs * kGlyph};
-  if (cut && section_bytes[cut]) {
-    file.resize(section_start[cut] + at % section_bytes[cut]);
-    return file;  // a damaged file ends there, without a text
-  }
-  std::vector<uint8_t> text = in.Rest();
-  file.insert(file.end(), text.begin(), text.end());
-  return file;
-}
 
 const std::string& Folder() {
   if (g_folder.empty()) {

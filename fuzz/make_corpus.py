@@ -3,13 +3,16 @@
 fuzz_viewer.cpp for their layout): small valid documents of both versions
 and documents broken in the ways a damaged or hostile file is, for the
 document target; the same documents behind settings that pick machines,
-switches, memory sizes, COMSPECs, children and keys for the viewer target.
+switches, memory sizes, COMSPECs, children and keys for the viewer target;
+the documents behind the host targets' mode bytes, and texts for makedoc's
+intake.
 
     make_corpus.py [DIR]            the small seeds, kept in fuzz/corpus
     make_corpus.py --large DIR      two large texts, written for each run
 
-DIR gets a folder per target, document/ and viewer/. The output is the
-same on every run; the seeds in fuzz/corpus are this script's output.
+DIR gets a folder per kind of target (document/, viewer/, reader/, ...).
+The output is the same on every run; the seeds in fuzz/corpus are this
+script's output.
 """
 
 import argparse
@@ -27,8 +30,12 @@ KEY_TABLE = (Path(__file__).resolve().parent.parent / "viewer" / "keys.h").read_
 KEYS = re.findall(r'\{"(\w+)", kKey', KEY_TABLE) + ["space", "a", "AltY", "none", "Break"]
 
 
-def section(text: bytes, count=3, glyphs=3, cut=WHOLE, at=0) -> bytes:
-    return struct.pack("<BHBH", cut, count, glyphs, at) + text
+# The stand-in stub's header forms (document_input.h).
+RECORDED, NO_RECORD, LAST_PAGE_FF01, WHOLE_PAGES, ZM = range(5)
+
+
+def section(text: bytes, count=3, glyphs=3, cut=WHOLE, at=0, header=RECORDED) -> bytes:
+    return struct.pack("<BHBHB", cut, count, glyphs, at, header) + text
 
 
 def code(index: int) -> bytes:
@@ -82,6 +89,10 @@ def documents() -> dict:
     docs["count-too-large"] = section(b"AB\r\n" + code(0) + b"\r\0", count=500)
     # 2185 glyphs are 65550 bytes, 14 in 16 bits: the count wraps.
     docs["count-wraps"] = section(b"\xa1\xa1\r\0", count=2185, glyphs=1)
+    # The header stating the size otherwise: the payload stays where the stub has it.
+    for name, form in (("no-record", NO_RECORD), ("last-page-ff01", LAST_PAGE_FF01),
+                       ("whole-pages", WHOLE_PAGES | 8), ("zm", ZM)):
+        docs["header-" + name] = section(text_of(130, [b"header", code(1)]), header=form)
     return docs
 
 
@@ -124,6 +135,42 @@ def document_seeds(docs: dict) -> dict:
     return seeds
 
 
+def host_seeds(docs: dict) -> dict:
+    """The host targets': the documents behind a mode byte (its bits in each
+    target's file), and texts for makedoc's intake."""
+    seeds = {"differential": dict(docs)}
+    modes = {  # reader: bit 3 a 1.10 stub, bits 1-2 the version asked; from: bit 0 a
+        # 1.10 source, bit 1 a 1.10 target; recovery: bit 0 1.10, bits 3-5 flips
+        "reader": (0x00, 0x0A),
+        "from": (0x00, 0x03),
+        "recovery": (0x19,),
+        "webcheck": (0x00,),
+    }
+    for target, target_modes in modes.items():
+        seeds[target] = {"%s-%02x" % (name, m): bytes([m]) + doc
+                         for name, doc in docs.items() for m in target_modes}
+    seeds["reader"]["raw-mz"] = b"\x01MZ" + bytes(60)
+    texts = {
+        "chinese": "中文文档：简体字，标点。\n第二行（括号）\t《书名》\n".encode(),
+        "box": "┌──┬──┐\n│甲│乙│\n└──┴──┘\n".encode(),
+        "long": ("长" * 50 + " word" * 30 + "\n").encode(),
+        "ansi": b"\x1b[1;31mred\x1b[0m and \x08_u\x08n\x08d\x08e\x08r\r\n\x1a",
+        "gbk": "国标编码\r\n".encode("gbk"),
+        "big5": "繁體中文\n".encode("big5"),
+        "utf16": "\ufeff带字节序\n".encode("utf-16-le"),
+        "controls": bytes(range(0, 32)) + b"\n\x7f\x0c\n",
+        "invalid": b"\xff\xfe\xa1 not \xc3( utf-8\n",
+    }
+    # mode: bits 0-2 the encoding (0 as given, 1 UTF-8, 2 GBK, 3 BIG5, ...), 3 --wrap,
+    # 4 --strip-controls, 5 ambiguous wide, 6 the 1.10 coding
+    encodings = {"gbk": 2, "big5": 3}
+    seeds["intake"] = {"%s-%02x" % (name, m): bytes([m]) + text
+                       for name, text in texts.items()
+                       for m in (encodings.get(name, 0), encodings.get(name, 0) | 0x18,
+                                 encodings.get(name, 1) | 0x68)}
+    return seeds
+
+
 def large_seeds() -> dict:
     """A 1.10 text of more than 65535 bytes, and a 1.30 text just over one
     block of 64000 bytes whose last line crosses into the second block with
@@ -150,6 +197,8 @@ def main() -> None:
         docs = documents()
         targets = {"document": {n + ".in": d for n, d in document_seeds(docs).items()},
                    "viewer": {n + ".in": d for n, d in viewer_seeds(docs).items()}}
+        for target, seeds in host_seeds(docs).items():
+            targets[target] = {n + ".in": d for n, d in seeds.items()}
     for target, seeds in targets.items():
         (out / target).mkdir(parents=True, exist_ok=True)
         for name, data in seeds.items():

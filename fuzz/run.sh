@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang++ and runs them, for each stub version:
-# fuzz_document_V (loader and renderer) and fuzz_viewer_V (the whole viewer).
+# Builds the fuzz targets with clang++ and runs them (fuzz/CMakeLists.txt
+# names them): of each stub version the loader and renderer, the whole
+# viewer, the host's reader against the loader, docweb's check; of the host
+# side the reader, makedoc --from, makedoc's intake, doctext's recovery.
 #
 #   fuzz/run.sh [BUILD_DIR]           the short run of the test command:
 #       every kept input once (fuzz/regressions/TARGET: each reproduced a
 #       fault that is now fixed) and two large texts, then each target for
 #       FUZZ_SECONDS (default 30; 0 runs the inputs only) from the seed
-#       corpus (fuzz/corpus/TARGET), all four at once, with a fixed seed
+#       corpus (fuzz/corpus/KIND), all at once, with a fixed seed
 #   fuzz/run.sh --depth [BUILD_DIR]   the depth run: each target until its
-#       workers have run FUZZ_RUNS inputs in all (default 10000000) or for
+#       workers have run FUZZ_RUNS inputs in all (default 10000000; the
+#       recovery target a hundredth of them) or for
 #       FUZZ_SECONDS (default 5400), FUZZ_WORKERS workers a target (default
 #       2); the figures go to BUILD_DIR/depth/summary.txt
-#   FUZZ_CXX   the compiler (default clang++)
+#   FUZZ_CXX      the compiler (default clang++)
+#   FUZZ_TARGETS  the targets to run, without fuzz_ (default all)
 #
 # A fault stops its worker with its report; the input that caused it is in
 # BUILD_DIR/crash-TARGET-*: copy it into fuzz/regressions/TARGET once it is
@@ -25,7 +29,14 @@ if [ "${1:-}" = "--depth" ]; then
 fi
 build="${1:-/tmp/viewstub-fuzz}"
 cxx="${FUZZ_CXX:-clang++}"
-targets=(document_110 document_130 viewer_110 viewer_130)
+targets=(${FUZZ_TARGETS:-document_110 document_130 viewer_110 viewer_130 differential_110
+          differential_130 webcheck_110 webcheck_130 reader from intake recovery})
+# doctext's recovery compares bitmaps with thousands of references: a run of
+# it takes what a hundred of the others do, and the depth run gives it a
+# hundredth of their inputs.
+runs_of() {
+  if [ "$1" = recovery ]; then echo $((${FUZZ_RUNS:-10000000} / 100)); else echo "${FUZZ_RUNS:-10000000}"; fi
+}
 
 if ! command -v "$cxx" >/dev/null ||
    ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' |
@@ -51,6 +62,7 @@ shopt -s nullglob
 for t in "${targets[@]}"; do
   kind="${t%_*}"
   kept=("$here/regressions/$kind"/* "$large/$kind"/*)
+  ((${#kept[@]})) || continue  # without inputs libFuzzer would fuzz
   echo "== fuzz_$t: kept inputs and large texts"
   "$build/fuzz_$t" -detect_leaks=0 "${kept[@]}"
 done
@@ -89,7 +101,6 @@ fi
 
 # The depth run: all workers of all targets at once, each with its own seed
 # and its share of the runs; the workers of a target share its corpus.
-runs="${FUZZ_RUNS:-10000000}"
 seconds="${FUZZ_SECONDS:-5400}"
 workers="${FUZZ_WORKERS:-2}"
 out="$build/depth"
@@ -99,6 +110,7 @@ pids=()
 TIMEFORMAT="cpu seconds: %U %S"  # each worker's own time, under whatever load
 for t in "${targets[@]}"; do
   mkdir -p "$out/corpus-$t"
+  runs=$(runs_of "$t")
   for w in $(seq 1 "$workers"); do
     (time fuzz "$t" "$seconds" $(((runs + workers - 1) / workers)) "$w" "$out/corpus-$t") \
       >"$out/$t-$w.log" 2>&1 &

@@ -30,8 +30,9 @@ uint32_t ReadPayload(FarPtr* text);
 // may have been allocated after it.
 void ReleasePayload();
 void BuildLineIndex(FarPtr text, uint32_t length);
-// 1.10 indexes the whole text here, 1.30 only sets out.
-void StartLineIndex(FarPtr text, uint32_t length);
+// 1.10 indexes the whole text here, 1.30 only sets out. A C name: the
+// differential fuzz target wraps it to see the text the loader found.
+extern "C" void StartLineIndex(FarPtr text, uint32_t length);
 // 1.30: until LineCount reaches `count` or the index is complete.
 void IndexLinesTo(uint16_t count);
 inline void FinishLineIndex() {

@@ -1,9 +1,11 @@
 """A work's volumes as one site in headless Chromium: docweb given the menu
 makedoc --split writes lists the volumes by the menu's entries, each
 volume's page shows what docshot shows of that volume, and its links lead
-to the previous and the next volume and back to the list."""
+to the previous and the next volume and back to the list; given the volumes
+themselves it writes the same site."""
 
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -21,12 +23,22 @@ ENTRIES = "Array.from(document.querySelectorAll('#contents a')).map(a => [a.text
 LINK = "(document.querySelector('#volumes a[rel=%s]') || {}).href || null"
 
 
+# The first volume's first line is no heading, and the third chapter's
+# heading is wider than the menu's row (its glyphs two columns each).
+LONG = "CHAPTER 3 " + "\u5b57" * 40
+
+
 def chapters(count, length):
-    lines = []
+    lines = ["The Book of Five", ""]
     for c in range(1, count + 1):
-        lines.append("CHAPTER %d Title" % c)
+        lines.append(LONG if c == 3 else "CHAPTER %d Title" % c)
         lines += ["line %d of chapter %d" % (i, c) for i in range(1, length)]
     return "\n".join(lines) + "\n"
+
+
+def tree(folder):
+    return {str(p.relative_to(folder)): p.read_bytes() for p in sorted(folder.rglob("*"))
+            if p.is_file()}
 
 
 class VolumeSiteTest(unittest.TestCase):
@@ -57,11 +69,13 @@ class VolumeSiteTest(unittest.TestCase):
         site = self.folder / "site"
         documents.run_tool(documents.tool("docweb"), str(menu), "-o", str(site))
         with Server(site) as server, Browser() as browser:
+            browser.call("Log.enable")
             browser.open(server.url("index.html"))
             browser.wait_for("document.querySelectorAll('#contents a').length === 3",
                              what="the list of volumes")
+            # " 2  ", "CHAPTER 3 " and 32 glyphs fill all the row but its last column
             self.assertEqual(browser.evaluate(ENTRIES),
-                             [["CHAPTER 1 Title", "BOOK1/"], ["CHAPTER 3 Title", "BOOK2/"],
+                             [["CHAPTER 1 Title", "BOOK1/"], [LONG[:10 + 32], "BOOK2/"],
                               ["CHAPTER 5 Title", "BOOK3/"]])
             browser.open(server.url("BOOK2/"))
             self.assert_shows(browser, self.folder / "BOOK2.EXE")
@@ -70,6 +84,49 @@ class VolumeSiteTest(unittest.TestCase):
             browser.open(browser.evaluate(LINK % "next"))
             self.assert_shows(browser, self.folder / "BOOK3.EXE")
             self.assertIsNone(browser.evaluate(LINK % "next"), "the last volume has no next")
+            self.assertEqual(browser.evaluate(LINK % "prev"), server.url("BOOK2/"))
+            browser.open(browser.evaluate(LINK % "index"))
+            browser.wait_for("document.querySelectorAll('#contents a').length === 3",
+                             what="the list again")
+            self.assertEqual([t for t in browser.log_texts() if "Content Security Policy" in t], [],
+                             "the policy lets the site's own files in")
+
+        volumes = [str(self.folder / ("BOOK%d.EXE" % k)) for k in (1, 2, 3)]
+        again = self.folder / "again"
+        documents.run_tool(documents.tool("docweb"), *volumes, "-o", str(again))
+        self.assertEqual(tree(again), tree(site), "the volumes make the site their menu makes")
+
+    def test_refusals(self):
+        text = self.folder / "two.txt"
+        text.write_text(chapters(2, 4000), encoding="utf-8")
+        menu = self.folder / "TWO.EXE"
+        documents.run_tool(documents.tool("makedoc"), "--stub", "130", "--split", str(text),
+                           "-o", str(menu))
+        other = self.folder / "OTHER.EXE"
+        small = self.folder / "small.txt"
+        small.write_text(chapters(1, 10), encoding="utf-8")
+        documents.run_tool(documents.tool("makedoc"), "--stub", "110", str(small), "-o", str(other))
+        lone = self.folder / "lone"
+        lone.mkdir()
+        shutil.copy(menu, lone / "TWO.EXE")
+        out = str(self.folder / "out")
+        cases = [  # arguments, standard input, exit code, what the message says
+            (("--single-file", str(menu), "-o", out + ".html"), None, 2, "a site of volumes is a folder"),
+            ((str(self.folder / "TWO1.EXE"), str(self.folder / "TWO2.EXE"), "-o", "-"), None, 2,
+             "a site of volumes is a folder"),
+            ((str(self.folder / "TWO1.EXE"), str(other), "-o", out), None, 1,
+             "a 110 document among 130 volumes"),
+            ((str(lone / "TWO.EXE"), "-o", out), None, 1, "TWO1.EXE"),
+            (("-", "-o", out), menu.read_bytes(), 1, "a menu read from standard input"),
+        ]
+        before = sorted(self.folder.rglob("*"))
+        for args, given, code, message in cases:
+            with self.subTest(args=args):
+                done = subprocess.run([documents.tool("docweb"), *args], input=given,
+                                      capture_output=True, timeout=120)
+                self.assertEqual(done.returncode, code, done.stderr)
+                self.assertIn(message, done.stderr.decode())
+        self.assertEqual(sorted(self.folder.rglob("*")), before, "nothing written")
 
 
 if __name__ == "__main__":

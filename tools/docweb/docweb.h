@@ -35,9 +35,10 @@ std::string Usage();
 Options ParseOptions(const std::vector<std::string>& args);
 
 // The page's pieces as the browser build left them (page.html, page.css,
-// page.js, icon.svg, viewerNNN.js, viewerNNN.wasm), read from `dir`.
+// page.js, icon.svg, viewerNNN.js, viewerNNN.wasm, and site.css for a
+// site of volumes), read from `dir`.
 struct Assets {
-  std::string page_html, page_css, page_js, icon_svg, module_js;
+  std::string page_html, page_css, page_js, icon_svg, module_js, site_css;
   std::vector<uint8_t> module_wasm;
 };
 Assets ReadAssets(const std::string& dir, int version);
@@ -69,12 +70,14 @@ struct TextMap {
 };
 TextMap MapCharacters(const Document& doc);
 
+// The style of a site of volumes, beside its list and the module.
+constexpr const char* kSiteStyle = "site.css";
+
 // index.html for a folder beside viewerNNN.js/.wasm and the document, or
-// the single file with both embedded.
-// `module_dir` is where the module lies from the page ("../" for a site of
-// volumes, which share one).
+// the single file with both embedded. A `volume` of a site lies a folder
+// below the module and the site's style, which its policy lets in too.
 std::string FolderPage(const Assets& assets, const Document& doc, const TextMap& text,
-                       const std::string& module_dir = "");
+                       bool volume = false);
 std::string SingleFilePage(const Assets& assets, const Document& doc, const TextMap& text);
 
 std::string ModuleName(int version);  // "viewer130"

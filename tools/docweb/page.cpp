@@ -151,13 +151,14 @@ std::string Config(const Document& doc, const TextMap& text, const std::string& 
 }
 
 // Nothing from elsewhere: scripts and styles only those put in (and, for a
-// folder, its own module), WebAssembly compiled from the module's bytes,
-// fetches of the page's own files and of its own downloads (blob:), the
-// icon as data.
-std::string Policy(const std::string& scripts, const Inline& style, bool own_files) {
+// folder, its own module; for a volume of a site, the site's style),
+// WebAssembly compiled from the module's bytes, fetches of the page's own
+// files and of its own downloads (blob:), the icon as data.
+std::string Policy(const std::string& scripts, const Inline& style, bool own_files,
+                   bool own_style) {
   std::string self = own_files ? "'self' " : "";
   return "default-src 'none'; script-src " + self + scripts + " 'wasm-unsafe-eval'; style-src " +
-         style.source + "; img-src data: blob:; connect-src " + self +
+         (own_style ? "'self' " : "") + style.source + "; img-src data: blob:; connect-src " + self +
          "blob:; base-uri 'none'; form-action 'none'";
 }
 
@@ -168,7 +169,7 @@ std::string Title(const Document& doc, const TextMap& text) {
 
 std::string Page(const Assets& assets, const Document& doc, const TextMap& text,
                  const std::string& config, const std::string& module_html,
-                 const std::string& module_source) {
+                 const std::string& module_source, bool volume) {
   Inline style = InlineElement("style", assets.page_css);
   Inline script = InlineElement("script", assets.page_js);
   std::string scripts = script.source + (module_source.empty() ? "" : " " + module_source);
@@ -178,9 +179,11 @@ std::string Page(const Assets& assets, const Document& doc, const TextMap& text,
               {{"@TITLE@", HtmlText(Title(doc, text))},
                {"@NAME@", HtmlText(doc.name)},
                {"@LANG@", HtmlText(text.lang)},
-               {"@POLICY@", Policy(scripts, style, module_source.empty())},
+               {"@POLICY@", Policy(scripts, style, module_source.empty(), volume)},
                {"@ICON@", icon},
-               {"@STYLE@", style.html},
+               {"@STYLE@", style.html + (volume ? "\n<link rel=\"stylesheet\" href=\"../" +
+                                                      std::string(kSiteStyle) + "\">"
+                                                : "")},
                {"@KEYS@", KeysText(doc.version)},
                {"@CONFIG@", config},
                {"@MODULE@", module_html},
@@ -207,11 +210,12 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
 }
 
 std::string FolderPage(const Assets& assets, const Document& doc, const TextMap& text,
-                       const std::string& module_dir) {
-  std::string module = module_dir + ModuleName(doc.version);
+                       bool volume) {
+  std::string module = (volume ? "../" : "") + ModuleName(doc.version);
   std::string config = Config(doc, text, ", \"documentUrl\": " + JsonString(UrlPath(doc.name)) +
                                              ", \"moduleUrl\": " + JsonString(module + ".wasm"));
-  return Page(assets, doc, text, config, "<script src=\"" + module + ".js\"></script>", "");
+  return Page(assets, doc, text, config, "<script src=\"" + module + ".js\"></script>", "",
+              volume);
 }
 
 std::string SingleFilePage(const Assets& assets, const Document& doc, const TextMap& text) {
@@ -221,7 +225,7 @@ std::string SingleFilePage(const Assets& assets, const Document& doc, const Text
       Config(doc, text, ", \"documentBase64\": \"" + Base64(doc.bytes) + "\", \"moduleBase64\": \"" +
                       Base64(assets.module_wasm) + "\"");
   Inline module = InlineElement("script", assets.module_js);
-  return Page(assets, doc, text, config, module.html, module.source);
+  return Page(assets, doc, text, config, module.html, module.source, false);
 }
 
 }  // namespace docweb

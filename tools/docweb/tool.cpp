@@ -107,6 +107,7 @@ Assets ReadAssets(const std::string& dir, int version) {
   a.page_css = ReadText(dir + "/page.css");
   a.page_js = ReadText(dir + "/page.js");
   a.icon_svg = ReadText(dir + "/icon.svg");
+  a.site_css = ReadText(dir + "/" + kSiteStyle);
   a.module_js = ReadText(module + ".js");
   a.module_wasm = ReadBytes(module + ".wasm");
   return a;
@@ -186,6 +187,9 @@ int RunTool(int argc, char** argv, const std::string& asset_dir, int version,
       options.input = copy->Path();
     }
     std::vector<std::string> volumes = SiteVolumes(options);
+    if (!volumes.empty() && copy && options.more_inputs.empty())
+      throw WebError("-: a menu read from standard input; give its file, which lies beside its "
+                     "volumes");
     if (!volumes.empty()) {
       WriteVolumeSite(options, volumes, asset_dir, program);
       return 0;

@@ -1,0 +1,18 @@
+// host_support.h — what the host targets share: files in a folder of the
+// fuzz process (in memory where there is a tmpfs), and a failure that
+// names the target and stops the run.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+// `name` in the process's own folder, made once and removed at its end.
+std::string HostPath(const std::string& name);
+void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+[[noreturn]] void HostFail(const char* target, const std::string& what);
+
+}  // namespace fuzz

@@ -1,0 +1,38 @@
+// chapters.h — which lines of a text are chapter headings: the rule
+// makedoc --split prefers to cut at and its menu lists the volumes by, and
+// by which docweb names volumes given without their menu. Host side only.
+#pragma once
+#include <memory>
+#include <string>
+
+namespace chapters {
+
+// The rule the README states: a line that begins (after blanks) with 第
+// and a number and one of 回 章 卷 节 節 部 篇 集 册 冊 折 幕 (第十二回, 第三章),
+// with 卷 and a number (卷二), or with CHAPTER, Chapter, BOOK, Book, PART or
+// Part, blanks and a number in digits or Roman numerals (CHAPTER 3). Numbers
+// in ASCII or fullwidth digits or in Chinese numerals.
+extern const char* const kDefaultPattern;
+
+// A pattern (an ICU regular expression, searched in the line; empty:
+// kDefaultPattern) compiled once and tried on one line after another.
+class Finder {
+ public:
+  explicit Finder(const std::string& pattern);
+  ~Finder();
+  Finder(const Finder&) = delete;
+  Finder& operator=(const Finder&) = delete;
+  // Why ICU cannot compile the pattern ("U_REGEX_MISMATCHED_PAREN at
+  // character 1"); empty when it could.
+  const std::string& Error() const { return error_; }
+  // Always false for a pattern that did not compile.
+  bool IsHeading(const std::u32string& line);
+
+ private:
+  struct Compiled;
+  std::unique_ptr<Compiled> compiled_;
+  std::string error_;
+  bool default_ = false;  // kDefaultPattern: tried only where a heading can begin
+};
+
+}  // namespace chapters
