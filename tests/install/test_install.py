@@ -17,7 +17,7 @@ BUILD = os.environ["VIEWSTUB_BUILD"]
 SOURCE = os.environ["VIEWSTUB_SOURCE"]
 TOOLS = ["makedoc", "docshot", "doctext", "docweb"]
 PROGRAMS = TOOLS + ["docshot110", "docshot130", "docweb110", "docweb130"]
-WEB = ["icon.svg", "page.css", "page.html", "page.js", "site.css",
+WEB = ["icon.svg", "page.css", "page.html", "page.js", "site.css", "site.js",
        "viewer110.js", "viewer110.wasm", "viewer130.js", "viewer130.wasm"]
 EXPECTED = sorted(
     [f"usr/bin/{t}" for t in TOOLS]
