@@ -6,6 +6,9 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <string_view>
+
 namespace chapters {
 
 const char* const kDefaultPattern =
@@ -19,7 +22,17 @@ struct Finder::Compiled {
   std::unique_ptr<icu::RegexMatcher> matcher;
 };
 
-Finder::Finder(const std::string& pattern) : compiled_(new Compiled) {
+namespace {
+
+// The most the default pattern can match after the leading blanks (a
+// heading "第一千二百三十四章" or "Chapter MMMDCCCLXXXVIII" and the
+// character after it), with room to spare.
+constexpr size_t kHeadingChars = 64;
+
+}  // namespace
+
+Finder::Finder(const std::string& pattern)
+    : compiled_(new Compiled), default_(pattern.empty()) {
   UErrorCode status = U_ZERO_ERROR;
   UParseError where{};
   icu::UnicodeString source =
@@ -34,13 +47,28 @@ Finder::Finder(const std::string& pattern) : compiled_(new Compiled) {
 
 Finder::~Finder() = default;
 
+// Cost note: runs once per line of the text. ICU's matcher spends some
+// thousands of instructions on a line even where nothing matches, more than
+// all the rest of a conversion; so the default pattern, anchored at the
+// line's start, is tried there only (lookingAt), on the line's first
+// characters, and only where the line begins, after its blanks, with a
+// character a heading begins with. A pattern of the user's is searched for
+// in the whole line.
 bool Finder::IsHeading(const std::u32string& line) {
   if (!compiled_->matcher) return false;
+  size_t length = line.size();
+  if (default_) {
+    constexpr std::u32string_view kFirst = U"第卷CBP";
+    size_t blanks = line.find_first_not_of(U" \t\u3000");
+    if (blanks == std::u32string::npos || kFirst.find(line[blanks]) == kFirst.npos) return false;
+    length = std::min(length, blanks + kHeadingChars);
+  }
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString text = icu::UnicodeString::fromUTF32(
-      reinterpret_cast<const UChar32*>(line.data()), (int32_t)line.size());
+      reinterpret_cast<const UChar32*>(line.data()), static_cast<int32_t>(length));
   compiled_->matcher->reset(text);
-  return compiled_->matcher->find(status) && U_SUCCESS(status);
+  bool found = default_ ? compiled_->matcher->lookingAt(status) : compiled_->matcher->find(status);
+  return found && U_SUCCESS(status);
 }
 
 }  // namespace chapters

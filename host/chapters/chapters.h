@@ -32,6 +32,7 @@ class Finder {
   struct Compiled;
   std::unique_ptr<Compiled> compiled_;
   std::string error_;
+  bool default_ = false;  // kDefaultPattern: tried only where a heading can begin
 };
 
 }  // namespace chapters

@@ -72,10 +72,11 @@ void ReplaceFile(const std::string& path, const std::vector<uint8_t>& bytes, Mod
 void ReplaceFile(const std::string& path, const std::string& text, Mode mode);
 
 // Several outputs replaced together (the volumes of one text): each one
-// written to a temporary file beside it as it is made, then all flushed to
-// disk at once and renamed only when every one is written, so that a
-// failure anywhere leaves every old file as it was and no temporary file
-// behind. One flush for the lot instead of one a file. Throws cli::Error.
+// written to a temporary file beside it as it is made (its way to the disk
+// started at once), all flushed and renamed only when every one is written,
+// so that a failure anywhere leaves every old file as it was and no
+// temporary file behind; each folder is flushed once after the renames.
+// Throws cli::Error.
 class FileBatch {
  public:
   FileBatch() = default;

@@ -160,8 +160,10 @@ void FileBatch::Add(const std::string& path, const void* data, size_t size, Mode
   int fd = mkstemp(temp.data());
   if (fd < 0) throw cli::Error(path, "cannot create a temporary file in " + folder + ": " + Why());
   pending_.push_back(Pending{path, temp, folder});
+  // Its way to the disk starts now; Commit waits for it, for all at once.
   bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) &&
-            fchmod(fd, static_cast<mode_t>(mode)) == 0;
+            fchmod(fd, static_cast<mode_t>(mode)) == 0 &&
+            sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
   std::string why = ok ? "" : Why();
   if (close(fd) != 0 && ok) ok = false, why = Why();
   if (!ok) throw cli::Error(path, "cannot write: " + why);
@@ -170,13 +172,13 @@ void FileBatch::Add(const std::string& path, const void* data, size_t size, Mode
 void FileBatch::Commit() {
   std::vector<std::string> folders;
   for (const Pending& p : pending_) {
-    if (std::find(folders.begin(), folders.end(), p.folder) != folders.end()) continue;
-    folders.push_back(p.folder);
-    int fd = open(p.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bool synced = fd >= 0 && syncfs(fd) == 0;
+    int fd = open(p.temp.c_str(), O_RDONLY | O_CLOEXEC);
+    bool synced = fd >= 0 && fsync(fd) == 0;
     std::string why = synced ? "" : Why();
     if (fd >= 0) close(fd);
     if (!synced) throw cli::Error(p.path, "cannot write: " + why);
+    if (std::find(folders.begin(), folders.end(), p.folder) == folders.end())
+      folders.push_back(p.folder);
   }
   for (size_t k = 0; k < pending_.size(); ++k) {
     if (rename(pending_[k].temp.c_str(), pending_[k].path.c_str()) == 0) continue;

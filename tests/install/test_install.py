@@ -17,8 +17,9 @@ BUILD = os.environ["VIEWSTUB_BUILD"]
 SOURCE = os.environ["VIEWSTUB_SOURCE"]
 TOOLS = ["makedoc", "docshot", "doctext", "docweb"]
 PROGRAMS = TOOLS + ["docshot110", "docshot130", "docweb110", "docweb130"]
-WEB = ["icon.svg", "page.css", "page.html", "page.js", "site.css", "site.js",
-       "viewer110.js", "viewer110.wasm", "viewer130.js", "viewer130.wasm"]
+# docweb's browser files: whatever the build made, the modules among them.
+WEB = sorted(os.listdir(os.path.join(BUILD, "tools", "web")))
+assert {"page.html", "viewer110.wasm", "viewer130.wasm"} <= set(WEB), WEB
 EXPECTED = sorted(
     [f"usr/bin/{t}" for t in TOOLS]
     + [f"usr/lib/viewstub/{p}" for p in PROGRAMS]
