@@ -270,6 +270,7 @@ DrawnChars DrawText(const Options& o, const SourceText& text, const CharWidths& 
 void CheckOutput(const Options& o, const std::string& stub, Report* report) {
   CheckOutputIsNoInput(o, stub);
   if (IsStream(o.output)) return;
+  if (o.split) files::MakeFolderOf(o.output);  // the volumes' folder, as other tools make theirs
   files::CheckWritable(o.output);
   if (!o.split && !IsDosName(o.output)) {
     report->Warn(o.output, {},

@@ -149,6 +149,12 @@ class ToolFilesTest(unittest.TestCase):
         self.assertEqual(shots.returncode, 0, shots.stderr)
         self.assertEqual(sorted(p.name for p in (where / "shots").iterdir()),
                          ["NOTES-001.PNG", "NOTES.PNG"])
+        (where / "long.txt").write_text("line\n" * 3000)  # past the 2499 lines of 1.10
+        volumes = run("makedoc", "--stub", "110", "--split", where / "long.txt",
+                      "-o", where / "vols" / "LONG.EXE")
+        self.assertEqual(volumes.returncode, 0, volumes.stderr)
+        made = sorted(p.name for p in (where / "vols").iterdir())
+        self.assertTrue({"LONG1.EXE", "LONG2.EXE"} <= set(made), made)  # and the menu
         into = run("docshot", self.doc, "-o", str(where / "one") + "/")
         self.assertEqual(into.returncode, 0, into.stderr)
         text = run("doctext", self.doc, "-o", where / "notes.txt")
