@@ -23,7 +23,7 @@ foreach(ver 110 130)
     -sENVIRONMENT=web -sMODULARIZE -sEXPORT_NAME=createViewer${ver}
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=8MB
-    -sEXPORTED_FUNCTIONS=_RunDocument,_ConsoleAfterLastPicture -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
+    -sEXPORTED_FUNCTIONS=_RunDocument,_ConsoleAfterLastPicture,_ReadScreenRows -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
     -sINCOMING_MODULE_JS_API=wasmBinary,instantiateWasm,print,printErr
     -sFILESYSTEM=1 -sFORCE_FILESYSTEM=1)
   set_target_properties(viewer${ver} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_OUTPUT_DIR})

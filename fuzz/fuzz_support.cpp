@@ -169,6 +169,9 @@ void __real_DrawStatusLine();
 void __real_DrawStatusNumber(int16_t n);
 void __real_RedrawPage();
 void __real_DrawPage();
+void __real_DrawMenu();
+void __real_MoveBar(int16_t choice);
+void __real_ShowMessage(const char* first, const char* second);
 
 // Exactly the bytes asked for, and a paragraph behind them that no block
 // holds, so that a read or write one past a block fails even where the
@@ -255,6 +258,19 @@ void __wrap_DrawStatusNumber(int16_t n) {
 
 void __wrap_RedrawPage() {
   Within(fuzz::TextArea(), [] { __real_RedrawPage(); });
+}
+
+// The menu's screen operations draw the page of entries, the bar and the
+// status band: the whole screen of the mode, the operations inside them
+// (lines, clears) each held to their own cells.
+void __wrap_DrawMenu() {
+  Within({0, fuzz::kColumns, 0, fuzz::Bottom()}, [] { __real_DrawMenu(); });
+}
+void __wrap_MoveBar(int16_t choice) {
+  Within({0, fuzz::kColumns, 0, fuzz::Bottom()}, [&] { __real_MoveBar(choice); });
+}
+void __wrap_ShowMessage(const char* first, const char* second) {
+  Within({0, fuzz::kColumns, 0, fuzz::Bottom()}, [&] { __real_ShowMessage(first, second); });
 }
 void __wrap_DrawPage() {
   Within(fuzz::TextArea(), [] { __real_DrawPage(); });

@@ -3,6 +3,9 @@
 // the tighter access checks on all the way (fuzz_support.cpp). The input
 // chooses the machine, the switch, the memory size, COMSPEC, what the child
 // of F2 does, the saved settings and the keys; the rest is the document.
+// Built with FUZZ_MENU=1 it is the target of the menu of a work's volumes
+// instead: the document is the menu, DOC1.EXE and DOC2.EXE beside it are
+// copies of it for Enter to run, and the child is what such a volume does.
 //
 // Layout of an input (every field reads 0 past the end):
 //   machine  1 byte   mod 5: CGA, EGA, VGA, Hercules, MDA
@@ -28,12 +31,14 @@
 
 #include "display/display.h"
 #include "fuzz_support.h"
+#include "menu/menu.h"
 #include "platform/platform.h"
 #include "platform/sim/sim.h"
 #include "viewer/viewer.h"
 
 namespace {
 
+constexpr bool kMenu = FUZZ_MENU;
 constexpr sim::Machine kMachines[] = {sim::Machine::kCga, sim::Machine::kEga, sim::Machine::kVga,
                                       sim::Machine::kHercules, sim::Machine::kMda};
 const char* const kSwitches[] = {"", " /V", " /E", " /C", " /H", " /v", " /h", " /X"};
@@ -139,6 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteDocument(doc);
   SetUpProgram(s);
   PlanChild(s.child, doc);
+  if constexpr (kMenu)
+    for (const char* volume : {"/DOC1.EXE", "/DOC2.EXE"}) fuzz::WriteFile(fuzz::Folder() + volume, doc);
   size_t next = 0;
   int escapes = 0;
   sim::SetIdleHook([&] {
@@ -155,6 +162,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   });
   fuzz::ClearCoreState();
   fuzz::StartChecks();
-  CheckOutcome(sim::Run([] { RunProgram(); }));
+  CheckOutcome(sim::Run([] {
+    if constexpr (kMenu)
+      RunMenu();
+    else
+      RunProgram();
+  }));
   return 0;
 }

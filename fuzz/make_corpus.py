@@ -3,14 +3,14 @@
 fuzz_viewer.cpp for their layout): small valid documents of both versions
 and documents broken in the ways a damaged or hostile file is, for the
 document target; the same documents behind settings that pick machines,
-switches, memory sizes, COMSPECs, children and keys for the viewer target;
-the documents behind the host targets' mode bytes, and texts for makedoc's
-intake.
+switches, memory sizes, COMSPECs, children and keys for the viewer target,
+and for the menu's target, whose keys run volumes; the documents behind the
+host targets' mode bytes, and texts for makedoc's intake.
 
     make_corpus.py [DIR]            the small seeds, kept in fuzz/corpus
     make_corpus.py --large DIR      two large texts, written for each run
 
-DIR gets a folder per kind of target (document/, viewer/, reader/, ...).
+DIR gets a folder per kind of target (document/, viewer/, menu/, reader/, ...).
 The output is the same on every run; the seeds in fuzz/corpus are this
 script's output.
 """
@@ -125,6 +125,25 @@ def viewer_seeds(docs: dict) -> dict:
     return seeds
 
 
+def menu_seeds(docs: dict) -> dict:
+    """The menu's keys, Enter's run of a volume and what the volume does
+    (fails to start, stays resident, replaces the menu), and a volume that
+    does not fit in the memory left."""
+    walk = ["Down", "PgDn", "End", "Up", "PgUp", "Home", "Down", "Enter", "Down"]
+    seeds = {}
+    for name in ("valid-110", "valid-130", "pages-110", "pages-130"):
+        doc = docs[name]
+        for machine in MACHINES:
+            seeds["%s-%s-keys" % (name, machine)] = viewer_input(doc, machine, keys=walk)
+        seeds[name + "-volume-fails"] = viewer_input(doc, child=1 | 4, keys=["Enter", "Down"])
+        seeds[name + "-volume-resident"] = viewer_input(doc, child=2, keys=["Enter"])
+        seeds[name + "-volume-replaces"] = viewer_input(doc, child=3, keys=["Enter", "Down"])
+        seeds[name + "-low-memory"] = viewer_input(doc, memory=3, keys=["Enter", "Enter"])
+        seeds[name + "-switch"] = viewer_input(doc, "vga", "/v", keys=["Down", "Enter", "Break"])
+    seeds["stub-only"] = viewer_input(docs["stub-only"], keys=["Enter"])
+    return seeds
+
+
 def document_seeds(docs: dict) -> dict:
     seeds = {}
     for name, doc in docs.items():
@@ -182,7 +201,9 @@ def large_seeds() -> dict:
     docs = {"large-110": section(text110), "large-130": section(text130)}
     return {"document": {n + ".in": bytes([DOC_ADAPTERS["vga"]]) + d for n, d in docs.items()},
             "viewer": {n + ".in": viewer_input(d, memory=255, keys=["End", "PgUp", "F1"])
-                       for n, d in docs.items()}}
+                       for n, d in docs.items()},
+            "menu": {n + ".in": viewer_input(d, memory=255, keys=["End", "PgUp", "Enter"])
+                     for n, d in docs.items()}}
 
 
 def main() -> None:
@@ -196,7 +217,8 @@ def main() -> None:
     else:
         docs = documents()
         targets = {"document": {n + ".in": d for n, d in document_seeds(docs).items()},
-                   "viewer": {n + ".in": d for n, d in viewer_seeds(docs).items()}}
+                   "viewer": {n + ".in": d for n, d in viewer_seeds(docs).items()},
+                   "menu": {n + ".in": d for n, d in menu_seeds(docs).items()}}
         for target, seeds in host_seeds(docs).items():
             targets[target] = {n + ".in": d for n, d in seeds.items()}
     for target, seeds in targets.items():

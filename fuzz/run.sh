@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang++ and runs them (fuzz/CMakeLists.txt
 # names them): of each stub version the loader and renderer, the whole
-# viewer, the host's reader against the loader, docweb's check; of the host
+# viewer, the menu of a work's volumes, the host's reader against the
+# loader, docweb's check; of the host
 # side the reader, makedoc --from, makedoc's intake, doctext's recovery.
 #
 #   fuzz/run.sh [BUILD_DIR]           the short run of the test command:
@@ -29,8 +30,9 @@ if [ "${1:-}" = "--depth" ]; then
 fi
 build="${1:-/tmp/viewstub-fuzz}"
 cxx="${FUZZ_CXX:-clang++}"
-targets=(${FUZZ_TARGETS:-document_110 document_130 viewer_110 viewer_130 differential_110
-          differential_130 webcheck_110 webcheck_130 reader from intake recovery})
+targets=(${FUZZ_TARGETS:-document_110 document_130 viewer_110 viewer_130 menu_110 menu_130
+          differential_110 differential_130 webcheck_110 webcheck_130 reader from intake
+          recovery})
 # doctext's recovery compares bitmaps with thousands of references: a run of
 # it takes what a hundred of the others do, and the depth run gives it a
 # hundredth of their inputs.

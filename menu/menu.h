@@ -22,11 +22,12 @@ FarPtr NextEntry(FarPtr entry);     // the entry behind it (EntryAt(k + 1))
 extern int16_t MenuRows;
 extern int16_t MenuChoice;  // entry under the bar, 1 to EntryCount (1 when none)
 extern int16_t MenuTop;     // entry in text row 0
-void DrawMenu();        // the whole screen afresh
-void MoveBar(int16_t choice);  // the bar to `choice`, paging as needed
+// C names: the fuzzers wrap them to hold their writes to the screen.
+extern "C" void DrawMenu();            // the whole screen afresh
+extern "C" void MoveBar(int16_t choice);  // the bar to `choice`, paging as needed
 // A message of one or two lines over the page until a key is pressed,
 // then the page again.
-void ShowMessage(const char* first, const char* second);
+extern "C" void ShowMessage(const char* first, const char* second);
 // The choice after a navigation key (Up, Down, PgUp, PgDn, Home, End);
 // any other key leaves it.
 int16_t ChoiceAfter(uint16_t key, int16_t choice, int16_t count, int16_t rows);

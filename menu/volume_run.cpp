@@ -13,6 +13,7 @@ constexpr uint16_t kPrefixParas = 16;
 constexpr uint32_t kLargestSavedArea110 = 37124;  // the page 1.10 saves for F1 or F2
 constexpr uint16_t kPathRoom = 80;
 constexpr uint8_t kNameChars = 8;
+constexpr uint16_t kEnvironmentScanLimit = 32767;  // DOS environments are at most 32 KiB
 
 uint16_t Word(const uint8_t* b) { return (uint16_t)(b[0] | (b[1] << 8)); }
 uint32_t Paras(uint32_t bytes) { return (bytes + 15) >> 4; }
@@ -52,11 +53,14 @@ uint32_t VolumeParas(const char* path) {
   return kPrefixParas + Paras(image - Word(h + 8) * 16u) + Word(h + 10) + PayloadParas(n, text);
 }
 
-// The environment DOS copies for the child, and the control blocks of that
-// copy and of the child's own block.
-uint32_t ExecOverheadParas() {
-  uint16_t env = FarPeekWord(MakeFar(ProgramSegment(), 0x2C));
-  return (uint32_t)FarPeekWord(MakeFar((uint16_t)(env - 1), 3)) + 2;
+// The environment DOS copies for the child (its strings, the double NUL,
+// the count word and the child's path, in paragraphs), and the control
+// blocks of that copy and of the child's own block.
+uint32_t ExecOverheadParas(const char* path) {
+  SetGs(FarPeekWord(MakeFar(ProgramSegment(), 0x2C)));
+  uint16_t n = 0;
+  while (n < kEnvironmentScanLimit && ReadGs16(n) != 0) ++n;
+  return Paras(n + 2u + 2u + TextLength(path) + 1u) + 2;
 }
 
 char* Decimal(char* out, uint32_t v) {
@@ -102,7 +106,7 @@ bool RunWithin(const char* path, uint32_t need, uint32_t* free) {
   ReleasePayload();
   ResizeProgramBlock((uint16_t)(HeapStartSegment() - ProgramSegment()));
   *free = DosLargestFreeBlock();
-  bool fits = need + ExecOverheadParas() <= *free;
+  bool fits = need + ExecOverheadParas(path) <= *free;
   if (fits) {
     char tail[8] = {0};  // " /V" and the like: the menu's switch, as it was typed
     if (SwitchedAdapter() != kAdapterNone) Append(Append(tail, " ", tail + 8), FirstArgument(), tail + 8);
@@ -156,7 +160,7 @@ void RunVolume(int16_t k) {
   }
   uint32_t need = VolumeParas(path), free = 0;
   if (need == 0) return ShowFailure("Can't find ", path, 0);
-  if (!RunWithin(path, need, &free)) return ShowShortage(path, need + ExecOverheadParas(), free);
+  if (!RunWithin(path, need, &free)) return ShowShortage(path, need + ExecOverheadParas(path), free);
   if (ChildRunError) return ShowFailure("Can't run ", path, ChildRunError);
   if (k < EntryCount) MoveBar((int16_t)(k + 1));
 }

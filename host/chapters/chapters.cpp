@@ -31,8 +31,7 @@ constexpr size_t kHeadingChars = 64;
 
 }  // namespace
 
-Finder::Finder(const std::string& pattern)
-    : compiled_(new Compiled), default_(pattern.empty()) {
+Finder::Finder(const std::string& pattern) : compiled_(new Compiled), default_(pattern.empty()) {
   UErrorCode status = U_ZERO_ERROR;
   UParseError where{};
   icu::UnicodeString source =

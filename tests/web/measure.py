@@ -37,10 +37,16 @@ def sizes(path: Path) -> str:
 
 
 def first_page_ms(*urls: str):
-    """The median for each URL, their loads taking turns."""
+    """The median for each URL, their loads taking turns, each round in the
+    other order, after one load not counted (the first start of Chromium
+    after a while is the slowest)."""
     times = [[] for _ in urls]
-    for _ in range(RUNS):
-        for url, got in zip(urls, times):
+    with Browser() as browser:
+        browser.open(urls[0])
+        browser.wait_for(FIRST_PAGE, what="the first page")
+    for run in range(RUNS):
+        turns = list(zip(urls, times))
+        for url, got in turns[::-1] if run % 2 else turns:
             with Browser() as browser:
                 browser.open(url)
                 got.append(browser.wait_for(FIRST_PAGE, what="the first page"))

@@ -2,8 +2,10 @@
 makedoc --split writes lists the volumes by the menu's entries, each
 volume's page shows what docshot shows of that volume, and its links lead
 to the previous and the next volume and back to the list; given the volumes
-themselves it writes the same site."""
+themselves it writes the same site. The page's search finds the words in
+the other volumes too and leads to them."""
 
+import json
 import shutil
 import subprocess
 import sys
@@ -28,11 +30,14 @@ LINK = "(document.querySelector('#volumes a[rel=%s]') || {}).href || null"
 LONG = "CHAPTER 3 " + "\u5b57" * 40
 
 
-def chapters(count, length):
+def chapters(count, length, marked=()):
+    """Chapters of `length` lines; line i of chapter c ends in "Unicorn" for
+    each (c, i) in `marked`."""
     lines = ["The Book of Five", ""]
     for c in range(1, count + 1):
         lines.append(LONG if c == 3 else "CHAPTER %d Title" % c)
-        lines += ["line %d of chapter %d" % (i, c) for i in range(1, length)]
+        lines += ["line %d of chapter %d%s" % (i, c, " Unicorn" if (c, i) in marked else "")
+                  for i in range(1, length)]
     return "\n".join(lines) + "\n"
 
 
@@ -96,6 +101,54 @@ class VolumeSiteTest(unittest.TestCase):
         documents.run_tool(documents.tool("docweb"), *volumes, "-o", str(again))
         self.assertEqual(tree(again), tree(site), "the volumes make the site their menu makes")
 
+    def test_search_across_volumes(self):
+        text = self.folder / "book.txt"
+        # volumes of chapters 1-2, 3-4 and 5: the words twice in the first,
+        # not in the second, once in the third
+        text.write_text(chapters(5, 3000, {(1, 500), (2, 20), (5, 7)}), encoding="utf-8")
+        menu = self.folder / "BOOK.EXE"
+        documents.run_tool(documents.tool("makedoc"), "--stub", "130", "--split", str(text),
+                           "-o", str(menu))
+        site = self.folder / "site"
+        documents.run_tool(documents.tool("docweb"), str(menu), "-o", str(site))
+        search = """(() => { const f = document.getElementById('find'); f.value = %s;
+                     f.dispatchEvent(new Event('input')); })()"""
+        done = "window.docwebSite && !docwebSite.searching && docwebSite.finds !== null"
+        found = "document.getElementById('found').textContent"
+        with Server(site) as server, Browser() as browser:
+            browser.call("Log.enable")
+            browser.open(server.url("BOOK2/"))
+            browser.wait_for(SETTLED, what="the second volume")
+            browser.evaluate(search % json.dumps("unicorn"))
+            browser.wait_for(done, what="the other volumes searched")
+            self.assertEqual(browser.evaluate(found), "not found")
+            self.assertEqual(browser.evaluate("docwebSite.finds"),
+                             [{"volume": 1, "count": 2, "line": 503},
+                              {"volume": 3, "count": 1, "line": 8}])
+            # the lines the other volumes are searched in are the ones the
+            # page searches its own in
+            self.assertEqual(browser.evaluate("docweb.lines"),
+                             json.loads((site / "BOOK2" / "text.json").read_text()))
+            browser.evaluate(search % json.dumps("no such words"))
+            browser.wait_for(done, what="the second search")
+            self.assertEqual(browser.evaluate("docwebSite.finds"), [])
+            self.assertEqual(browser.evaluate("document.getElementById('elsewhere').textContent"),
+                             "Not in the other volumes.")
+
+            browser.evaluate(search % json.dumps("UNICORN"))
+            browser.wait_for(done, what="the third search")
+            browser.evaluate("document.querySelector('#elsewhere a[href^=\"../BOOK1/\"]').click()")
+            browser.wait_for("location.pathname.endsWith('/BOOK1/') && " + SETTLED +
+                             " && document.getElementById('found').textContent !== ''",
+                             what="the first volume with the words carried along")
+            self.assertEqual(browser.evaluate("docweb.line"), 503, "opened at the first find")
+            self.assertEqual(browser.evaluate(found), "2 found")
+            self.assertEqual(browser.evaluate("document.getElementById('find').value"), "UNICORN")
+            browser.wait_for(done, what="the search from the first volume")
+            self.assertEqual(browser.evaluate("docwebSite.finds"),
+                             [{"volume": 3, "count": 1, "line": 8}])
+            self.assertEqual([t for t in browser.log_texts() if "Content Security Policy" in t], [])
+
     def test_refusals(self):
         text = self.folder / "two.txt"
         text.write_text(chapters(2, 4000), encoding="utf-8")
@@ -109,6 +162,9 @@ class VolumeSiteTest(unittest.TestCase):
         lone = self.folder / "lone"
         lone.mkdir()
         shutil.copy(menu, lone / "TWO.EXE")
+        twin = self.folder / "twin"
+        twin.mkdir()
+        shutil.copy(self.folder / "TWO1.EXE", twin / "TWO1.EXE")
         out = str(self.folder / "out")
         cases = [  # arguments, standard input, exit code, what the message says
             (("--single-file", str(menu), "-o", out + ".html"), None, 2, "a site of volumes is a folder"),
@@ -117,6 +173,8 @@ class VolumeSiteTest(unittest.TestCase):
             ((str(self.folder / "TWO1.EXE"), str(other), "-o", out), None, 1,
              "a 110 document among 130 volumes"),
             ((str(lone / "TWO.EXE"), "-o", out), None, 1, "TWO1.EXE"),
+            ((str(self.folder / "TWO1.EXE"), str(twin / "TWO1.EXE"), "-o", out), None, 1,
+             "a second volume named TWO1"),
             (("-", "-o", out), menu.read_bytes(), 1, "a menu read from standard input"),
         ]
         before = sorted(self.folder.rglob("*"))

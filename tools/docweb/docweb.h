@@ -35,10 +35,10 @@ std::string Usage();
 Options ParseOptions(const std::vector<std::string>& args);
 
 // The page's pieces as the browser build left them (page.html, page.css,
-// page.js, icon.svg, viewerNNN.js, viewerNNN.wasm, and site.css for a
-// site of volumes), read from `dir`.
+// page.js, icon.svg, viewerNNN.js, viewerNNN.wasm, and site.css and
+// site.js for a site of volumes), read from `dir`.
 struct Assets {
-  std::string page_html, page_css, page_js, icon_svg, module_js, site_css;
+  std::string page_html, page_css, page_js, icon_svg, module_js, site_css, site_js;
   std::vector<uint8_t> module_wasm;
 };
 Assets ReadAssets(const std::string& dir, int version);
@@ -70,12 +70,14 @@ struct TextMap {
 };
 TextMap MapCharacters(const Document& doc);
 
-// The style of a site of volumes, beside its list and the module.
+// The style and the script of a site of volumes, beside its list and the
+// module; the script searches every volume from any of them.
 constexpr const char* kSiteStyle = "site.css";
+constexpr const char* kSiteScript = "site.js";
 
 // index.html for a folder beside viewerNNN.js/.wasm and the document, or
 // the single file with both embedded. A `volume` of a site lies a folder
-// below the module and the site's style, which its policy lets in too.
+// below the module and the site's style and script, which it takes in too.
 std::string FolderPage(const Assets& assets, const Document& doc, const TextMap& text,
                        bool volume = false);
 std::string SingleFilePage(const Assets& assets, const Document& doc, const TextMap& text);
@@ -83,6 +85,7 @@ std::string SingleFilePage(const Assets& assets, const Document& doc, const Text
 std::string ModuleName(int version);  // "viewer130"
 std::string HtmlText(const std::string& text);  // &, <, >, " as references
 std::string UrlPath(const std::string& name);   // "a b" → "a%20b", a relative URL
+std::string JsonString(const std::string& text);  // quoted, escaped, no '<' (fit for <script>)
 std::string Base64(const std::vector<uint8_t>& bytes);
 
 // Runs `program` (the viewer's RunProgram of doc.version) on the document

@@ -44,10 +44,6 @@ std::string UrlPath(const std::string& name) {
   return out;
 }
 
-namespace {
-
-constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
 // A JSON string that may stand inside a <script> element: no '<' at all,
 // so no "</script" either.
 std::string JsonString(const std::string& text) {
@@ -68,6 +64,9 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
+namespace {
+
+constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string KeysText(int version) {
   std::string keys =
@@ -151,7 +150,8 @@ std::string Config(const Document& doc, const TextMap& text, const std::string& 
 }
 
 // Nothing from elsewhere: scripts and styles only those put in (and, for a
-// folder, its own module; for a volume of a site, the site's style),
+// folder, its own module; for a volume of a site, the site's style and
+// script),
 // WebAssembly compiled from the module's bytes, fetches of the page's own
 // files and of its own downloads (blob:), the icon as data.
 std::string Policy(const std::string& scripts, const Inline& style, bool own_files,
@@ -187,7 +187,9 @@ std::string Page(const Assets& assets, const Document& doc, const TextMap& text,
                {"@KEYS@", KeysText(doc.version)},
                {"@CONFIG@", config},
                {"@MODULE@", module_html},
-               {"@SCRIPT@", script.html}});
+               {"@SCRIPT@", script.html + (volume ? "\n<script src=\"../" +
+                                                        std::string(kSiteScript) + "\"></script>"
+                                                  : "")}});
 }
 
 }  // namespace

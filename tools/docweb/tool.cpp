@@ -108,6 +108,7 @@ Assets ReadAssets(const std::string& dir, int version) {
   a.page_js = ReadText(dir + "/page.js");
   a.icon_svg = ReadText(dir + "/icon.svg");
   a.site_css = ReadText(dir + "/" + kSiteStyle);
+  a.site_js = ReadText(dir + "/" + kSiteScript);
   a.module_js = ReadText(module + ".js");
   a.module_wasm = ReadBytes(module + ".wasm");
   return a;

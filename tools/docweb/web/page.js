@@ -82,6 +82,7 @@
   function handOver() {
     if (!waiting) return;
     if (!restart && !queue.length && !replay.length) return;
+    if (!restart) readRows();  // the text of the screen the keys leave
     const w = waiting;
     waiting = null;
     state.idle = false;
@@ -98,6 +99,7 @@
   function nextKeys(room, shown) {
     return new Promise(resolve => {
       waiting = { resolve, room };
+      wantRows();
       if (mayHaveSaved) offerSavedCopy();
       if (!restart && !queue.length && !replay.length) {
         lastShown = shown;
@@ -153,10 +155,10 @@
   // F7 and F8 as often as the cycle needs from the colours the file starts
   // with, then the place as Down pressed line - 1 times would reach it (as
   // PgDn for each whole page: the same page, clamped the same way).
-  function replayKeys(file, line, colours) {
+  function replayKeys(line, colours) {
     const keys = [];
     if (colours) {
-      const at = config.colourAt;
+      const at = config.colourAt, file = at ? viewer.FS.readFile(path) : null;
       const start = at && file.length > at + 1 ? { background: file[at], text: file[at + 1] }
                                                : { background: 0x00, text: 0x3F };
       const steps = (from, to) => {
@@ -438,21 +440,23 @@
   // Rows whose cells are as before keep their element (a scroll moves
   // them); only the others are made anew.
   let rowElements = new Map();  // cells of a row → its elements
-  let rowsToShow = null;
-  // The rows come with every picture; they are laid out once the picture
-  // has been painted (the page's first picture waits for nothing), the
-  // latest of them when several came meanwhile.
-  function showRows(cells, tops) {
-    if (!rowsToShow) requestAnimationFrame(() => setTimeout(() => {
-      const { cells, tops } = rowsToShow;
-      rowsToShow = null;
-      layOutRows(cells, tops);
-    }));
-    rowsToShow = { cells, tops };
-    state.textPending = true;
+  // The rows of a picture are read from the waiting viewer once the
+  // picture has been painted (the first page waits for nothing), or at once
+  // when keys are about to change the screen.
+  let rowsWanted = false;
+  function wantRows() {
+    if (rowsWanted) return;
+    rowsWanted = state.textPending = true;
+    requestAnimationFrame(() => setTimeout(readRows));
   }
 
-  function layOutRows(cells, tops) {
+  function readRows() {
+    if (!rowsWanted || !waiting) return;
+    rowsWanted = false;
+    viewer._ReadScreenRows();  // calls showRows
+  }
+
+  function showRows(cells, tops) {
     const height = canvas.height, kept = new Map(), shown = [];
     state.rows = [];
     for (let r = 0; r < tops.length; ++r) {
@@ -539,7 +543,7 @@
     choice.value = state.adapter;
     state.line = line;
     writeAddress();
-    replay = replayKeys(viewer.FS.readFile(path), line, state.colours);
+    replay = replayKeys(line, state.colours);
     lastShown = pendingTop = null;
     state.runs += 1;
     say('');
@@ -657,7 +661,7 @@
     say('Loading ' + parts.join(', ') + '…');
   }
 
-  // One of the page's own files, its bytes counted as they pass.
+  // The module's file, its bytes counted as they pass to the compiler.
   async function fetchCounted(url, what, type) {
     const response = await fetch(url);
     if (!response.ok) throw new Error('cannot load ' + decodeURIComponent(url) + ' (' + response.status + ')');
@@ -686,10 +690,22 @@
     return options;
   }
 
+  // The document, its bytes counted as they come (no stream to pass them
+  // through: the module's compiling keeps the page busy meanwhile).
   async function loadDocument() {
     if (config.documentBase64) return fromBase64(config.documentBase64);
-    const response = await fetchCounted(config.documentUrl, 'document', 'application/octet-stream');
-    return new Uint8Array(await response.arrayBuffer());
+    const response = await fetch(config.documentUrl);
+    if (!response.ok) throw new Error('cannot load ' + decodeURIComponent(config.documentUrl) + ' (' + response.status + ')');
+    const count = loaded.document = { got: 0, total: Number(response.headers.get('Content-Length')) || 0 };
+    const reader = response.body.getReader(), chunks = [];
+    for (let chunk; !(chunk = await reader.read()).done;) {
+      chunks.push(chunk.value);
+      count.got += chunk.value.length;
+      showProgress();
+    }
+    const bytes = new Uint8Array(count.got);
+    chunks.reduce((at, c) => (bytes.set(c, at), at + c.length), 0);
+    return bytes;
   }
 
   // The original document to download: the folder's own file, or in a
@@ -708,8 +724,9 @@
     try {
       let failed;
       const failure = new Promise((_, reject) => { failed = reject; });
+      const documentBytes = loadDocument();  // asked for first: the module's start takes a while
       const module = window[config.factory](moduleOptions(failed));
-      const [made, bytes] = await Promise.all([Promise.race([module, failure]), loadDocument()]);
+      const [made, bytes] = await Promise.all([Promise.race([module, failure]), documentBytes]);
       viewer = made;
       original = bytes;
       viewer.FS.mkdir(kFolder);
@@ -722,7 +739,7 @@
       again.hidden = false;
       return;
     }
-    offerOriginal(original);
+    setTimeout(() => offerOriginal(original));  // after the first page
     const kept = stored(), place = readAddress();
     if (kept.colours) state.colours = kept.colours;
     startRun(place.line || kept.line || 1);

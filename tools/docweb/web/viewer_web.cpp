@@ -6,8 +6,9 @@
 // page's canvas. The page has no command interpreter to start: F2's EXEC
 // fails as on a PC without one, and the viewer shows its own box. What the
 // viewer writes to the console is kept for the page, which shows it when
-// the viewer ends. With every picture go the screen's text rows, read back
-// cell by cell against the payload's own bitmaps, for the page's text layer.
+// the viewer ends. While it waits the page asks for the screen's text rows,
+// read back cell by cell against the payload's own bitmaps, for its text
+// layer.
 // Browser side only (emscripten).
 //
 // The core's key waits block, as they do on DOS. Here the wait is the
@@ -248,7 +249,6 @@ void ShowScreen() {
   console_seen = sim::ConsoleText().size();
   sim::Picture shown = pcrun::ShownColours(sim::RenderScreen(), running_adapter);
   ShowPicture(shown.rgb.data(), shown.width_px, shown.height_px);
-  ShowText();
 }
 
 // The simulated keyboard calls this whenever the core waits with no key
@@ -296,6 +296,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int RunDocument(const char* file, const char* do
   console_after = sim::ConsoleText().substr(console_seen);
   return result;
 }
+
+// The screen's text rows, for the page to ask for while the viewer waits
+// (the screen stays as it is then): after the picture is painted, or
+// before the page hands over keys that change it.
+extern "C" EMSCRIPTEN_KEEPALIVE void ReadScreenRows() { ShowText(); }
 
 // What the viewer wrote to the console since the last picture shown (all of
 // it when it showed none), for the page to show once a run has returned.
