@@ -88,6 +88,9 @@ std::vector<uint8_t> ReadInput(const std::string& path, std::istream& in, uint64
     if (bytes.size() > cap) TooLarge(path, cap);
     if (n == 0) break;
   }
+  // A caller may hold many inputs (docweb a site's volumes): a small one
+  // gives back the chunk of room its last read left.
+  if (bytes.capacity() - bytes.size() > bytes.size()) bytes.shrink_to_fit();
   return bytes;
 }
 
