@@ -12,13 +12,10 @@ bool AllNarrow(const char32_t* chars, size_t count) {
 
 }  // namespace
 
-CharStore& Store() {
-  static CharStore store;
-  return store;
-}
+CharStore g_char_store;
 
 void ReserveChars(size_t chars) {
-  std::vector<char16_t>& narrow = Store().narrow;
+  std::vector<char16_t>& narrow = g_char_store.narrow;
   if (narrow.capacity() - narrow.size() < chars) narrow.reserve(narrow.size() + chars);
 }
 
@@ -48,9 +45,9 @@ void LineChars::Replace(const std::u32string& chars) {
     return;
   }
   if (wide_) {
-    std::copy(chars.begin(), chars.end(), Store().wide.begin() + start_);
+    std::copy(chars.begin(), chars.end(), g_char_store.wide.begin() + start_);
   } else {
-    std::copy(chars.begin(), chars.end(), Store().narrow.begin() + start_);
+    std::copy(chars.begin(), chars.end(), g_char_store.narrow.begin() + start_);
   }
   size_ = static_cast<uint32_t>(chars.size());
 }
@@ -64,7 +61,7 @@ bool operator==(const LineChars& a, const std::u32string& b) {
 }
 
 void LineBuilder::Append(const char32_t* chars, size_t count) {
-  CharStore& store = Store();
+  CharStore& store = g_char_store;
   if (start_ == npos_start()) start_ = store.narrow.size();
   if (!wide_ && !AllNarrow(chars, count)) Widen();
   if (wide_) {
@@ -77,7 +74,7 @@ void LineBuilder::Append(const char32_t* chars, size_t count) {
 
 // A character beyond the BMP: the line so far moves to the wide store.
 void LineBuilder::Widen() {
-  CharStore& store = Store();
+  CharStore& store = g_char_store;
   size_t wide_start = store.wide.size();
   store.wide.insert(store.wide.end(), store.narrow.begin() + start_, store.narrow.end());
   store.narrow.resize(start_);
@@ -86,7 +83,7 @@ void LineBuilder::Widen() {
 }
 
 LineChars LineBuilder::Finish() {
-  CharStore& store = Store();
+  CharStore& store = g_char_store;
   if (start_ == npos_start()) start_ = store.narrow.size();
   LineChars line(static_cast<uint32_t>(start_), static_cast<uint32_t>(size_), wide_);
   start_ = npos_start();

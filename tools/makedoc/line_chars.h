@@ -19,7 +19,7 @@ struct CharStore {
   std::vector<char16_t> narrow;
   std::vector<char32_t> wide;
 };
-CharStore& Store();
+extern CharStore g_char_store;
 // Room for `chars` further characters, reserved but not touched: the pages
 // only count once the decoder writes them.
 void ReserveChars(size_t chars);
@@ -62,7 +62,8 @@ class LineChars {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   char32_t operator[](size_t i) const {
-    return wide_ ? Store().wide[start_ + i] : static_cast<char32_t>(Store().narrow[start_ + i]);
+    return wide_ ? g_char_store.wide[start_ + i]
+                 : static_cast<char32_t>(g_char_store.narrow[start_ + i]);
   }
   Iterator begin() const { return Iterator(this, 0); }
   Iterator end() const { return Iterator(this, size_); }
