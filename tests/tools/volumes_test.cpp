@@ -187,7 +187,8 @@ TEST_F(JoinTest, SeveralDocumentsJoinInOrderAsTheyWereDrawn) {
 
 // A work split for 1.10 goes to 1.30 through its menu: one document holding
 // every line; split again for 1.10 the same lines in volumes within 2499
-// lines. Split straight from the volumes, a cut falls where one of them
+// lines, cut at the chapter headings read back from the bitmaps and listed
+// by them. Split straight from the volumes, a cut falls where one of them
 // began, when that leaves the volume half full.
 TEST_F(JoinTest, MenuStandsForItsVolumesAndSplitCutsAgain) {
   tooltest::WriteText(Input(), Chapters(5, 1000));
@@ -209,8 +210,12 @@ TEST_F(JoinTest, MenuStandsForItsVolumesAndSplitCutsAgain) {
     got.insert(got.end(), part.begin(), part.end());
   }
   EXPECT_EQ(got, want);
+  EXPECT_EQ(DrawnLines(Path("NEW1.EXE")).size(), 2000u) << "cut before the heading of chapter 3";
   EXPECT_TRUE(docfile::OpenDocument(Path("NEW.EXE")).image.menu);
-  EXPECT_EQ(docfile::SplitLines(docfile::OpenDocument(Path("NEW.EXE"))).lines.size(), 3u);
+  EXPECT_EQ(docfile::SplitLines(docfile::OpenDocument(Path("NEW.EXE"))).lines,
+            (std::vector<std::string>{" 1  CHAPTER 1 Title", " 2  CHAPTER 3 Title",
+                                      " 3  CHAPTER 5 Title"}))
+      << "the headings read back from the bitmaps";
   ASSERT_EQ(Make({"--from", Path("OLD.EXE"), "--stub", "110", "--split", "-o", Path("RE.EXE")}),
             0)
       << Err();

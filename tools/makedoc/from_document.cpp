@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "docfile/docfile.h"
+#include "glyphs/font_choice.h"
+#include "makedoc/chapters.h"
 #include "makedoc/diagnostics.h"
 #include "makedoc/file_access.h"
 #include "makedoc/joined_documents.h"
@@ -17,6 +19,8 @@
 #include "makedoc/volume_menu.h"
 #include "makedoc/volumes.h"
 #include "payload_writer/payload_writer.h"
+#include "recovery/recover.h"
+#include "recovery/reference_cache.h"
 
 namespace makedoc {
 namespace {
@@ -154,15 +158,50 @@ std::vector<DocumentLine> PlannedLines(const JoinedText& joined) {
   return planned;
 }
 
-// Each volume's first line that is not blank, behind its number: the menu's
-// entries, in the joined coding, cut to 79 columns.
-std::vector<std::string> MenuLines(const JoinedText& joined, const std::vector<Volume>& volumes) {
+// The chapter headings among the joined lines, found in the documents'
+// text as doctext reads it back from their bitmaps (makedoc's fonts, or
+// --cjk-font and --narrow-font): none when the fonts cannot be had or a
+// document's lines and its text do not pair up.
+std::vector<bool> HeadingsOf(const Options& o, const std::vector<docfile::Document>& docs,
+                             const JoinedText& joined, Report* report) {
+  glyphs::FontChoice choice;
+  choice.cjk_font = o.cjk_font;
+  choice.narrow_font = o.narrow_font;
+  choice.cjk_size = o.cjk_size;
+  choice.narrow_size = o.narrow_size;
+  std::vector<DocumentLine> text;
+  try {
+    recovery::FontReferences fonts(choice, recovery::ReferenceCacheFolder());
+    for (const docfile::Document& doc : docs) {
+      recovery::Recovered read = recovery::RecoverText(doc, recovery::Recogniser{&fonts, 0.6});
+      if (!read.trailing.empty()) read.lines.push_back(read.trailing);
+      for (std::u32string& line : read.lines) text.push_back({std::move(line), 0, 1, 0});
+    }
+  } catch (const ToolError& e) {
+    report->Warn("", {}, std::string("no chapter headings looked for: ") + e.what());
+    return {};
+  }
+  if (text.size() != joined.lines.size()) return {};
+  return FindHeadings(text, o.chapter);
+}
+
+// Each volume's first chapter heading, else its first line that is not
+// blank, behind its number: the menu's entries, in the joined coding, cut
+// to 79 columns.
+std::vector<std::string> MenuLines(const JoinedText& joined, const std::vector<Volume>& volumes,
+                                   const std::vector<bool>& headings) {
   std::vector<std::string> entries;
   size_t digits = std::to_string(volumes.size()).size();
   for (size_t k = 0; k < volumes.size(); ++k) {
     std::string number = std::to_string(k + 1);
     std::string entry = " " + std::string(digits - number.size(), ' ') + number + "  ";
-    for (size_t i = volumes[k].first; i < volumes[k].end; ++i) {
+    size_t first = volumes[k].first;
+    for (size_t i = first; i < volumes[k].end && i < headings.size(); ++i)
+      if (headings[i]) {
+        first = i;
+        break;
+      }
+    for (size_t i = first; i < volumes[k].end; ++i) {
       const std::string& line = joined.lines[i];
       size_t from = line.find_first_not_of(" \t");
       if (from == std::string::npos) continue;
@@ -180,8 +219,8 @@ std::vector<std::string> MenuLines(const JoinedText& joined, const std::vector<V
 }
 
 // Several documents, or --split: joined in one coding, checked or cut into
-// volumes as a text is (a document's first line is where a cut is wanted,
-// as its chapter), each volume holding only its own glyphs.
+// volumes as a text is (a chapter heading or a document's first line is
+// where a cut is wanted), each volume holding only its own glyphs.
 void ConvertJoined(const Options& o, const std::vector<std::string>& sources,
                    std::vector<uint8_t> stub, const Streams& io, Report* report) {
   std::vector<docfile::Document> docs;
@@ -194,12 +233,14 @@ void ConvertJoined(const Options& o, const std::vector<std::string>& sources,
   Limits limits = LimitsFor(o.version, stub, o.memory_kb);
   std::vector<uint8_t> menu_stub = MenuProgram(o, &limits);
   const bool menu = !menu_stub.empty();
-  std::vector<bool> starts(joined.lines.size(), false);
+  std::vector<bool> headings = o.split ? HeadingsOf(o, docs, joined, report) : std::vector<bool>{};
+  std::vector<bool> cuts = headings;  // where a cut is wanted: a heading, or a document's start
+  cuts.resize(joined.lines.size(), false);
   for (size_t at : joined.starts)
-    if (at < starts.size()) starts[at] = true;
+    if (at < cuts.size()) cuts[at] = true;
   CharWidths widths("UTF-8", AmbiguousWidth::kNarrow);
   std::vector<Volume> volumes =
-      PlanVolumes(PlannedLines(joined), limits, widths, o.split, sources[0], starts);
+      PlanVolumes(PlannedLines(joined), limits, widths, o.split, sources[0], cuts);
   KeepSettings(docs[0], o.version, &stub);
   ApplyPresets(o, &stub);
   std::vector<std::vector<uint8_t>> files;
@@ -213,7 +254,7 @@ void ConvertJoined(const Options& o, const std::vector<std::string>& sources,
   if (menu) {
     names.insert(names.begin(), o.output);
     files.insert(files.begin(), payload::BuildDocument(
-                                    menu_stub, PayloadOfLines(joined, MenuLines(joined, volumes),
+                                    menu_stub, PayloadOfLines(joined, MenuLines(joined, volumes, headings),
                                                               o.version)));
   }
   WriteAll(o, names, files, io.out);
