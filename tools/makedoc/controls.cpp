@@ -77,8 +77,10 @@ void HandleControls(std::vector<DocumentLine>* lines, bool strip, const std::str
   for (size_t n = 0; n < lines->size(); ++n) {
     const LineChars& line = (*lines)[n].chars;
     std::vector<int> columns;
-    for (size_t i = 0; i < line.size(); ++i)
-      if (IsStrayControl(line[i])) columns.push_back(static_cast<int>(i) + 1);
+    line.WithChars([&columns](const auto* p, size_t count) {
+      for (size_t i = 0; i < count; ++i)
+        if (IsStrayControl(p[i])) columns.push_back(static_cast<int>(i) + 1);
+    });
     if (columns.empty()) continue;
     if (strip) {
       std::u32string stripped = line.str();

@@ -28,9 +28,11 @@ LineChars::LineChars(const char32_t* chars, size_t count) : LineChars() {
 }
 
 size_t LineChars::find(char32_t c, size_t from) const {
-  for (size_t i = from; i < size_; ++i)
-    if ((*this)[i] == c) return i;
-  return npos;
+  return WithChars([c, from](const auto* p, size_t n) {
+    for (size_t i = from; i < n; ++i)
+      if (p[i] == c) return i;
+    return npos;
+  });
 }
 
 LineChars LineChars::Slice(size_t from, size_t count) const {

@@ -68,6 +68,14 @@ class LineChars {
   Iterator begin() const { return Iterator(this, 0); }
   Iterator end() const { return Iterator(this, size_); }
   size_t find(char32_t c, size_t from = 0) const;
+  // Calls f(p, n) with the characters as they lie in the store (a pointer
+  // to char16_t or to char32_t): the loops that run over every character
+  // of a text read them so, with no test of the kind per character.
+  template <typename F>
+  auto WithChars(F f) const {
+    if (wide_) return f(g_char_store.wide.data() + start_, static_cast<size_t>(size_));
+    return f(g_char_store.narrow.data() + start_, static_cast<size_t>(size_));
+  }
   // The characters from `from` on, `count` of them at most: the same store.
   LineChars Slice(size_t from, size_t count = npos) const;
   std::u32string str() const { return std::u32string(begin(), end()); }

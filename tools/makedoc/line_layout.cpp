@@ -120,9 +120,11 @@ int LineWidth(const std::u32string& chars, const CharWidths& widths) {
 }
 
 int LineWidth(const LineChars& chars, const CharWidths& widths) {
-  int column = 0;
-  for (size_t i = 0; i < chars.size(); ++i) column = NextColumn(column, chars[i], widths);
-  return column;
+  return chars.WithChars([&widths](const auto* p, size_t n) {
+    int column = 0;
+    for (size_t i = 0; i < n; ++i) column = NextColumn(column, p[i], widths);
+    return column;
+  });
 }
 
 std::vector<DocumentLine> LayOutDecodedLines(std::vector<DocumentLine> input, bool wrap,

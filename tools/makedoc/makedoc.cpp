@@ -103,9 +103,11 @@ SourceText ReadTextLines(const Options& o, std::unique_ptr<files::MappedInput> f
 bool IsBoxDrawing(char32_t c) { return c >= 0x2500 && c <= 0x257F; }
 
 bool HoldsBoxDrawing(const DocumentLine& line) {
-  for (char32_t c : line.chars)
-    if (c >= 0x2500 && c <= 0x257F) return true;
-  return false;
+  return line.chars.WithChars([](const auto* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] >= 0x2500 && p[i] <= 0x257F) return true;
+    return false;
+  });
 }
 
 // A table's rule: nothing but box drawing (three or more) and blanks.

@@ -43,15 +43,17 @@ class Tally {
   Limit Add(const LineChars& chars) {
     size_t bytes = 0, glyphs = 0, cells = 0;
     added_.clear();
-    for (size_t i = 0; i < chars.size(); ++i) {
-      char32_t c = chars[i];
-      bool wide = c != '\t' && widths_.IsWide(c);
-      bytes += wide ? 2 : 1;
-      if (c >= kCodePoints || seen_[c] || HasOwnCell(c)) continue;
-      seen_[c] = true;
-      added_.push_back(c);
-      ++(wide ? glyphs : cells);
-    }
+    chars.WithChars([&](const auto* p, size_t n) {
+      for (size_t i = 0; i < n; ++i) {
+        char32_t c = p[i];
+        bool wide = c != '\t' && widths_.IsWide(c);
+        bytes += wide ? 2 : 1;
+        if (c >= kCodePoints || seen_[c] || HasOwnCell(c)) continue;
+        seen_[c] = true;
+        added_.push_back(c);
+        ++(wide ? glyphs : cells);
+      }
+    });
     Limit over = Check(lines_ + 1, text_bytes_ + bytes + (limits_.version == 110 && lines_ ? 2 : 1),
                        glyphs_ + glyphs, cells_ + cells);
     if (over != Limit::kNone) {
