@@ -406,6 +406,7 @@ class SearchAndReadingTest(PageCase):
             browser.evaluate("document.getElementById('find-next').click()")
             browser.wait_for("docweb.idle && !docweb.textPending && docweb.line === 35")
             self.assertEqual(browser.evaluate("docweb.rows")[0], screen_line(documents.text_lines()[34]))
+            self.assertEqual(browser.evaluate("getSelection().toString()"), "Line 35")  # marked
 
     def test_reading_view_on_a_phone(self):
         doc = self.document(110)

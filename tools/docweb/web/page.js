@@ -256,8 +256,35 @@
     }
     const line = state.matches[state.match].line;
     found.textContent = (state.match + 1) + ' of ' + n;
-    if (state.reading) scrollToLine(line, true);
-    else moveViewer(line);
+    if (state.reading) return scrollToLine(line, true);
+    // Which of the line's finds it is, to mark it on the screen.
+    let nth = 0;
+    for (let i = state.match - 1; i >= 0 && state.matches[i].line === line; --i) ++nth;
+    toMark = { line, nth, query: findField.value.toLowerCase() };
+    moveViewer(line);
+  }
+
+  // The find shown, selected in the text layer once its row is there.
+  let toMark = null;
+  function markFind() {
+    const row = toMark && rowsLayer.children[toMark.line - state.line];
+    if (!row || toMark.line < state.line) return;
+    const text = row.textContent.toLowerCase();
+    let at = -1;
+    for (let i = 0; i <= toMark.nth; ++i) at = text.indexOf(toMark.query, at + 1);
+    if (at < 0) return;
+    const range = document.createRange(), walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+    let start = at, end = at + toMark.query.length;
+    for (let node; (node = walker.nextNode());) {
+      const n = node.length;
+      if (start >= 0 && start <= n) { range.setStart(node, start); start = -1; }
+      if (end <= n) { range.setEnd(node, end); break; }
+      if (start >= 0) start -= n;
+      end -= n;
+    }
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);
+    toMark = null;
   }
 
   // The reading view: the text in the browser's fonts. A line with box
@@ -477,6 +504,7 @@
     const now = rowsLayer.children;
     if (now.length !== shown.length || shown.some((e, i) => now[i] !== e)) rowsLayer.replaceChildren(...shown);
     state.textPending = false;
+    if (toMark && waiting && !replay.length && !queue.length && pendingTop === null) markFind();
     if (state.firstTextMs === null) state.firstTextMs = Math.round(performance.now());
   }
 
@@ -749,7 +777,7 @@
 
   function main() {
     window.addEventListener('keydown', onKey);
-    window.addEventListener('resize', fit);
+    new ResizeObserver(fit).observe(frame.parentElement);  // the window, or the bar growing
     // An address typed anew: its view, adapter and line (the line kept
     // without one).
     window.addEventListener('hashchange', () => {
