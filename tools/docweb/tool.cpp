@@ -62,7 +62,8 @@ std::string Usage() {
          "HTML file to standard output. Several volumes of one work, or the menu\n"
          "makedoc --split writes beside them, make a site: DIR/index.html lists\n"
          "the volumes, DIR/NAME1/ and so on hold their pages, each linked to the\n"
-         "previous and the next volume and to the list.\n"
+         "previous and the next volume and to the list, its search looking in the\n"
+         "other volumes too. A site is always a folder (no --single-file, no -o -).\n"
          "  --help, --version\n";
 }
 
