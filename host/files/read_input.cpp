@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,6 +16,20 @@ namespace files {
 namespace {
 
 constexpr size_t kChunk = size_t{1} << 20;
+
+// Room for the next read, growing as a vector does, but to one byte past
+// the cap at most (that byte tells an input too large): an endless input
+// costs one and a half times the cap, not twice and more.
+size_t MakeRoom(std::vector<uint8_t>* bytes, uint64_t cap) {
+  const uint64_t most = cap + 1;
+  size_t chunk = static_cast<size_t>(std::min<uint64_t>(kChunk, most - bytes->size()));
+  size_t need = bytes->size() + chunk;
+  if (need > bytes->capacity()) {
+    uint64_t twice = 2 * static_cast<uint64_t>(bytes->capacity());
+    bytes->reserve(static_cast<size_t>(std::max<uint64_t>(need, twice >= cap ? most : twice)));
+  }
+  return chunk;
+}
 
 [[noreturn]] void TooLarge(const std::string& name, uint64_t cap) {
   throw cli::Error(name, "is larger than " + CapText(cap) +
@@ -52,8 +67,9 @@ std::vector<uint8_t> ReadStream(std::istream& in, uint64_t cap) {
   std::vector<uint8_t> bytes;
   for (;;) {
     size_t had = bytes.size();
-    bytes.resize(had + kChunk);
-    in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(kChunk));
+    size_t chunk = MakeRoom(&bytes, cap);
+    bytes.resize(had + chunk);
+    in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(chunk));
     bytes.resize(had + static_cast<size_t>(in.gcount()));
     if (bytes.size() > cap) TooLarge(InputName(kStandardStream), cap);
     if (in.bad()) throw cli::Error(InputName(kStandardStream), "cannot read");
@@ -80,8 +96,9 @@ std::vector<uint8_t> ReadInput(const std::string& path, std::istream& in, uint64
   if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size) + kChunk);
   for (;;) {  // to the end, not to the size: a file may grow, a pipe has none
     size_t had = bytes.size();
-    bytes.resize(had + kChunk);
-    ssize_t n = read(fd.Get(), bytes.data() + had, kChunk);
+    size_t chunk = MakeRoom(&bytes, cap);
+    bytes.resize(had + chunk);
+    ssize_t n = read(fd.Get(), bytes.data() + had, chunk);
     bytes.resize(had + static_cast<size_t>(n > 0 ? n : 0));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw cli::Error(path, std::string("cannot read: ") + std::strerror(errno));

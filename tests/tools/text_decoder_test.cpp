@@ -69,6 +69,8 @@ TEST(DecodeLines, NamesLineAndColumnOfAnInvalidSequence) {
       {"UTF-8", "a\r\nb\r\ncd\xC0\xAF", "doc.txt:3:3"},           // overlong '/'
       {"UTF-8", "a\rb\xED\xA0\x80", "doc.txt:2:2"},               // a surrogate
       {"UTF-8", "\xEF\xBB\xBFxy\x80", "doc.txt:1:3"},             // the mark takes no column
+      {"UTF-8", "a\nb\xF4\x90\x80\x80", "doc.txt:2:2"},             // U+110000, past Unicode
+      {"UTF-8", "\xF7\x91\x90\x96", "doc.txt:1:1"},                // U+1D1416
       {"GB2312", "\xD6\xD0\n\xD6\x20", "doc.txt:2:1"},
   };
   for (const Case& c : cases) {

@@ -30,6 +30,7 @@ using IconvHandle = std::unique_ptr<void, IconvCloser>;
 // glibc's wchar_t is its own UCS-4 in the host's byte order: decoding into
 // it is one step, where UTF-32LE would take a second one.
 static_assert(sizeof(wchar_t) == 4, "wchar_t holds a Unicode character");
+constexpr char32_t kLastCodePoint = 0x10FFFF;
 
 IconvHandle OpenDecoder(const std::string& encoding) {
   iconv_t cd = iconv_open("WCHAR_T", encoding.c_str());
@@ -208,7 +209,21 @@ void DecodeAll(ByteView bytes, const std::string& encoding, const std::string& f
     size_t done = bytes.size() - in_left;
     if (release && done >= released + kReleaseBytes) release(released = done);
     size_t n = chars.size() - out_left / 4;
-    if (!lines.Take(chars.data(), n)) {
+    // glibc's UCS-4 takes UTF-8 sequences for code points past U+10FFFF,
+    // which no Unicode text holds (and which ICU and the layout cannot
+    // take): they are invalid bytes, as for any other decoder.
+    size_t past = static_cast<size_t>(
+        std::find_if(chars.begin(), chars.begin() + static_cast<ptrdiff_t>(n),
+                     [](char32_t c) { return c > kLastCodePoint; }) -
+        chars.begin());
+    bool ended = !lines.Take(chars.data(), past);
+    if (!ended && past < n) {
+      size_t left = BytesAfter(bytes, encoding, lines.Consumed());
+      ReportInvalid(file, encoding, lines.Next(),
+                    reinterpret_cast<const char*>(bytes.data()) + (bytes.size() - left), left,
+                    false, bytes);
+    }
+    if (ended) {
       result->end_mark = lines.Next();
       lines.Finish();
       result->bytes_after_mark = BytesAfter(bytes, encoding, lines.Consumed());
