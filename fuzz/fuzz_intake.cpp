@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         makedoc::LayOutDecodedLines(std::move(text.lines), wrap, widths);
     if (wrap)
       for (const makedoc::DocumentLine& line : lines) {
-        std::u32string shown = line.chars;
+        std::u32string shown = line.chars.str();
         while (!shown.empty() && (shown.back() == U' ' || shown.back() == U'\t')) shown.pop_back();
         if (makedoc::LineWidth(shown, widths) > makedoc::kScreenColumns) {
           std::string chars;
