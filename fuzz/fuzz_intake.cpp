@@ -61,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         makedoc::LayOutDecodedLines(std::move(text.lines), wrap, widths);
     if (wrap)
       for (const makedoc::DocumentLine& line : lines) {
-        std::u32string shown = line.chars;
+        std::u32string shown = line.chars.str();
         while (!shown.empty() &&
-               (shown.back() == U' ' || shown.back() == U'\t' || shown.back() == 0x3000))
+               (shown.back() == U' ' || shown.back() == U'	' || shown.back() == 0x3000))
           shown.pop_back();
         if (makedoc::LineWidth(shown, widths) > makedoc::kScreenColumns) {
           std::string chars;

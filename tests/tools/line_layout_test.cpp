@@ -49,7 +49,7 @@ std::u32string Repeat(const std::u32string& s, int n) {
 
 std::vector<std::u32string> Pieces(const std::vector<DocumentLine>& lines) {
   std::vector<std::u32string> out;
-  for (const DocumentLine& l : lines) out.push_back(l.chars);
+  for (const DocumentLine& l : lines) out.push_back(l.chars.str());
   return out;
 }
 

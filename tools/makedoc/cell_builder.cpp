@@ -150,15 +150,17 @@ NeededChars CollectChars(const std::vector<DocumentLine>& lines, const CharWidth
   seen.At(' ') = seen.At('\t') = true;
   // Cost note: one table look-up per character of the text.
   for (const DocumentLine& line : lines) {
-    for (size_t i = 0; i < line.chars.size(); ++i) {
-      char32_t c = line.chars[i];
-      if (c >= CodePointTable<bool>::kCodePoints || seen.Get(c)) continue;
-      seen.At(c) = true;
-      int from_start = static_cast<int>(i) - line.added_blanks;
-      chars.first_seen[c] = {line.source_line,
-                             line.source_column + (from_start > 0 ? from_start : 0)};
-      if (!HasFixedCell(c)) (widths.IsWide(c) ? chars.wide : chars.narrow).push_back(c);
-    }
+    line.chars.WithChars([&](const auto* p, size_t n) {
+      for (size_t i = 0; i < n; ++i) {
+        char32_t c = p[i];
+        if (c >= CodePointTable<bool>::kCodePoints || seen.Get(c)) continue;
+        seen.At(c) = true;
+        int from_start = static_cast<int>(i) - line.added_blanks;
+        chars.first_seen[c] = {line.source_line,
+                               line.source_column + (from_start > 0 ? from_start : 0)};
+        if (!HasFixedCell(c)) (widths.IsWide(c) ? chars.wide : chars.narrow).push_back(c);
+      }
+    });
   }
   return chars;
 }

@@ -11,7 +11,11 @@ std::vector<bool> FindHeadings(const std::vector<DocumentLine>& lines, const std
     throw ToolError("", "--chapter: ICU cannot compile the pattern (" + finder.Error() + ")");
   std::vector<bool> headings;
   headings.reserve(lines.size());
-  for (const DocumentLine& line : lines) headings.push_back(finder.IsHeading(line.chars));
+  std::u32string chars;  // one string for every line, grown once
+  for (const DocumentLine& line : lines) {
+    chars.assign(line.chars.begin(), line.chars.end());
+    headings.push_back(finder.IsHeading(chars));
+  }
   return headings;
 }
 

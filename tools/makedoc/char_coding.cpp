@@ -35,17 +35,19 @@ class Coder {
   void CodeLine(const DocumentLine& line) {
     std::string bytes(line.chars.size() * 2, '\0');
     size_t n = 0;
-    for (size_t i = 0; i < line.chars.size(); ++i) {
-      char32_t c = line.chars[i];
-      int32_t code = code_.Get(c);
-      if (code == 0) code = NewChar(c, Position(line, i));
-      if (code > 0) {
-        bytes[n++] = static_cast<char>(code - 1);
-      } else if (code != kPastTheGlyphs) {
-        bytes[n++] = static_cast<char>(-code >> 8);
-        bytes[n++] = static_cast<char>(-code & 0xFF);
+    line.chars.WithChars([&](const auto* p, size_t count) {
+      for (size_t i = 0; i < count; ++i) {
+        char32_t c = p[i];
+        int32_t code = code_.Get(c);
+        if (code == 0) code = NewChar(c, Position(line, i));
+        if (code > 0) {
+          bytes[n++] = static_cast<char>(code - 1);
+        } else if (code != kPastTheGlyphs) {
+          bytes[n++] = static_cast<char>(-code >> 8);
+          bytes[n++] = static_cast<char>(-code & 0xFF);
+        }
       }
-    }
+    });
     bytes.resize(n);
     doc_.lines.push_back(std::move(bytes));
   }

@@ -75,13 +75,17 @@ void HandleControls(std::vector<DocumentLine>* lines, bool strip, const std::str
   std::string listing;
   size_t affected = 0, total = 0;
   for (size_t n = 0; n < lines->size(); ++n) {
-    std::u32string& line = (*lines)[n].chars;
+    const LineChars& line = (*lines)[n].chars;
     std::vector<int> columns;
-    for (size_t i = 0; i < line.size(); ++i)
-      if (IsStrayControl(line[i])) columns.push_back(static_cast<int>(i) + 1);
+    line.WithChars([&columns](const auto* p, size_t count) {
+      for (size_t i = 0; i < count; ++i)
+        if (IsStrayControl(p[i])) columns.push_back(static_cast<int>(i) + 1);
+    });
     if (columns.empty()) continue;
     if (strip) {
-      Strip(&line);
+      std::u32string stripped = line.str();
+      Strip(&stripped);
+      (*lines)[n].chars.Replace(stripped);
       continue;
     }
     total += columns.size();

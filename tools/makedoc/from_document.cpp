@@ -141,15 +141,17 @@ std::vector<DocumentLine> PlannedLines(const JoinedText& joined) {
   for (size_t k = 0; k < joined.lines.size(); ++k) {
     const std::string& line = joined.lines[k];
     DocumentLine p;
+    std::u32string chars;
     for (size_t i = 0; i < line.size(); ++i) {
       uint8_t b = (uint8_t)line[i];
       if (IsLeadByte(b) && i + 1 < line.size()) {
         int index = (b - kFirstLeadByte) * kCodesPerLead + ((uint8_t)line[++i] - kFirstLeadByte);
-        p.chars.push_back((char32_t)(0x20000 + index));
+        chars.push_back((char32_t)(0x20000 + index));
       } else {
-        p.chars.push_back(b);
+        chars.push_back(b);
       }
     }
+    p.chars = chars;
     p.source_line = (int)k + 1;
     planned.push_back(std::move(p));
   }

@@ -85,23 +85,23 @@ size_t PieceEnd(const std::u32string& chars, const std::vector<bool>& allowed, s
   return i > from ? i : from + 1;
 }
 
-void BreakLine(const std::u32string& chars, int line_number, int first_column,
+void BreakLine(const LineChars& part, int line_number, int first_column,
                const CharWidths& widths, BreakRules* rules, std::vector<DocumentLine>* out) {
-  if (LineWidth(chars, widths) <= kScreenColumns) {
-    out->push_back(DocumentLine{chars, line_number, first_column});
+  if (LineWidth(part, widths) <= kScreenColumns) {
+    out->push_back(DocumentLine{part, line_number, first_column});
     return;
   }
+  std::u32string chars = part.str();
   std::vector<bool> allowed = rules->Allowed(chars);
   Indent indent = IndentOf(chars, widths);
   size_t from = 0;
   while (from < chars.size()) {
     bool first = from == 0;
     size_t end = PieceEnd(chars, allowed, from, first ? 0 : indent.columns, widths);
-    DocumentLine piece{first ? std::u32string() : indent.blanks, line_number,
-                       first_column + static_cast<int>(from),
-                       first ? 0 : static_cast<int>(indent.blanks.size())};
-    piece.chars.append(chars, from, end - from);
-    out->push_back(std::move(piece));
+    int blanks = first ? 0 : static_cast<int>(indent.blanks.size());
+    LineChars piece = part.Slice(from, end - from);
+    if (blanks > 0) piece = LineChars(indent.blanks + piece.str());
+    out->push_back(DocumentLine{piece, line_number, first_column + static_cast<int>(from), blanks});
     from = end;
   }
 }
@@ -119,10 +119,18 @@ int LineWidth(const std::u32string& chars, const CharWidths& widths) {
   return column;
 }
 
+int LineWidth(const LineChars& chars, const CharWidths& widths) {
+  return chars.WithChars([&widths](const auto* p, size_t n) {
+    int column = 0;
+    for (size_t i = 0; i < n; ++i) column = NextColumn(column, p[i], widths);
+    return column;
+  });
+}
+
 std::vector<DocumentLine> LayOutDecodedLines(std::vector<DocumentLine> input, bool wrap,
                                              const CharWidths& widths) {
   bool form_feeds = std::any_of(input.begin(), input.end(), [](const DocumentLine& line) {
-    return line.chars.find(kFormFeed) != std::u32string::npos;
+    return line.chars.find(kFormFeed) != LineChars::npos;
   });
   if (!wrap && !form_feeds) return input;  // most texts: the lines as they are
   std::vector<DocumentLine> lines;
@@ -131,23 +139,23 @@ std::vector<DocumentLine> LayOutDecodedLines(std::vector<DocumentLine> input, bo
   if (wrap) rules = std::make_unique<BreakRules>();
   for (DocumentLine& in : input) {
     int number = in.source_line;
-    std::u32string& line = in.chars;
+    const LineChars& line = in.chars;
     size_t ff = line.find(kFormFeed);
-    if (!wrap && ff == std::u32string::npos) {
+    if (!wrap && ff == LineChars::npos) {
       lines.push_back(std::move(in));
       continue;
     }
     size_t from = 0;
     for (;;) {  // a form feed ends a document line within the input line
       ff = line.find(kFormFeed, from);
-      std::u32string part = line.substr(from, ff == std::u32string::npos ? ff : ff - from);
+      LineChars part = line.Slice(from, ff == LineChars::npos ? ff : ff - from);
       int column = static_cast<int>(from) + 1;
       if (wrap) {
         BreakLine(part, number, column, widths, rules.get(), &lines);
       } else {
-        lines.push_back(DocumentLine{std::move(part), number, column});
+        lines.push_back(DocumentLine{part, number, column});
       }
-      if (ff == std::u32string::npos) break;
+      if (ff == LineChars::npos) break;
       from = ff + 1;
     }
   }

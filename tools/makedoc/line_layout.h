@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "makedoc/char_width.h"
+#include "makedoc/line_chars.h"
 
 namespace makedoc {
 
@@ -16,7 +17,7 @@ constexpr char32_t kFormFeed = 0x0C;
 // in the input (1-based), so that messages can point there. A continuation
 // of a broken line may begin with blanks of its own (its indent).
 struct DocumentLine {
-  std::u32string chars;
+  LineChars chars;
   int source_line = 0;
   int source_column = 1;
   int added_blanks = 0;  // the indent a continuation begins with, in no source column
@@ -26,6 +27,7 @@ struct DocumentLine {
 // of 8, a double-width character takes two columns, all else one.
 int NextColumn(int column, char32_t c, const CharWidths& widths = Utf8Widths());
 int LineWidth(const std::u32string& chars, const CharWidths& widths = Utf8Widths());
+int LineWidth(const LineChars& chars, const CharWidths& widths = Utf8Widths());
 
 // One document line per input line, and a further one after every form
 // feed (which is dropped). With `wrap`, lines wider than the screen are

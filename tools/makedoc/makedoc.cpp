@@ -103,9 +103,11 @@ SourceText ReadTextLines(const Options& o, std::unique_ptr<files::MappedInput> f
 bool IsBoxDrawing(char32_t c) { return c >= 0x2500 && c <= 0x257F; }
 
 bool HoldsBoxDrawing(const DocumentLine& line) {
-  for (char32_t c : line.chars)
-    if (c >= 0x2500 && c <= 0x257F) return true;
-  return false;
+  return line.chars.WithChars([](const auto* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] >= 0x2500 && p[i] <= 0x257F) return true;
+    return false;
+  });
 }
 
 // A table's rule: nothing but box drawing (three or more) and blanks.
@@ -124,7 +126,7 @@ bool IsRule(const DocumentLine& line) {
 bool LinesUp(const std::vector<DocumentLine>& lines, size_t first, size_t end,
              const CharWidths& widths) {
   auto width = [&](size_t i) {
-    const std::u32string& chars = lines[i].chars;
+    const LineChars& chars = lines[i].chars;
     size_t end = chars.size();
     while (end > 0 && (chars[end - 1] == ' ' || chars[end - 1] == '\t')) --end;
     int column = 0;
@@ -156,7 +158,7 @@ void WarnAmbiguousTables(const std::vector<DocumentLine>& lines, const CharWidth
                              lines.begin() + static_cast<std::ptrdiff_t>(end), IsRule);
     bool aligned = !table || LinesUp(lines, first, end, widths);
     for (size_t i = first; i < end && !aligned; ++i) {
-      const std::u32string& chars = lines[i].chars;
+      const LineChars& chars = lines[i].chars;
       bool wide = std::any_of(chars.begin(), chars.end(),
                               [&widths](char32_t c) { return c != '\t' && widths.IsWide(c); });
       if (!wide) continue;

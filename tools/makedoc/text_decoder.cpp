@@ -41,7 +41,7 @@ IconvHandle OpenDecoder(const std::string& encoding) {
 }
 
 // Lines as the decoder hands out characters, split at LF, CR LF and CR,
-// up to a DOS end-of-file mark. Each line is stored at its own size.
+// up to a DOS end-of-file mark, into the store of characters.
 class LineSplitter {
  public:
   explicit LineSplitter(std::vector<DocumentLine>* lines) : lines_(lines) {}
@@ -57,7 +57,7 @@ class LineSplitter {
       size_t start = i;
       while (i < n && p[i] != '\r' && p[i] != '\n' && p[i] != kDosEndOfFile) ++i;
       if (i > start) {
-        line_.append(p + start, i - start);
+        line_.Append(p + start, i - start);
         open_ = true;
         after_cr_ = false;
       }
@@ -91,13 +91,12 @@ class LineSplitter {
 
  private:
   void Push() {
-    lines_->push_back(DocumentLine{line_, static_cast<int>(lines_->size()) + 1, 1});
-    line_.clear();
+    lines_->push_back(DocumentLine{line_.Finish(), static_cast<int>(lines_->size()) + 1, 1});
     open_ = false;
   }
 
   std::vector<DocumentLine>* lines_;
-  std::u32string line_;
+  LineBuilder line_;  // in the store of characters as it comes
   bool open_ = false;      // characters since the last line end
   bool after_cr_ = false;  // the last character was a CR
   bool first_ = true;      // nothing taken yet: a byte order mark may come
@@ -193,6 +192,7 @@ void DecodeAll(ByteView bytes, const std::string& encoding, const std::string& f
   // Room for about as many lines as the bytes hold LFs, so that the list
   // does not grow (and copy itself) twenty times over a large text.
   result->lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  ReserveChars(bytes.size());  // as many characters as bytes at most, in nearly every encoding
   LineSplitter lines(&result->lines);
   char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
   size_t in_left = bytes.size();
@@ -252,7 +252,7 @@ std::vector<std::u32string> DecodeLines(ByteView bytes, const std::string& encod
                                         const std::string& file) {
   std::vector<std::u32string> lines;
   for (DocumentLine& line : DecodeText(bytes, encoding, file).lines)
-    lines.push_back(std::move(line.chars));
+    lines.push_back(line.chars.str());
   return lines;
 }
 

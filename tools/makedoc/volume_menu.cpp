@@ -17,7 +17,8 @@ constexpr int kEntryColumns = kScreenColumns - 1;
 
 bool IsBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
-std::u32string Trimmed(const std::u32string& chars) {
+std::u32string Trimmed(const LineChars& line) {
+  std::u32string chars = line.str();
   size_t a = 0, b = chars.size();
   while (a < b && IsBlank(chars[a])) ++a;
   while (b > a && IsBlank(chars[b - 1])) --b;

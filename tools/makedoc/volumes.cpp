@@ -27,7 +27,7 @@ bool HasOwnCell(char32_t c) {
   return (c >= 0x20 && c <= 0x7E) || c == '\t' || c == kUpArrow || c == kDownArrow;
 }
 
-bool IsBlankLine(const std::u32string& chars) {
+bool IsBlankLine(const LineChars& chars) {
   return std::all_of(chars.begin(), chars.end(), [](char32_t c) { return c == ' ' || c == '\t'; });
 }
 
@@ -40,17 +40,20 @@ class Tally {
       : limits_(limits), widths_(widths), seen_(kCodePoints, false) {}
 
   // Adds the line unless that would pass a limit; returns the limit.
-  Limit Add(const std::u32string& chars) {
+  Limit Add(const LineChars& chars) {
     size_t bytes = 0, glyphs = 0, cells = 0;
     added_.clear();
-    for (char32_t c : chars) {
-      bool wide = c != '\t' && widths_.IsWide(c);
-      bytes += wide ? 2 : 1;
-      if (c >= kCodePoints || seen_[c] || HasOwnCell(c)) continue;
-      seen_[c] = true;
-      added_.push_back(c);
-      ++(wide ? glyphs : cells);
-    }
+    chars.WithChars([&](const auto* p, size_t n) {
+      for (size_t i = 0; i < n; ++i) {
+        char32_t c = p[i];
+        bool wide = c != '\t' && widths_.IsWide(c);
+        bytes += wide ? 2 : 1;
+        if (c >= kCodePoints || seen_[c] || HasOwnCell(c)) continue;
+        seen_[c] = true;
+        added_.push_back(c);
+        ++(wide ? glyphs : cells);
+      }
+    });
     Limit over = Check(lines_ + 1, text_bytes_ + bytes + (limits_.version == 110 && lines_ ? 2 : 1),
                        glyphs_ + glyphs, cells_ + cells);
     if (over != Limit::kNone) {

@@ -1,0 +1,97 @@
+// line_chars.cpp — the store of every line's characters.
+#include "makedoc/line_chars.h"
+
+#include <algorithm>
+
+namespace makedoc {
+namespace {
+
+bool AllNarrow(const char32_t* chars, size_t count) {
+  return std::all_of(chars, chars + count, [](char32_t c) { return c <= 0xFFFF; });
+}
+
+}  // namespace
+
+CharStore g_char_store;
+
+void ReserveChars(size_t chars) {
+  std::vector<char16_t>& narrow = g_char_store.narrow;
+  if (narrow.capacity() - narrow.size() < chars) narrow.reserve(narrow.size() + chars);
+}
+
+LineChars::LineChars(const std::u32string& chars) : LineChars(chars.data(), chars.size()) {}
+
+LineChars::LineChars(const char32_t* chars, size_t count) : LineChars() {
+  LineBuilder line;
+  line.Append(chars, count);
+  *this = line.Finish();
+}
+
+size_t LineChars::find(char32_t c, size_t from) const {
+  return WithChars([c, from](const auto* p, size_t n) {
+    for (size_t i = from; i < n; ++i)
+      if (p[i] == c) return i;
+    return npos;
+  });
+}
+
+LineChars LineChars::Slice(size_t from, size_t count) const {
+  size_t n = std::min(count, static_cast<size_t>(size_) - from);
+  return LineChars(static_cast<uint32_t>(start_ + from), static_cast<uint32_t>(n), wide_);
+}
+
+void LineChars::Replace(const std::u32string& chars) {
+  bool fits = chars.size() <= size_ && (wide_ || AllNarrow(chars.data(), chars.size()));
+  if (!fits) {
+    *this = LineChars(chars);
+    return;
+  }
+  if (wide_) {
+    std::copy(chars.begin(), chars.end(), g_char_store.wide.begin() + start_);
+  } else {
+    std::copy(chars.begin(), chars.end(), g_char_store.narrow.begin() + start_);
+  }
+  size_ = static_cast<uint32_t>(chars.size());
+}
+
+bool operator==(const LineChars& a, const LineChars& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool operator==(const LineChars& a, const std::u32string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+void LineBuilder::Append(const char32_t* chars, size_t count) {
+  CharStore& store = g_char_store;
+  if (start_ == npos_start()) start_ = store.narrow.size();
+  if (!wide_ && !AllNarrow(chars, count)) Widen();
+  if (wide_) {
+    store.wide.insert(store.wide.end(), chars, chars + count);
+  } else {
+    store.narrow.insert(store.narrow.end(), chars, chars + count);
+  }
+  size_ += count;
+}
+
+// A character beyond the BMP: the line so far moves to the wide store.
+void LineBuilder::Widen() {
+  CharStore& store = g_char_store;
+  size_t wide_start = store.wide.size();
+  store.wide.insert(store.wide.end(), store.narrow.begin() + start_, store.narrow.end());
+  store.narrow.resize(start_);
+  start_ = wide_start;
+  wide_ = true;
+}
+
+LineChars LineBuilder::Finish() {
+  CharStore& store = g_char_store;
+  if (start_ == npos_start()) start_ = store.narrow.size();
+  LineChars line(static_cast<uint32_t>(start_), static_cast<uint32_t>(size_), wide_);
+  start_ = npos_start();
+  size_ = 0;
+  wide_ = false;
+  return line;
+}
+
+}  // namespace makedoc
