@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (wrap)
       for (const makedoc::DocumentLine& line : lines) {
         std::u32string shown = line.chars.str();
-        while (!shown.empty() && (shown.back() == U' ' || shown.back() == U'\t')) shown.pop_back();
+        while (!shown.empty() &&
+               (shown.back() == U' ' || shown.back() == U'\t' || shown.back() == 0x3000))
+          shown.pop_back();  // the blanks the layout lets run past the edge, the wide one too
         if (makedoc::LineWidth(shown, widths) > makedoc::kScreenColumns) {
           std::string chars;
           for (char32_t c : line.chars) chars += " " + std::to_string((unsigned)c);
