@@ -108,11 +108,6 @@ void BreakLine(const LineChars& part, int line_number, int first_column,
 
 }  // namespace
 
-int NextColumn(int column, char32_t c, const CharWidths& widths) {
-  if (c == '\t') return (column / kTabStop + 1) * kTabStop;
-  return column + widths.Of(c);
-}
-
 int LineWidth(const std::u32string& chars, const CharWidths& widths) {
   int column = 0;
   for (char32_t c : chars) column = NextColumn(column, c, widths);
