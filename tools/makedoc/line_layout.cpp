@@ -85,8 +85,8 @@ size_t PieceEnd(const std::u32string& chars, const std::vector<bool>& allowed, s
   return i > from ? i : from + 1;
 }
 
-void BreakLine(const LineChars& part, int line_number, int first_column,
-               const CharWidths& widths, BreakRules* rules, std::vector<DocumentLine>* out) {
+void BreakLine(const LineChars& part, int line_number, int first_column, const CharWidths& widths,
+               BreakRules* rules, std::vector<DocumentLine>* out) {
   if (LineWidth(part, widths) <= kScreenColumns) {
     out->push_back(DocumentLine{part, line_number, first_column});
     return;

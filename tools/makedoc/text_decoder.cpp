@@ -97,7 +97,7 @@ class LineSplitter {
   }
 
   std::vector<DocumentLine>* lines_;
-  LineBuilder line_;  // in the store of characters as it comes
+  LineBuilder line_;       // in the store of characters as it comes
   bool open_ = false;      // characters since the last line end
   bool after_cr_ = false;  // the last character was a CR
   bool first_ = true;      // nothing taken yet: a byte order mark may come
