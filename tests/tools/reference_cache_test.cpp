@@ -95,14 +95,14 @@ TEST(ReferenceCache, ThreadsFillingItAtOnceLeaveOneWholeFile) {
   std::string font = dir.Path("font.pcf"), cache = dir.Path("cache");
   tooltest::WriteText(font, "a font");
   std::vector<std::thread> threads;
-  std::vector<bool> right(8);
+  std::vector<int> right(8);  // not vector<bool>: its bits share bytes, which the threads would race on
   for (size_t i = 0; i < right.size(); ++i)
     threads.emplace_back([&, i] {
       Counter n;
       right[i] = Same(Cached(cache, font, &n), Drawn());
     });
   for (std::thread& t : threads) t.join();
-  EXPECT_EQ(right, std::vector<bool>(8, true));
+  EXPECT_EQ(right, std::vector<int>(8, 1));
   EXPECT_EQ(RefsIn(cache).size(), 1u);  // and no temporary file left
   Counter n;
   Cached(cache, font, &n);

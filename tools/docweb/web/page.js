@@ -470,11 +470,12 @@
   // The rows of a picture are read from the waiting viewer once the
   // picture has been painted (the first page waits for nothing), or at once
   // when keys are about to change the screen.
-  let rowsWanted = false;
+  let rowsWanted = false, rowsAsked = false;
   function wantRows() {
-    if (rowsWanted) return;
     rowsWanted = state.textPending = true;
-    requestAnimationFrame(() => setTimeout(readRows));
+    if (rowsAsked) return;
+    rowsAsked = true;  // a run that ended meanwhile leaves them wanted for the next wait
+    requestAnimationFrame(() => setTimeout(() => { rowsAsked = false; readRows(); }));
   }
 
   function readRows() {
