@@ -6,7 +6,7 @@
 // bit 5 ambiguous characters wide, bit 6 the 1.10 coding; the rest is the
 // text. A text is converted or refused with makedoc's own error; a line
 // --wrap laid out is never wider than the screen but for blanks at its end
-// (spaces, tabs, ideographic spaces: they show nothing).
+// (which show nothing).
 #include <stdint.h>
 
 #include <map>
@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const makedoc::DocumentLine& line : lines) {
         std::u32string shown = line.chars.str();
         while (!shown.empty() &&
-               (shown.back() == U' ' || shown.back() == U'	' || shown.back() == 0x3000))
-          shown.pop_back();
+               (shown.back() == U' ' || shown.back() == U'\t' || shown.back() == 0x3000))
+          shown.pop_back();  // the blanks the layout lets run past the edge, the wide one too
         if (makedoc::LineWidth(shown, widths) > makedoc::kScreenColumns) {
           std::string chars;
           for (char32_t c : line.chars) chars += " " + std::to_string((unsigned)c);

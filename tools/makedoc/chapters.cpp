@@ -13,7 +13,7 @@ std::vector<bool> FindHeadings(const std::vector<DocumentLine>& lines, const std
   headings.reserve(lines.size());
   std::u32string chars;  // one string for every line, grown once
   for (const DocumentLine& line : lines) {
-    chars.assign(line.chars.begin(), line.chars.end());
+    line.chars.WithChars([&chars](const auto* p, size_t n) { chars.assign(p, p + n); });
     headings.push_back(finder.IsHeading(chars));
   }
   return headings;

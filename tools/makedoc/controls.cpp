@@ -1,6 +1,8 @@
 // controls.cpp — control characters: escape sequences, overstrike, strays.
 #include "makedoc/controls.h"
 
+#include <algorithm>
+
 #include "makedoc/diagnostics.h"
 #include "makedoc/line_layout.h"
 
@@ -76,18 +78,22 @@ void HandleControls(std::vector<DocumentLine>* lines, bool strip, const std::str
   size_t affected = 0, total = 0;
   for (size_t n = 0; n < lines->size(); ++n) {
     const LineChars& line = (*lines)[n].chars;
+    if (strip) {
+      bool any = line.WithChars([](const auto* p, size_t count) {
+        return std::any_of(p, p + count, [](char32_t c) { return IsStrayControl(c); });
+      });
+      if (!any) continue;
+      std::u32string stripped = line.str();
+      Strip(&stripped);
+      (*lines)[n].chars.Replace(stripped);
+      continue;
+    }
     std::vector<int> columns;
     line.WithChars([&columns](const auto* p, size_t count) {
       for (size_t i = 0; i < count; ++i)
         if (IsStrayControl(p[i])) columns.push_back(static_cast<int>(i) + 1);
     });
     if (columns.empty()) continue;
-    if (strip) {
-      std::u32string stripped = line.str();
-      Strip(&stripped);
-      (*lines)[n].chars.Replace(stripped);
-      continue;
-    }
     total += columns.size();
     if (++affected > kLinesShown) continue;
     listing += "\n  " + Where(file, {(*lines)[n].source_line, columns[0]}) + ": " +

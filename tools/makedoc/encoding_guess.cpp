@@ -86,10 +86,6 @@ size_t PrivateUseCount(const std::u32string& text) {
 
 }  // namespace
 
-bool IsPrivateUse(char32_t c) {
-  return (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0x10FFFF);
-}
-
 std::vector<std::string> CleanChineseEncodings(ByteView bytes) {
   std::vector<std::pair<double, std::string>> scored;
   for (const Candidate& c : kCandidates) {

@@ -23,6 +23,9 @@ std::vector<std::string> CleanChineseEncodings(ByteView bytes);
 std::string PrivateUseHint(ByteView bytes, const std::string& encoding);
 
 // Whether a character lies in a private use area (no font draws those).
-bool IsPrivateUse(char32_t c);
+// Inline: asked of every character of the text.
+inline bool IsPrivateUse(char32_t c) {
+  return (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0x10FFFF);
+}
 
 }  // namespace makedoc

@@ -64,7 +64,7 @@ bool operator==(const LineChars& a, const std::u32string& b) {
 
 void LineBuilder::Append(const char32_t* chars, size_t count) {
   CharStore& store = g_char_store;
-  if (start_ == npos_start()) start_ = store.narrow.size();
+  if (start_ == kNotStarted) start_ = store.narrow.size();
   if (!wide_ && !AllNarrow(chars, count)) Widen();
   if (wide_) {
     store.wide.insert(store.wide.end(), chars, chars + count);
@@ -86,9 +86,9 @@ void LineBuilder::Widen() {
 
 LineChars LineBuilder::Finish() {
   CharStore& store = g_char_store;
-  if (start_ == npos_start()) start_ = store.narrow.size();
+  if (start_ == kNotStarted) start_ = store.narrow.size();
   LineChars line(static_cast<uint32_t>(start_), static_cast<uint32_t>(size_), wide_);
-  start_ = npos_start();
+  start_ = kNotStarted;
   size_ = 0;
   wide_ = false;
   return line;

@@ -35,12 +35,27 @@ class LineChars {
     using reference = char32_t;
     Iterator(const LineChars* line, size_t i) : line_(line), i_(i) {}
     char32_t operator*() const { return (*line_)[i_]; }
-    Iterator& operator++() { ++i_; return *this; }
-    Iterator operator++(int) { Iterator was = *this; ++i_; return was; }
-    Iterator& operator--() { --i_; return *this; }
-    Iterator& operator+=(difference_type n) { i_ += n; return *this; }
+    Iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    Iterator operator++(int) {
+      Iterator was = *this;
+      ++i_;
+      return was;
+    }
+    Iterator& operator--() {
+      --i_;
+      return *this;
+    }
+    Iterator& operator+=(difference_type n) {
+      i_ += n;
+      return *this;
+    }
     Iterator operator+(difference_type n) const { return Iterator(line_, i_ + n); }
-    difference_type operator-(const Iterator& o) const { return static_cast<difference_type>(i_ - o.i_); }
+    difference_type operator-(const Iterator& o) const {
+      return static_cast<difference_type>(i_ - o.i_);
+    }
     char32_t operator[](difference_type n) const { return (*line_)[i_ + n]; }
     bool operator==(const Iterator& o) const { return i_ == o.i_; }
     bool operator!=(const Iterator& o) const { return i_ != o.i_; }
@@ -106,11 +121,11 @@ class LineBuilder {
   LineChars Finish();
 
  private:
+  static constexpr size_t kNotStarted = static_cast<size_t>(-1);
   void Widen();
-  size_t start_ = npos_start();
+  size_t start_ = kNotStarted;  // in the narrow store, or the wide one once widened
   size_t size_ = 0;
   bool wide_ = false;
-  static size_t npos_start() { return static_cast<size_t>(-1); }
 };
 
 }  // namespace makedoc

@@ -85,8 +85,8 @@ size_t PieceEnd(const std::u32string& chars, const std::vector<bool>& allowed, s
   return i > from ? i : from + 1;
 }
 
-void BreakLine(const LineChars& part, int line_number, int first_column,
-               const CharWidths& widths, BreakRules* rules, std::vector<DocumentLine>* out) {
+void BreakLine(const LineChars& part, int line_number, int first_column, const CharWidths& widths,
+               BreakRules* rules, std::vector<DocumentLine>* out) {
   if (LineWidth(part, widths) <= kScreenColumns) {
     out->push_back(DocumentLine{part, line_number, first_column});
     return;
@@ -107,11 +107,6 @@ void BreakLine(const LineChars& part, int line_number, int first_column,
 }
 
 }  // namespace
-
-int NextColumn(int column, char32_t c, const CharWidths& widths) {
-  if (c == '\t') return (column / kTabStop + 1) * kTabStop;
-  return column + widths.Of(c);
-}
 
 int LineWidth(const std::u32string& chars, const CharWidths& widths) {
   int column = 0;

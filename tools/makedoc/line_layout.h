@@ -25,7 +25,11 @@ struct DocumentLine {
 
 // The column after drawing c at `column`: a tab moves to the next multiple
 // of 8, a double-width character takes two columns, all else one.
-int NextColumn(int column, char32_t c, const CharWidths& widths = Utf8Widths());
+// Inline: asked for every character of most lines.
+inline int NextColumn(int column, char32_t c, const CharWidths& widths = Utf8Widths()) {
+  if (c == '\t') return (column / kTabStop + 1) * kTabStop;
+  return column + widths.Of(c);
+}
 int LineWidth(const std::u32string& chars, const CharWidths& widths = Utf8Widths());
 int LineWidth(const LineChars& chars, const CharWidths& widths = Utf8Widths());
 

@@ -77,9 +77,11 @@ void NoteEndOfFileMark(const DecodedText& text, const std::string& file, Report*
 }
 
 bool HoldsPrivateUse(const std::vector<DocumentLine>& lines) {
-  for (const DocumentLine& line : lines)
-    if (std::any_of(line.chars.begin(), line.chars.end(), IsPrivateUse)) return true;
-  return false;
+  return std::any_of(lines.begin(), lines.end(), [](const DocumentLine& line) {
+    return line.chars.WithChars([](const auto* p, size_t n) {
+      return std::any_of(p, p + n, [](char32_t c) { return IsPrivateUse(c); });
+    });
+  });
 }
 
 // Takes the input and lets go of it once the text is decoded.

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "makedoc/controls.h"
@@ -96,7 +97,7 @@ class LineSplitter {
   }
 
   std::vector<DocumentLine>* lines_;
-  LineBuilder line_;  // in the store of characters as it comes
+  LineBuilder line_;       // in the store of characters as it comes
   bool open_ = false;      // characters since the last line end
   bool after_cr_ = false;  // the last character was a CR
   bool first_ = true;      // nothing taken yet: a byte order mark may come
@@ -184,6 +185,19 @@ bool IsPadding(ByteView bytes, size_t from) {
   });
 }
 
+// memchr's way through the bytes: std::count takes a byte at a time.
+size_t CountLineFeeds(ByteView bytes) {
+  if (bytes.size() == 0) return 0;
+  const char* p = reinterpret_cast<const char*>(bytes.data());
+  const char* end = p + bytes.size();
+  size_t count = 0;
+  while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p))))) {
+    ++count;
+    if (++p == end) break;
+  }
+  return count;
+}
+
 // Decodes up to the first Ctrl-Z character, which ends the text for DOS;
 // what follows it is not decoded, so padding of any kind after it is fine.
 void DecodeAll(ByteView bytes, const std::string& encoding, const std::string& file,
@@ -191,7 +205,7 @@ void DecodeAll(ByteView bytes, const std::string& encoding, const std::string& f
   IconvHandle cd = OpenDecoder(encoding);
   // Room for about as many lines as the bytes hold LFs, so that the list
   // does not grow (and copy itself) twenty times over a large text.
-  result->lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  result->lines.reserve(CountLineFeeds(bytes) + 1);
   ReserveChars(bytes.size());  // as many characters as bytes at most, in nearly every encoding
   LineSplitter lines(&result->lines);
   char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));

@@ -46,6 +46,10 @@ class Tally {
     chars.WithChars([&](const auto* p, size_t n) {
       for (size_t i = 0; i < n; ++i) {
         char32_t c = p[i];
+        if (c < 0x80 && HasOwnCell(c)) {  // most characters of most texts
+          ++bytes;
+          continue;
+        }
         bool wide = c != '\t' && widths_.IsWide(c);
         bytes += wide ? 2 : 1;
         if (c >= kCodePoints || seen_[c] || HasOwnCell(c)) continue;
