@@ -40,20 +40,9 @@ SEARCH = """(async () => {
   })()"""
 
 
-def hanzi():
-    out = []
-    for lead in range(0xB0, 0xF8):
-        for trail in range(0xA1, 0xFF):
-            try:
-                out.append(bytes([lead, trail]).decode("gb2312"))
-            except UnicodeDecodeError:
-                pass
-    return out
-
-
 def work(chapters: int) -> str:
     rng = random.Random(20)
-    chars = hanzi()
+    chars = documents.gb2312_hanzi()
     rng.shuffle(chars)
     weights = [1 / (rank + 1) for rank in range(len(chars))]
     lines = []
@@ -84,7 +73,7 @@ def main():
         print("%d chapters, %d volumes: docweb %.1f s, peak %d MB; site %.1f MB, texts %.1f MB"
               % (chapters, volumes, seconds, peak_kb // 1024, size / 1e6, texts / 1e6))
         # a character of the middle of the law: in most volumes, a few times each
-        words = hanzi()
+        words = documents.gb2312_hanzi()
         random.Random(20).shuffle(words)
         middle = "WORK%d/" % ((volumes + 1) // 2)
         first, again = [], []

@@ -27,24 +27,10 @@ CHAPTER_CHARS = 1000  # distinct double-width characters a chapter; a volume hol
 NUMERALS = "一二三四五六"
 
 
-def gb2312_characters(n):
-    """The first n characters of GB2312's hanzi, which WenQuanYi draws."""
-    chars = []
-    for lead in range(0xB0, 0xF8):
-        for trail in range(0xA1, 0xFF):
-            try:
-                chars.append(bytes([lead, trail]).decode("gb2312"))
-            except UnicodeDecodeError:
-                continue
-            if len(chars) == n:
-                return chars
-    return chars
-
-
 def work_text():
     """Six chapters of a thousand characters of their own each: the glyph
     limit closes a volume in the third, so --split cuts before its heading."""
-    chars = gb2312_characters(CHAPTERS * CHAPTER_CHARS)
+    chars = d.gb2312_hanzi()[:CHAPTERS * CHAPTER_CHARS]
     lines = []
     for c in range(CHAPTERS):
         lines.append("第%s回 第%d章的标题" % (NUMERALS[c], c + 1))
