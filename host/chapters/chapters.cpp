@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace chapters {
@@ -68,6 +69,12 @@ bool Finder::IsHeading(const std::u32string& line) {
   compiled_->matcher->reset(text);
   bool found = default_ ? compiled_->matcher->lookingAt(status) : compiled_->matcher->find(status);
   return found && U_SUCCESS(status);
+}
+
+std::string MenuEntryLead(size_t number, size_t count) {
+  std::string n = std::to_string(number);
+  size_t digits = std::to_string(count).size();
+  return " " + std::string(digits > n.size() ? digits - n.size() : 0, ' ') + n + "  ";
 }
 
 }  // namespace chapters
