@@ -31,3 +31,27 @@ foreach(ver 110 130)
   target_link_libraries(menucore${ver} PUBLIC core${ver})
   target_compile_options(menucore${ver} PRIVATE -Wall -Wextra)
 endforeach()
+
+# A tool that runs a document on the simulated PC: NAME110 and NAME130, each
+# linking its version's core (and LIBS110/LIBS130 beside it), and the front
+# NAME, which reads a document's version and hands over to the right one.
+# MAIN is built three times with VERSION_MACRO set to 110, 130 and 0.
+function(add_versioned_tool name)
+  cmake_parse_arguments(T "" "MAIN;VERSION_MACRO" "LIBS;LIBS110;LIBS130;DEFINITIONS" ${ARGN})
+  foreach(ver 110 130 0)
+    if(ver)
+      set(exe ${name}${ver})
+    else()
+      set(exe ${name})
+    endif()
+    add_executable(${exe} ${T_MAIN})
+    target_compile_definitions(${exe} PRIVATE ${T_VERSION_MACRO}=${ver} ${T_DEFINITIONS})
+    target_link_libraries(${exe} PRIVATE ${T_LIBS})
+    if(ver)
+      target_link_libraries(${exe} PRIVATE ${T_LIBS${ver}} core${ver})
+    endif()
+    target_compile_options(${exe} PRIVATE -Wall -Wextra)
+    set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  endforeach()
+  add_dependencies(${name} ${name}110 ${name}130)
+endfunction()

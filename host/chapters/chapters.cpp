@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace chapters {
@@ -73,6 +74,12 @@ bool Finder::IsHeading(const std::u32string& line) {
 bool Finder::MayBegin(char32_t first) const {
   constexpr std::u32string_view kFirst = U"第卷CBP";
   return !default_ || (first != 0 && kFirst.find(first) != kFirst.npos);
+}
+
+std::string MenuEntryLead(size_t number, size_t count) {
+  std::string n = std::to_string(number);
+  size_t digits = std::to_string(count).size();
+  return " " + std::string(digits > n.size() ? digits - n.size() : 0, ' ') + n + "  ";
 }
 
 }  // namespace chapters

@@ -14,6 +14,12 @@ namespace chapters {
 // in ASCII or fullwidth digits or in Chinese numerals.
 extern const char* const kDefaultPattern;
 
+// A volume's row in the menu: its number right-aligned to the widest of the
+// work's (" 3  " of nine, "  3  " of twelve), then as much of its heading
+// or first line as ends by column 79; the row's last column stays blank.
+constexpr int kMenuEntryColumns = 79;
+std::string MenuEntryLead(size_t number, size_t count);
+
 // A pattern (an ICU regular expression, searched in the line; empty:
 // kDefaultPattern) compiled once and tried on one line after another.
 class Finder {

@@ -89,7 +89,6 @@ std::string EntryText(const std::vector<Shown>& line) {
 // number (" 3  " right-aligned to the widest, the row's last column blank).
 // A tab is a blank there.
 std::string VolumeEntry(const std::vector<std::vector<Shown>>& lines, size_t count) {
-  constexpr int kEntryColumns = 79;
   chapters::Finder headings("");
   const std::vector<Shown>* chosen = nullptr;
   for (const auto& line : lines)
@@ -105,9 +104,9 @@ std::string VolumeEntry(const std::vector<std::vector<Shown>>& lines, size_t cou
   if (!chosen) return "";
   for (a = 0; a < chosen->size() && IsBlank((*chosen)[a]);) ++a;
   for (b = chosen->size(); b > a && IsBlank((*chosen)[b - 1]);) --b;
-  int column = 3 + (int)std::to_string(count).size();
+  int column = (int)chapters::MenuEntryLead(count, count).size();
   size_t end = a;
-  while (end < b && column + (*chosen)[end].columns <= kEntryColumns)
+  while (end < b && column + (*chosen)[end].columns <= chapters::kMenuEntryColumns)
     column += (*chosen)[end++].columns;
   return Joined(*chosen, a, end);
 }

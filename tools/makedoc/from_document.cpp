@@ -186,15 +186,12 @@ std::vector<bool> HeadingsOf(const Options& o, const std::vector<docfile::Docume
 }
 
 // Each volume's first chapter heading, else its first line that is not
-// blank, behind its number: the menu's entries, in the joined coding, cut
-// to 79 columns.
+// blank, behind its number: the menu's entries, in the joined coding.
 std::vector<std::string> MenuLines(const JoinedText& joined, const std::vector<Volume>& volumes,
                                    const std::vector<bool>& headings) {
   std::vector<std::string> entries;
-  size_t digits = std::to_string(volumes.size()).size();
   for (size_t k = 0; k < volumes.size(); ++k) {
-    std::string number = std::to_string(k + 1);
-    std::string entry = " " + std::string(digits - number.size(), ' ') + number + "  ";
+    std::string entry = chapters::MenuEntryLead(k + 1, volumes.size());
     size_t first = volumes[k].first;
     for (size_t i = first; i < volumes[k].end && i < headings.size(); ++i)
       if (headings[i]) {
@@ -207,7 +204,7 @@ std::vector<std::string> MenuLines(const JoinedText& joined, const std::vector<V
       if (from == std::string::npos) continue;
       for (size_t j = from; j < line.size(); ++j) {
         bool code = IsLeadByte((uint8_t)line[j]) && j + 1 < line.size();
-        if (entry.size() + (code ? 2 : 1) > kScreenColumns - 1) break;
+        if (entry.size() + (code ? 2 : 1) > chapters::kMenuEntryColumns) break;
         entry.push_back(line[j] == '\t' ? ' ' : line[j]);
         if (code) entry.push_back(line[++j]);
       }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "chapters/chapters.h"
 #include "docfile/docfile.h"
 #include "makedoc/file_access.h"
 #include "makedoc/makedoc.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr uint32_t kParaBytes = 16;
 constexpr uint32_t kPrefixBytes = 256;
-constexpr int kEntryColumns = kScreenColumns - 1;
 
 bool IsBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
@@ -53,15 +53,13 @@ std::vector<DocumentLine> MenuEntries(const std::vector<DocumentLine>& lines,
                                       const std::vector<Volume>& volumes,
                                       const std::vector<bool>& headings, const CharWidths& widths) {
   std::vector<DocumentLine> entries;
-  size_t digits = std::to_string(volumes.size()).size();
   for (size_t k = 0; k < volumes.size(); ++k) {
-    std::string number = std::to_string(k + 1);
-    std::string lead = " " + std::string(digits - number.size(), ' ') + number + "  ";
+    std::string lead = chapters::MenuEntryLead(k + 1, volumes.size());
     std::u32string chars(lead.begin(), lead.end());
     int column = LineWidth(chars, widths);
     for (char32_t c : EntryText(lines, volumes[k], headings)) {
       int next = NextColumn(column, c, widths);
-      if (next > kEntryColumns) break;
+      if (next > chapters::kMenuEntryColumns) break;
       chars.push_back(c);
       column = next;
     }
