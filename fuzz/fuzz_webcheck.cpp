@@ -17,6 +17,11 @@
 
 extern "C" void RunProgram();  // the viewer's whole run, from the core
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::KeepTemporaryFilesInHostFolder();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Reader in(data, size);
   const uint8_t mode = in.Byte();

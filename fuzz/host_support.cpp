@@ -32,6 +32,12 @@ std::string HostPath(const std::string& name) {
   return g_folder + "/" + name;
 }
 
+void KeepTemporaryFilesInHostFolder() {
+  std::string folder = HostPath("");
+  folder.pop_back();  // the "/" before the empty name
+  setenv("TMPDIR", folder.c_str(), 1);
+}
+
 void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = fopen(path.c_str(), "wb");
   if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0)

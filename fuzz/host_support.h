@@ -11,6 +11,9 @@ namespace fuzz {
 
 // `name` in the process's own folder, made once and removed at its end.
 std::string HostPath(const std::string& name);
+// That folder as the process's temporary folder (TMPDIR): what the tools
+// make there per input (the simulated PC's private drives) stays in memory.
+void KeepTemporaryFilesInHostFolder();
 void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 [[noreturn]] void HostFail(const char* target, const std::string& what);

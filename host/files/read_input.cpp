@@ -147,10 +147,14 @@ std::vector<uint8_t> ReadInput(const std::string& path, std::istream& in, uint64
   struct stat st;
   Descriptor fd = OpenInput(path, cap, st);
   std::vector<uint8_t> bytes;
-  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size) + kChunk);
+  // A regular file is read in one go with one byte of room to see its end
+  // (the room is zero-filled as it is made: a chunk for a small file costs
+  // more than reading it); past its size it has grown and goes on in chunks.
+  const size_t expected = S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 0;
+  bytes.reserve(expected);
   for (;;) {  // to the end, not to the size: a file may grow, a pipe has none
     size_t had = bytes.size();
-    size_t chunk = MakeRoom(&bytes, cap);
+    size_t chunk = had < expected ? expected - had : MakeRoom(&bytes, cap);
     bytes.resize(had + chunk);
     ssize_t n = read(fd.Get(), bytes.data() + had, chunk);
     bytes.resize(had + static_cast<size_t>(n > 0 ? n : 0));

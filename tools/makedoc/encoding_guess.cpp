@@ -15,24 +15,31 @@ namespace {
 constexpr size_t kChunkBytes = 64 * 1024;
 constexpr char32_t kCodePoints = 0x110000;
 
-// The whole of `bytes` in `encoding`; false when it does not decode cleanly.
-bool DecodeClean(ByteView bytes, const char* encoding, std::u32string* text) {
-  iconv_t cd = iconv_open("UTF-32LE", encoding);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+// `bytes` through `cd` onto the end of `text`; false when they do not decode
+// cleanly. The chunk is left unfilled: iconv writes what is read of it.
+bool DecodeWith(iconv_t cd, ByteView bytes, std::u32string* text) {
   char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
   size_t in_left = bytes.size();
-  std::vector<char> chunk(kChunkBytes);
+  char chunk[kChunkBytes];
   bool clean = true;
   while (in_left > 0 && clean) {
-    char* out = chunk.data();
-    size_t out_left = chunk.size();
+    char* out = chunk;
+    size_t out_left = sizeof chunk;
     clean = iconv(cd, &in, &in_left, &out, &out_left) != static_cast<size_t>(-1) || errno == E2BIG;
-    for (const char* p = chunk.data(); p + 4 <= out; p += 4) {
+    for (const char* p = chunk; p + 4 <= out; p += 4) {
       auto b = reinterpret_cast<const unsigned char*>(p);
       text->push_back(static_cast<char32_t>(b[0] | (b[1] << 8) | (b[2] << 16) |
                                             (static_cast<uint32_t>(b[3]) << 24)));
     }
   }
+  return clean;
+}
+
+// The whole of `bytes` in `encoding`; false when it does not decode cleanly.
+bool DecodeClean(ByteView bytes, const char* encoding, std::u32string* text) {
+  iconv_t cd = iconv_open("UTF-32LE", encoding);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  bool clean = DecodeWith(cd, bytes, text);
   iconv_close(cd);
   return clean;
 }
@@ -46,24 +53,41 @@ struct Candidate {
 // GB2312's first level (the 3755 most used hanzi, B0A1-D7F9) and Big5's
 // common characters (5401 of them, A440-C67E).
 constexpr Candidate kCandidates[] = {{"GB18030", 0xB0, 0xD7, 0xF9}, {"BIG5", 0xA4, 0xC6, 0x7E}};
+constexpr size_t kCandidateCount = sizeof kCandidates / sizeof kCandidates[0];
 
-std::vector<bool> CommonSet(const Candidate& c) {
+// The code points of `c`'s common characters, each pair decoded alone
+// through one converter (reset between pairs: a pair that fails leaves no
+// state behind).
+std::vector<bool> MakeCommonSet(const Candidate& c) {
   std::vector<bool> common(kCodePoints, false);
+  iconv_t cd = iconv_open("UTF-32LE", c.encoding);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return common;
   for (int lead = c.lead_first; lead <= c.lead_last; ++lead) {
     for (int trail = 0x40; trail <= 0xFE; ++trail) {
       if (lead == c.lead_last && trail > c.trail_last_of_last) break;
-      std::vector<uint8_t> pair{static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
+      const uint8_t pair[] = {static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)};
       std::u32string one;
-      if (DecodeClean(pair, c.encoding, &one) && one.size() == 1 && one[0] < kCodePoints)
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+      if (DecodeWith(cd, ByteView(pair, sizeof pair), &one) && one.size() == 1 &&
+          one[0] < kCodePoints)
         common[one[0]] = true;
     }
   }
+  iconv_close(cd);
   return common;
+}
+
+// Made once a process: a run may ask for hints on several inputs.
+const std::vector<bool>& CommonSet(const Candidate& c) {
+  static std::vector<bool> made[kCandidateCount];
+  std::vector<bool>& set = made[&c - kCandidates];
+  if (set.empty()) set = MakeCommonSet(c);
+  return set;
 }
 
 // The share of the text's characters beyond ASCII that are common ones.
 double Plausibility(const std::u32string& text, const Candidate& c) {
-  std::vector<bool> common = CommonSet(c);
+  const std::vector<bool>& common = CommonSet(c);
   size_t wide = 0, usual = 0;
   for (char32_t ch : text) {
     if (ch < 0x80) continue;
