@@ -76,12 +76,23 @@ class CodeCheck {
     if (lone_)
       problems->push_back(std::to_string(lone_) + " lead byte" + (lone_ > 1 ? "s" : "") +
                           " without a trail byte of A1-F0 (the first at " + first_lone_ + ")");
-    if (used_.size() < d_.glyphs_read)
+    if (HasUnusedUnlike())
       problems->push_back("the count gives " + std::to_string(d_.glyphs_read) +
                           " glyphs, the text uses " + std::to_string(used_.size()) + " of them");
   }
 
  private:
+  // An unused glyph drawn exactly as a used one is makedoc's doing: it
+  // tells doctext which of the characters a font draws alike the text holds.
+  bool HasUnusedUnlike() const {
+    if (used_.size() == d_.glyphs_read) return false;
+    std::set<Glyph> drawn;
+    for (size_t i : used_) drawn.insert(d_.GlyphBitmap(i));
+    for (size_t i = 0; i < d_.glyphs_read; ++i)
+      if (!used_.count(i) && !drawn.count(d_.GlyphBitmap(i))) return true;
+    return false;
+  }
+
   void Note(size_t* count, std::string* first, size_t line, size_t column) {
     if ((*count)++ == 0) *first = Place(line, column);
   }

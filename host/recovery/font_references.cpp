@@ -42,15 +42,21 @@ bool FontReferences::LeftOut(const std::string& family, const std::string& path)
   });
 }
 
+std::vector<Reference> FontReferences::AllNarrow(const std::string& path) {
+  return CachedReferences(cache_folder_, path, fonts_.narrow_size, glyphs::kNarrowCellPx,
+                          [&] { return NarrowReferences(*glyphs::OpenNarrowFont(path, fonts_)); });
+}
+
+std::vector<Reference> FontReferences::AllWide(const std::string& path) {
+  return CachedReferences(cache_folder_, path, fonts_.cjk_size, glyphs::kWideCellPx,
+                          [&] { return WideReferences(*glyphs::OpenWideFont(path, fonts_)); });
+}
+
 const Matcher& FontReferences::Narrow() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!narrow_) {
-    std::string path = glyphs::NarrowFontPath(fonts_);
-    narrow_ = std::make_unique<Matcher>(
-        CachedReferences(cache_folder_, path, fonts_.narrow_size, glyphs::kNarrowCellPx,
-                         [&] { return NarrowReferences(*glyphs::OpenNarrowFont(path, fonts_)); }),
-        glyphs::kNarrowCellPx);
-  }
+  if (!narrow_)
+    narrow_ = std::make_unique<Matcher>(AllNarrow(glyphs::NarrowFontPath(fonts_)),
+                                        glyphs::kNarrowCellPx);
   return *narrow_;
 }
 
@@ -62,8 +68,7 @@ const Matcher& FontReferences::Wide() {
     // A font left out gives no exact matches either: a measure of documents
     // drawn with it shows what documents made elsewhere get.
     if (!LeftOut(fonts_.cjk_font.empty() ? glyphs::kDefaultCjkFamily : "", path))
-      refs = CachedReferences(cache_folder_, path, fonts_.cjk_size, glyphs::kWideCellPx,
-                              [&] { return WideReferences(*glyphs::OpenWideFont(path, fonts_)); });
+      refs = AllWide(path);
     wide_ = std::make_unique<Matcher>(std::move(refs), glyphs::kWideCellPx);
   }
   return *wide_;
@@ -120,6 +125,30 @@ const NearMatcher& FontReferences::WideNear() {
   }
   wide_near_ = std::make_unique<NearMatcher>(all, glyphs::kWideCellPx);
   return *wide_near_;
+}
+
+const LookAlikes& FontReferences::NarrowLookAlikes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (narrow_alike_) return *narrow_alike_;
+  std::string path = glyphs::NarrowFontPath(fonts_);
+  narrow_alike_ = AlikeIn(path, fonts_.narrow_size, glyphs::kNarrowCellPx,
+                          [&] { return AllNarrow(path); });
+  return *narrow_alike_;
+}
+
+const LookAlikes& FontReferences::WideLookAlikes() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (wide_alike_) return *wide_alike_;
+  std::string path = glyphs::WideFontPath(fonts_);
+  wide_alike_ = AlikeIn(path, fonts_.cjk_size, glyphs::kWideCellPx, [&] { return AllWide(path); });
+  return *wide_alike_;
+}
+
+std::unique_ptr<LookAlikes> FontReferences::AlikeIn(
+    const std::string& path, int size, int width_px,
+    const std::function<std::vector<Reference>()>& all) {
+  return std::make_unique<LookAlikes>(CachedReferences(
+      cache_folder_, path, size, width_px, [&] { return DrawnAlike(all()); }, "look-alikes"));
 }
 
 }  // namespace recovery

@@ -5,6 +5,7 @@
 // sizes 12 to 16, for documents drawn with a font of their own. Host side
 // only.
 #pragma once
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "glyphs/font_choice.h"
 #include "recovery/bitmap_match.h"
+#include "recovery/look_alikes.h"
 #include "recovery/near_match.h"
 
 namespace recovery {
@@ -32,9 +34,20 @@ class FontReferences {
   // Every installed Chinese font's drawings of the characters worth looking
   // for; empty when there is none.
   const NearMatcher& WideNear();
+  // The characters each of the two fonts draws exactly alike (makedoc's
+  // question; a small file of the cache of its own, so a warm makedoc reads
+  // no more than that).
+  const LookAlikes& NarrowLookAlikes();
+  const LookAlikes& WideLookAlikes();
 
  private:
   bool LeftOut(const std::string& family, const std::string& path) const;
+  // Every character each font draws, cached; the caller holds the lock.
+  std::vector<Reference> AllNarrow(const std::string& path);
+  std::vector<Reference> AllWide(const std::string& path);
+  // Those of all() that draw alike, kept in a cache file of their own.
+  std::unique_ptr<LookAlikes> AlikeIn(const std::string& path, int size, int width_px,
+                                      const std::function<std::vector<Reference>()>& all);
 
   glyphs::FontChoice fonts_;
   std::string cache_folder_;
@@ -42,6 +55,7 @@ class FontReferences {
   std::mutex mutex_;
   std::unique_ptr<Matcher> narrow_, wide_, wide_stand_in_;
   std::unique_ptr<NearMatcher> wide_near_;
+  std::unique_ptr<LookAlikes> narrow_alike_, wide_alike_;
 };
 
 }  // namespace recovery

@@ -63,11 +63,14 @@ void Note(Reading* r, size_t line, size_t column) {
 // Bitmaps several characters draw alike: makedoc gave them glyph indices
 // (or cell bytes) in the code point order of their characters, so the
 // preferred characters, as many as the bitmaps, go back in that order.
-void DecideTies(const std::vector<Bits>& bits, std::vector<Reading>* readings) {
+// `beside[i]`: a bitmap the text does not use, drawn as one it does (makedoc
+// adds those of the characters preferred to a rarer one), counted as well.
+void DecideTies(const std::vector<Bits>& bits, const std::vector<bool>& beside,
+                std::vector<Reading>* readings) {
   std::map<std::vector<uint64_t>, std::vector<size_t>> groups;
   for (size_t i = 0; i < readings->size(); ++i) {
     const Reading& r = (*readings)[i];
-    if (r.used && r.twins.size() > 1)
+    if ((r.used || beside[i]) && r.twins.size() > 1)
       groups[std::vector<uint64_t>(bits[i].w.begin(), bits[i].w.end())].push_back(i);
   }
   for (const auto& [key, ids] : groups) {
@@ -82,19 +85,35 @@ void DecideTies(const std::vector<Bits>& bits, std::vector<Reading>* readings) {
 // `exact_only`: a bitmap the font does not draw is left unread (c 0, not
 // exact) for the stages after this one.
 void Recognise(const std::function<const Matcher&()>& matcher, double threshold,
-               const std::vector<Bits>& bits, std::vector<Reading>* readings,
-               bool exact_only = false) {
+               const std::vector<Bits>& bits, const std::vector<bool>& beside,
+               std::vector<Reading>* readings, bool exact_only = false) {
   if (std::none_of(readings->begin(), readings->end(), [](const Reading& r) { return r.used; }))
     return;
   const Matcher& m = matcher();
   for (size_t i = 0; i < readings->size(); ++i) {
     Reading& r = (*readings)[i];
-    if (!r.used) continue;
+    if (!r.used && !beside[i]) continue;
     r.twins = m.Twins(bits[i]);
-    if (r.twins.empty() && exact_only) continue;
+    if (r.twins.empty() && (exact_only || beside[i])) continue;
     r.match = m.Best(bits[i], threshold);
   }
-  DecideTies(bits, readings);
+  DecideTies(bits, beside, readings);
+}
+
+// The cells the text does not use that draw exactly as one it does; not
+// blank ones, which every cell without a character is.
+std::vector<bool> CellsBeside(const std::vector<Bits>& bits, const std::vector<Reading>& cells) {
+  std::set<std::vector<uint64_t>> used;
+  for (size_t b = 0; b < cells.size(); ++b)
+    if (cells[b].used && !(bits[b] == Bits{})) used.insert(std::vector<uint64_t>(bits[b].w.begin(), bits[b].w.end()));
+  std::vector<bool> beside(cells.size(), false);
+  for (size_t b = 1; b < cells.size(); ++b) {
+    bool fixed = b == '\t' || (b >= 0x20 && b < 0x7F) || b == docfile::kUpArrowCell ||
+                 b == docfile::kDownArrowCell;
+    beside[b] = !cells[b].used && !fixed &&
+                used.count(std::vector<uint64_t>(bits[b].w.begin(), bits[b].w.end()));
+  }
+  return beside;
 }
 
 // What is left unread: nearest among the font's own drawings.
@@ -292,9 +311,9 @@ BitmapReadings ReadBitmaps(const docfile::Document& doc, const Recogniser& recog
     glyph_bits[i] = BitsOf(doc.GlyphBitmap(i).data(), 2);
   FontReferences* fonts = recogniser.fonts;
   Recognise([fonts]() -> const Matcher& { return fonts->Narrow(); }, recogniser.threshold,
-            cell_bits, &out.cells);
+            cell_bits, CellsBeside(cell_bits, out.cells), &out.cells);
   Recognise([fonts]() -> const Matcher& { return fonts->Wide(); }, recogniser.threshold,
-            glyph_bits, &out.glyphs, true);
+            glyph_bits, std::vector<bool>(glyph_bits.size(), false), &out.glyphs, true);
   auto inexact = [&out] {
     return std::any_of(out.glyphs.begin(), out.glyphs.end(),
                        [](const Reading& r) { return !r.match.exact; });

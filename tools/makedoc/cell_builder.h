@@ -74,6 +74,9 @@ struct DrawnChars {
   std::unordered_map<char32_t, std::vector<uint8_t>> narrow;  // 15 rows of 1 byte
   std::unordered_map<char32_t, std::vector<uint8_t>> wide;    // 15 rows of 2 bytes
   std::set<char32_t> boxed;  // characters no font has, drawn as glyphs::MissingBox
+  // For a character the font draws exactly as others doctext prefers to it:
+  // those, the most preferred first (look_alikes.h), drawn above as well.
+  std::unordered_map<char32_t, std::vector<char32_t>> preferred_narrow, preferred_wide;
 };
 
 // Draws every needed character. Each one that cannot be drawn goes to

@@ -6,12 +6,67 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace makedoc {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+
+using DrawnMap = std::unordered_map<char32_t, std::vector<uint8_t>>;
+
+// The characters preferred to each of `drawn`'s in `table`, drawn by `font`
+// into `drawn` too; only where each draws exactly as the character itself
+// (the table is this font's, so it always should).
+void DrawPreferred(const recovery::LookAlikes& table, const CellFont& font, bool wide,
+                   const std::set<char32_t>& boxed, DrawnMap* drawn,
+                   std::unordered_map<char32_t, std::vector<char32_t>>* preferred) {
+  std::vector<char32_t> text_chars;
+  // A blank cell is what a cell without a character is too: no order of
+  // blank cells tells a reader anything (every glyph is some character's).
+  for (const auto& [c, rows] : *drawn)
+    if (!boxed.count(c) &&
+        (wide || std::any_of(rows.begin(), rows.end(), [](uint8_t r) { return r != 0; })))
+      text_chars.push_back(c);
+  std::vector<uint8_t> rows;
+  for (char32_t c : text_chars) {
+    std::vector<char32_t> more = table.PreferredTo(c);
+    bool alike = !more.empty();
+    for (size_t i = 0; alike && i < more.size(); ++i) {
+      auto known = drawn->find(more[i]);
+      if (known != drawn->end()) {
+        alike = known->second == drawn->at(c);
+        continue;
+      }
+      alike = font.Render(more[i], &rows) == RenderStatus::kOk;
+      if (wide) JoinCellEdges(more[i], 16, &rows);
+      alike = alike && rows == drawn->at(c);
+      if (alike) (*drawn)[more[i]] = rows;
+    }
+    if (alike) (*preferred)[c] = std::move(more);
+  }
+}
+
+size_t TextBytes(const CodedDocument& doc, int version) {
+  size_t bytes = 0;
+  for (const std::string& line : doc.lines) bytes += line.size() + 1;  // CR, or NUL
+  if (version == 110 && !doc.lines.empty()) bytes += doc.lines.size() - 1;  // LF between lines
+  return bytes;
+}
+
+bool HasFixedCell(char32_t c) {
+  return (c >= 0x20 && c < 0x7F) || c == '\t' || c == kUpArrow || c == kDownArrow;
+}
+
+// Those of `more` the document lacks, or nothing when `fits` says no.
+template <class Has, class Fits>
+std::vector<char32_t> Lacking(const std::vector<char32_t>& more, Has&& has, Fits&& fits) {
+  std::vector<char32_t> lacking;
+  for (char32_t p : more)
+    if (!has(p)) lacking.push_back(p);
+  return fits(lacking.size()) ? lacking : std::vector<char32_t>{};
+}
 
 // The new position of each of `slots` (glyph indices or cell bytes), all
 // drawn alike: the slots in order, given to their characters in order.
@@ -101,6 +156,54 @@ void OrderLookAlikes(const Bitmaps& bitmaps, CodedDocument* doc) {
         auto moved = cell_moves.find(b);
         if (moved != cell_moves.end()) line[i] = static_cast<char>(moved->second);
       }
+    }
+  }
+}
+
+void DrawPreferredLookAlikes(recovery::FontReferences* references, const CellFont& narrow,
+                             const CellFont* wide, DrawnChars* drawn) {
+  bool cells = std::any_of(drawn->narrow.begin(), drawn->narrow.end(),
+                           [](const auto& c) { return !HasFixedCell(c.first); });
+  if (cells)
+    DrawPreferred(references->NarrowLookAlikes(), narrow, false, drawn->boxed, &drawn->narrow,
+                  &drawn->preferred_narrow);
+  if (wide && !drawn->wide.empty())
+    DrawPreferred(references->WideLookAlikes(), *wide, true, drawn->boxed, &drawn->wide,
+                  &drawn->preferred_wide);
+}
+
+void AddPreferredLookAlikes(const DrawnChars& drawn, const Limits& limits, CodedDocument* doc) {
+  size_t text_bytes = TextBytes(*doc, limits.version);
+  std::set<char32_t> glyphs(doc->glyph_chars.begin(), doc->glyph_chars.end());
+  for (size_t i = 0, used = doc->glyph_chars.size(); i < used; ++i) {
+    auto found = drawn.preferred_wide.find(doc->glyph_chars[i]);
+    if (found == drawn.preferred_wide.end()) continue;
+    for (char32_t p : Lacking(
+             found->second, [&](char32_t c) { return glyphs.count(c) > 0; },
+             [&](size_t n) {
+               size_t count = doc->glyph_chars.size() + n;
+               return count <= limits.max_glyphs &&
+                      MemoryNeeded(limits, count, text_bytes) <= limits.budget_bytes;
+             })) {
+      glyphs.insert(p);
+      doc->glyph_chars.push_back(p);
+    }
+  }
+  std::set<char32_t> cells;
+  std::vector<uint8_t> free;
+  for (uint8_t b : FreeCellBytes(limits.version))
+    if (!doc->cell_chars[b]) free.push_back(b);
+  std::reverse(free.begin(), free.end());  // handed out from the back, in their order
+  for (char32_t c : doc->cell_chars) cells.insert(c);
+  for (int b = 1; b < 256; ++b) {
+    auto found = drawn.preferred_narrow.find(doc->cell_chars[b]);
+    if (found == drawn.preferred_narrow.end() || HasFixedCell(doc->cell_chars[b])) continue;
+    for (char32_t p : Lacking(
+             found->second, [&](char32_t c) { return cells.count(c) > 0; },
+             [&](size_t n) { return n <= free.size(); })) {
+      cells.insert(p);
+      doc->cell_chars[free.back()] = p;
+      free.pop_back();
     }
   }
 }

@@ -26,6 +26,7 @@
 #include "makedoc/volume_menu.h"
 #include "makedoc/volumes.h"
 #include "payload_writer/payload_writer.h"
+#include "recovery/reference_cache.h"
 
 namespace makedoc {
 namespace {
@@ -281,7 +282,10 @@ DrawnChars DrawText(const Options& o, const SourceText& text, const CharWidths& 
   OpenFonts(o, !chars.wide.empty(), &fonts, report);
   BitmapSources sources{fonts.narrow.get(), fonts.wide.get(),  o.missing,       InputName(o),
                         &fonts.fallback,    fonts.narrow_path, fonts.wide_path, o.cjk_size};
-  return DrawChars(chars, sources, report, text.private_use_hint);
+  DrawnChars drawn = DrawChars(chars, sources, report, text.private_use_hint);
+  recovery::FontReferences references(FontChoiceOf(o), recovery::ReferenceCacheFolder());
+  DrawPreferredLookAlikes(&references, *fonts.narrow, fonts.wide.get(), &drawn);
+  return drawn;
 }
 
 }  // namespace
@@ -343,6 +347,7 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
   auto build = [&](const std::vector<uint8_t>& program, const DocumentLine* first,
                    const DocumentLine* end, const std::string& path) {
     CodedDocument coded = CodeDocument(first, end, o.version, name, widths);
+    AddPreferredLookAlikes(drawn, limits, &coded);
     Bitmaps bitmaps = BitmapsFor(coded, drawn);
     OrderLookAlikes(bitmaps, &coded);
     std::vector<uint8_t> file = payload::BuildDocument(

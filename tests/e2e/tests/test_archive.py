@@ -52,7 +52,13 @@ LOOK_ALIKES = {
     "GB18030, four-byte characters": ("㐀字——“引号”\n", "gb18030", (), None),
     "Big5": (LUNYU, "big5", (), None),
     "Big5 printf": ("“中”\n", "big5", (), None),
+    # the rarer of its kind alone: makedoc adds the glyph or cell of the one
+    # preferred to it, and doctext meets two bitmaps of that kind
+    "GBK, ＂ without ”": ("键入＂ｙ＂或＂ｎ＂。\n", "gbk", (), None),
+    "Big5, Greek capitals drawn as fullwidth Latin": ("希臘字母Α、Β、Γ與ｘ。\n", "big5", (), None),
+    "a lone – among wide dashes": ("1990–1995年\n", "utf-8", ("--ambiguous", "wide"), None),
     "narrow dashes and primes": ("1990–1995, 5′30″, a − b\n", "utf-8", (), None),
+    "a lone ⋅, and ‒ beside –": ("a⋅b; 1990‒95 – x\n", "utf-8", (), None),
     "missing box, narrow and wide": ("a\u0378b\U0002FFFD\n", "utf-8", ("--missing", "box"),
                                      "a\ufffdb\ufffd\n"),
 }
@@ -151,6 +157,19 @@ class RoundTripTest(ArchiveTestCase):
                     self.assertEqual(done.stderr.decode(), "" if not boxes else
                                      "doctext: %s: %d characters drawn as a box (no font had "
                                      "them) and written as U+FFFD\n" % (exe, boxes))
+
+    def test_from_keeps_the_glyph_a_lone_look_alike_needs(self):
+        text = LOOK_ALIKES["GBK, ＂ without ”"][0]
+        exe = self.make("lone", text, 130, "--encoding", "GBK", encoding="gbk")
+        glyphs = len(fmt.split(exe.read_bytes()).glyphs)
+        self.assertEqual(glyphs, len(set(text.strip())) + 1)  # and ”, unused
+        for step, version in enumerate((110, 130, 130)):  # again and again: it does not grow
+            out = self.folder / ("FROM%d.EXE" % step)
+            run(d.tool("makedoc"), "--stub", version, "--from", exe, "-o", out)
+            self.assertEqual(len(fmt.split(out.read_bytes()).glyphs), glyphs)
+            done = self.doctext(out, "--encoding", "GBK")
+            self.assertEqual((done.stdout, done.stderr), (text.encode("gbk"), b""))
+            exe = out
 
     def test_report_names_the_ties_it_decided(self):
         exe = self.make("t", "“中”\n", 130, "--ambiguous", "wide")
