@@ -77,12 +77,12 @@ struct CellFont::Face {
 };
 
 CellFont::CellFont(const std::string& path, int pixel_size, int cell_width_px,
-                   const std::u32string& reference)
+                   const std::u32string& reference, int face_index)
     : face_(std::make_unique<Face>()),
       cell_width_px_(cell_width_px),
       name_(path + " at " + std::to_string(pixel_size) + " px") {
   if (FT_Init_FreeType(&face_->library) != 0) throw ToolError("", "FreeType failed to start");
-  if (FT_New_Face(face_->library, path.c_str(), 0, &face_->face) != 0) {
+  if (FT_New_Face(face_->library, path.c_str(), face_index, &face_->face) != 0) {
     throw ToolError(path, "FreeType cannot read this file as a font");
   }
   FT_Face face = face_->face;
