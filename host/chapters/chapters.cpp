@@ -58,9 +58,9 @@ bool Finder::IsHeading(const std::u32string& line) {
   if (!compiled_->matcher) return false;
   size_t length = line.size();
   if (default_) {
-    constexpr std::u32string_view kFirst = U"第卷CBP";
-    size_t blanks = line.find_first_not_of(U" \t\u3000");
-    if (blanks == std::u32string::npos || kFirst.find(line[blanks]) == kFirst.npos) return false;
+    size_t blanks = 0;
+    while (blanks < length && IsLeadingBlank(line[blanks])) ++blanks;
+    if (!MayBegin(blanks < length ? line[blanks] : 0)) return false;
     length = std::min(length, blanks + kHeadingChars);
   }
   UErrorCode status = U_ZERO_ERROR;
@@ -69,6 +69,11 @@ bool Finder::IsHeading(const std::u32string& line) {
   compiled_->matcher->reset(text);
   bool found = default_ ? compiled_->matcher->lookingAt(status) : compiled_->matcher->find(status);
   return found && U_SUCCESS(status);
+}
+
+bool Finder::MayBegin(char32_t first) const {
+  constexpr std::u32string_view kFirst = U"第卷CBP";
+  return !default_ || (first != 0 && kFirst.find(first) != kFirst.npos);
 }
 
 std::string MenuEntryLead(size_t number, size_t count) {

@@ -33,6 +33,11 @@ class Finder {
   const std::string& Error() const { return error_; }
   // Always false for a pattern that did not compile.
   bool IsHeading(const std::u32string& line);
+  // Whether a line whose first character after its blanks (IsLeadingBlank)
+  // is `first` (0: none) may be a heading: false rules it out before the
+  // line is made a string for IsHeading. Always true for a pattern of the user's.
+  bool MayBegin(char32_t first) const;
+  static bool IsLeadingBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
  private:
   struct Compiled;

@@ -34,6 +34,9 @@ std::string ReadInputText(const std::string& path, std::istream& in = std::cin,
 // of it: a reader that goes through a large input front to back gives back
 // what it is done with (Release), so the bytes need never be held whole.
 // Standard input, a pipe or a device are read whole into memory.
+// A file that another program cuts short while it is mapped does not end
+// the process (a page past the file's new end would raise SIGBUS): what lay
+// past the new end reads as zeros, and CheckWhole tells it.
 class MappedInput {
  public:
   explicit MappedInput(const std::string& path, std::istream& in = std::cin,
@@ -46,8 +49,13 @@ class MappedInput {
   // Gives back the memory of the bytes before `offset`; they read the same
   // afterwards (the file's pages come back when read again).
   void Release(size_t offset);
+  // Throws cli::Error when the file was cut short since it was opened: the
+  // bytes read were not the file's.
+  void CheckWhole() const;
 
  private:
+  std::string path_;
+  int fd_ = -1;  // kept open to tell a file cut short within its last page
   void* map_ = nullptr;
   size_t size_ = 0;
   std::vector<uint8_t> held_;

@@ -1,6 +1,7 @@
 // read_input.cpp — inputs read whole, up to a cap that holds for files,
 // pipes and devices alike.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,6 +47,11 @@ class Descriptor {
     if (fd_ >= 0) close(fd_);
   }
   int Get() const { return fd_; }
+  int Take() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
 
  private:
   int fd_;
@@ -75,6 +81,54 @@ std::vector<uint8_t> ReadStream(std::istream& in, uint64_t cap) {
     if (in.bad()) throw cli::Error(InputName(kStandardStream), "cannot read");
     if (!in) return bytes;  // at its end
   }
+}
+
+// The one mapping guarded against being cut short (one input is mapped at a
+// time; another is read into memory), and whether it was.
+uintptr_t g_guarded_start = 0, g_guarded_end = 0, g_page_mask = 0;
+volatile sig_atomic_t g_cut_short = 0;
+struct sigaction g_before;  // SIGBUS's handling before the guard
+
+// A read of a page past the end of a file that shrank since it was mapped.
+// The rest of the mapping from that page on becomes zeros, so the read and
+// every later one go on, and the reader is told afterwards (CheckWhole):
+// no jump out of the reader's frames, whose destructors must run. mmap is
+// a plain system call here, safe in a handler. A fault anywhere else is
+// handed back to the handling before the guard.
+void OnBusError(int, siginfo_t* info, void*) {
+  uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
+  if (info->si_code <= 0 || at < g_guarded_start || at >= g_guarded_end) {
+    sigaction(SIGBUS, &g_before, nullptr);
+    // Sent, not a fault: delivered as it would have been. A fault comes
+    // again once this returns, to the old handling.
+    if (info->si_code <= 0) raise(SIGBUS);
+    return;
+  }
+  uintptr_t page = at & g_page_mask;
+  void* zeros = mmap(reinterpret_cast<void*>(page), g_guarded_end - page, PROT_READ,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+  if (zeros == MAP_FAILED) sigaction(SIGBUS, &g_before, nullptr);
+  g_cut_short = 1;
+}
+
+// Guards the mapping [map, map + size); false when another one is guarded.
+bool Guard(void* map, size_t size) {
+  if (g_guarded_start != 0) return false;
+  struct sigaction on_bus {};
+  on_bus.sa_sigaction = OnBusError;
+  on_bus.sa_flags = SA_SIGINFO;
+  sigemptyset(&on_bus.sa_mask);
+  if (sigaction(SIGBUS, &on_bus, &g_before) != 0) return false;
+  g_cut_short = 0;
+  g_page_mask = ~(static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)) - 1);
+  g_guarded_start = reinterpret_cast<uintptr_t>(map);
+  g_guarded_end = g_guarded_start + size;
+  return true;
+}
+
+void Unguard() {
+  sigaction(SIGBUS, &g_before, nullptr);
+  g_guarded_start = g_guarded_end = 0;
 }
 
 }  // namespace
@@ -120,25 +174,42 @@ std::string ReadInputText(const std::string& path, std::istream& in, uint64_t ca
   return std::string(bytes.begin(), bytes.end());
 }
 
-MappedInput::MappedInput(const std::string& path, std::istream& in, uint64_t cap) {
+MappedInput::MappedInput(const std::string& path, std::istream& in, uint64_t cap) : path_(path) {
   if (!IsStream(path)) {
     struct stat st;
     Descriptor fd = OpenInput(path, cap, st);
     if (S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* map =
-          mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd.Get(), 0);
-      if (map != MAP_FAILED) {
+      size_t size = static_cast<size_t>(st.st_size);
+      void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd.Get(), 0);
+      if (map != MAP_FAILED && Guard(map, size)) {
         map_ = map;
-        size_ = static_cast<size_t>(st.st_size);
+        size_ = size;
+        fd_ = fd.Take();
         return;
       }
+      if (map != MAP_FAILED) munmap(map, size);
     }
   }
   held_ = ReadInput(path, in, cap);  // no mapping: read as ever
 }
 
 MappedInput::~MappedInput() {
-  if (map_) munmap(map_, size_);
+  if (!map_) return;
+  Unguard();
+  munmap(map_, size_);
+  close(fd_);
+}
+
+void MappedInput::CheckWhole() const {
+  if (!map_) return;
+  struct stat st;
+  if (fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) < size_) {
+    throw cli::Error(path_, "was cut short by another program while it was read (" +
+                                std::to_string(size_) + " bytes when opened, " +
+                                std::to_string(st.st_size) + " now)");
+  }
+  // Not shorter, yet a page could not be read: the disk failed it.
+  if (g_cut_short) throw cli::Error(path_, "cannot read: a part of the file could not be read");
 }
 
 void MappedInput::Release(size_t offset) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "glyphs/cell_font.h"
 #include "glyphs/font_choice.h"
 #include "makedoc/diagnostics.h"
@@ -94,6 +96,32 @@ TEST(CellFont, DrawsDefaultNarrowGlyphsAsFreeTypeDoes) {
   }
   EXPECT_EQ(InkedRows(Rendered(font, U'│'), 1), 15);
   EXPECT_NE(Rendered(font, U'g')[14], 0) << "the descender is cut";
+}
+
+// The longest run of ink in row r.
+int LongestRun(const std::vector<uint8_t>& cell, int r) {
+  int best = 0, run = 0;
+  for (int x = 0; x < 16; ++x) {
+    run = (cell[r * 2 + x / 8] >> (7 - x % 8)) & 1 ? run + 1 : 0;
+    best = std::max(best, run);
+  }
+  return best;
+}
+
+// WenQuanYi Zen Hei's instructions leave dropout control off: drawn so, a
+// stroke thinner than a pixel between pixel centres vanished (the bar of
+// 艹 in 茶, the left of 。). Each keeps its stroke now.
+TEST(CellFont, KeepsStrokesThinnerThanAPixel) {
+  CellFont font("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 16, 16, kWideReference);
+  std::vector<uint8_t> tea = Rendered(font, U'茶');
+  int bar = 0;
+  for (int r = 0; r < 4; ++r) bar = std::max(bar, LongestRun(tea, r));
+  EXPECT_GE(bar, 12) << "the bar of the grass radical is lost";
+  std::vector<uint8_t> stop = Rendered(font, U'。');
+  for (int r = 0; r < 15; ++r) {
+    int ink = __builtin_popcount(stop[r * 2]) + __builtin_popcount(stop[r * 2 + 1]);
+    EXPECT_NE(ink, 1) << "row " << r << " of the ring has one side only";
+  }
 }
 
 TEST(CellFont, ReportsWhatItCannotDraw) {

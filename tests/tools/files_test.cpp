@@ -128,6 +128,35 @@ TEST(ReadInput, ReadsFilesAndStreamsUpToTheCap) {
   EXPECT_EQ(files::CapText(files::kInputCap), "256 MB");
 }
 
+// Another program may cut a file short while a tool reads it through its
+// mapping: a page past the new end must neither end the process (SIGBUS)
+// nor pass for the file's text.
+TEST(MappedInput, AFileCutShortWhileMappedIsAnErrorNotACrash) {
+  ScratchDir dir;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  struct Case {
+    size_t cut_to;  // the size another program leaves; the whole file when none
+    const char* said;
+  } cases[] = {
+      {0, "was cut short by another program while it was read"},
+      {page, "was cut short"},       // the next pages are gone
+      {page + 10, "was cut short"},  // the rest of the last page reads as zeros
+      {3 * page + 100, ""},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir.Path("text");
+    tooltest::WriteText(path, std::string(3 * page + 100, 'a'));
+    files::MappedInput input(path);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.cut_to)), 0);
+    size_t kept = 0;
+    for (size_t i = 0; i < input.Size(); ++i) kept += input.Data()[i] == 'a';
+    EXPECT_EQ(kept, c.cut_to) << c.cut_to;
+    std::string said = Failure([&] { input.CheckWhole(); });
+    EXPECT_EQ(said.empty(), *c.said == 0) << c.cut_to << ": " << said;
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.cut_to << ": " << said;
+  }
+}
+
 TEST(WriteStandardOutput, AFailedWriteIsAnError) {
   std::ofstream full("/dev/full");
   EXPECT_NE(Failure([&] { files::WriteStandardOutput(full, "text", 4); })

@@ -85,21 +85,37 @@ bool HoldsPrivateUse(const std::vector<DocumentLine>& lines) {
   });
 }
 
+// A file cut short while it was read reads as zeros past its new end: the
+// text is refused, whatever those zeros made of it or of the messages.
+void CheckWhole(const files::MappedInput& file) {
+  try {
+    file.CheckWhole();
+  } catch (const cli::Error& e) {
+    throw ToolError(e.Location(), e.what());
+  }
+}
+
 // Takes the input and lets go of it once the text is decoded.
 SourceText ReadTextLines(const Options& o, std::unique_ptr<files::MappedInput> file,
                          const std::string& encoding, const CharWidths& widths, Report* report) {
   std::string name = InputName(o);
   ByteView bytes(file->Data(), file->Size());
-  DecodedText decoded =
-      DecodeText(bytes, encoding, name, [&file](size_t done) { file->Release(done); });
-  NoteEndOfFileMark(decoded, name, report);
-  std::vector<DocumentLine>& input = decoded.lines;
-  if (input.empty()) throw ToolError(name, "the file is empty; a document needs at least one line");
-  HandleControls(&input, o.strip_controls, name);
   SourceText text;
-  if (HoldsPrivateUse(input)) text.private_use_hint = PrivateUseHint(bytes, encoding);
+  DecodedText decoded;
+  try {
+    decoded = DecodeText(bytes, encoding, name, [&file](size_t done) { file->Release(done); });
+    NoteEndOfFileMark(decoded, name, report);
+    if (decoded.lines.empty())
+      throw ToolError(name, "the file is empty; a document needs at least one line");
+    HandleControls(&decoded.lines, o.strip_controls, name);
+    if (HoldsPrivateUse(decoded.lines)) text.private_use_hint = PrivateUseHint(bytes, encoding);
+  } catch (const ToolError&) {
+    CheckWhole(*file);
+    throw;
+  }
+  CheckWhole(*file);
   file.reset();
-  text.lines = LayOutDecodedLines(std::move(input), o.wrap, widths);
+  text.lines = LayOutDecodedLines(std::move(decoded.lines), o.wrap, widths);
   return text;
 }
 

@@ -78,7 +78,7 @@ OTHER_FONTS = {
         ("X11/misc/wenquanyi_10pt.pcf", 13, 0.85, 0.011),
         ("X11/misc/wenquanyi_12pt.pcf", 16, 0.88, 0.011),
         ("truetype/arphic/uming.ttc", 16, 0.87, 0.011),
-        ("truetype/wqy/wqy-zenhei.ttc", 16, 0.78, 0.011),
+        ("truetype/wqy/wqy-zenhei.ttc", 16, 0.92, 0.011),
     ],
     "noto": [
         ("opentype/noto/NotoSansCJK-Regular.ttc", 14, 0.79, 0.011),
