@@ -3,6 +3,7 @@
 #include "makedoc/cell_builder.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "glyphs/missing_box.h"
 #include "makedoc/char_width.h"
@@ -184,22 +185,62 @@ DrawnChars DrawChars(const NeededChars& chars, const BitmapSources& sources, Rep
   return drawn;
 }
 
+namespace {
+
+// Numbers the groups of characters in `drawn` that share their rows, two
+// or more to a group: sorted by their rows, alike ones stand together.
+void GroupAlike(const std::unordered_map<char32_t, std::vector<uint8_t>>& drawn,
+                CodePointTable<const std::vector<uint8_t>*>* rows_of,
+                CodePointTable<int32_t>* group_of) {
+  std::vector<std::pair<const std::vector<uint8_t>*, char32_t>> order;
+  order.reserve(drawn.size());
+  for (const auto& [c, rows] : drawn) {
+    rows_of->At(c) = &rows;
+    order.emplace_back(&rows, c);
+  }
+  std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  int32_t groups = 0;
+  for (size_t i = 0; i < order.size();) {
+    size_t end = i + 1;
+    while (end < order.size() && *order[end].first == *order[i].first) ++end;
+    if (end - i > 1) {
+      ++groups;
+      for (size_t k = i; k < end; ++k) group_of->At(order[k].second) = groups;
+    }
+    i = end;
+  }
+}
+
+// The rows drawn for c; every character a volume holds was drawn.
+const std::vector<uint8_t>& RowsOf(const CodePointTable<const std::vector<uint8_t>*>& rows,
+                                   char32_t c) {
+  const std::vector<uint8_t>* found = rows.Get(c);
+  if (!found) throw std::out_of_range("no bitmap drawn for " + DescribeChar(c));
+  return *found;
+}
+
+}  // namespace
+
+void IndexDrawnChars(DrawnChars* drawn) {
+  GroupAlike(drawn->narrow, &drawn->narrow_rows, &drawn->narrow_group);
+  GroupAlike(drawn->wide, &drawn->wide_rows, &drawn->wide_group);
+}
+
 Bitmaps BitmapsFor(const CodedDocument& doc, const DrawnChars& drawn) {
   Bitmaps bitmaps;
-  bitmaps.boxed = drawn.boxed;
   for (int b = 1; b < 256; ++b) {
     char32_t c = doc.cell_chars[b];
     if (c == 0 || c == ' ') continue;  // a space is blank in any font
-    const std::vector<uint8_t>& rows = drawn.narrow.at(c);
+    const std::vector<uint8_t>& rows = RowsOf(drawn.narrow_rows, c);
     payload::CellBitmap cell;
     std::copy(rows.begin(), rows.end(), cell.begin());
     bitmaps.font.SetCell(static_cast<uint8_t>(b), cell);
   }
-  for (char32_t c : doc.glyph_chars) {
-    const std::vector<uint8_t>& rows = drawn.wide.at(c);
-    payload::Glyph glyph;
-    std::copy(rows.begin(), rows.end(), glyph.rows.begin());
-    bitmaps.glyphs.push_back(glyph);
+  bitmaps.glyphs.resize(doc.glyph_chars.size());
+  for (size_t i = 0; i < doc.glyph_chars.size(); ++i) {
+    const std::vector<uint8_t>& rows = RowsOf(drawn.wide_rows, doc.glyph_chars[i]);
+    std::copy(rows.begin(), rows.end(), bitmaps.glyphs[i].rows.begin());
   }
   return bitmaps;
 }

@@ -285,6 +285,7 @@ DrawnChars DrawText(const Options& o, const SourceText& text, const CharWidths& 
   DrawnChars drawn = DrawChars(chars, sources, report, text.private_use_hint);
   recovery::FontReferences references(FontChoiceOf(o), recovery::ReferenceCacheFolder());
   DrawPreferredLookAlikes(&references, *fonts.narrow, fonts.wide.get(), &drawn);
+  IndexDrawnChars(&drawn);
   return drawn;
 }
 
@@ -348,11 +349,10 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
                    const DocumentLine* end, const std::string& path) {
     CodedDocument coded = CodeDocument(first, end, o.version, name, widths);
     AddPreferredLookAlikes(drawn, limits, &coded);
+    OrderLookAlikes(drawn, &coded);
     Bitmaps bitmaps = BitmapsFor(coded, drawn);
-    OrderLookAlikes(bitmaps, &coded);
-    std::vector<uint8_t> file = payload::BuildDocument(
-        program, payload::BuildPayload(bitmaps.font, bitmaps.glyphs,
-                                       payload::EncodeText(o.version, coded.lines)));
+    std::vector<uint8_t> file =
+        payload::BuildDocument(program, bitmaps.font, bitmaps.glyphs, coded.text);
     if (IsStream(path)) {
       files::WriteStandardOutput(io.out, file.data(), file.size());
     } else {
