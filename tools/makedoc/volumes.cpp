@@ -55,6 +55,7 @@ class Tally {
         if (c >= kCodePoints || seen_[c] || HasOwnCell(c)) continue;
         seen_[c] = true;
         added_.push_back(c);
+        held_.push_back(c);
         ++(wide ? glyphs : cells);
       }
     });
@@ -62,6 +63,7 @@ class Tally {
                        glyphs_ + glyphs, cells_ + cells);
     if (over != Limit::kNone) {
       for (char32_t c : added_) seen_[c] = false;
+      held_.resize(held_.size() - added_.size());
       return over;
     }
     ++lines_;
@@ -71,8 +73,11 @@ class Tally {
     return Limit::kNone;
   }
 
+  // Only what the volume holds is cleared: a volume holds a few thousand
+  // of the table's million code points.
   void Clear() {
-    std::fill(seen_.begin(), seen_.end(), false);
+    for (char32_t c : held_) seen_[c] = false;
+    held_.clear();
     lines_ = text_bytes_ = glyphs_ = cells_ = 0;
   }
 
@@ -101,7 +106,8 @@ class Tally {
   const Limits& limits_;
   const CharWidths& widths_;
   std::vector<bool> seen_;
-  std::vector<char32_t> added_;
+  std::vector<char32_t> added_;  // by the last line
+  std::vector<char32_t> held_;   // by the volume
   size_t lines_ = 0, text_bytes_ = 0, glyphs_ = 0, cells_ = 0;
 };
 
