@@ -98,10 +98,6 @@ std::vector<uint8_t> Draw(char32_t c, const Source& from, const BitmapSources& s
   return glyphs::MissingBox(from.cell_width_px / 8);
 }
 
-bool HasFixedCell(char32_t c) {
-  return (c >= 0x21 && c <= 0x7E) || c == kUpArrow || c == kDownArrow;
-}
-
 }  // namespace
 
 CellFont* FallbackFonts::Open(const FontFile& f, int cell_width_px) {
@@ -140,30 +136,6 @@ RenderStatus FallbackFonts::Render(char32_t c, int cell_width_px, int pixel_size
     if (font->Render(c, rows) == RenderStatus::kOk) return RenderStatus::kOk;
   }
   return RenderStatus::kMissing;
-}
-
-NeededChars CollectChars(const std::vector<DocumentLine>& lines, const CharWidths& widths) {
-  NeededChars chars;
-  for (char32_t c = 0x21; c <= 0x7E; ++c) chars.narrow.push_back(c);
-  chars.narrow.push_back(kUpArrow);
-  chars.narrow.push_back(kDownArrow);
-  CodePointTable<bool> seen;
-  seen.At(' ') = seen.At('\t') = true;
-  // Cost note: one table look-up per character of the text.
-  for (const DocumentLine& line : lines) {
-    line.chars.WithChars([&](const auto* p, size_t n) {
-      for (size_t i = 0; i < n; ++i) {
-        char32_t c = p[i];
-        if (c >= CodePointTable<bool>::kCodePoints || seen.Get(c)) continue;
-        seen.At(c) = true;
-        int from_start = static_cast<int>(i) - line.added_blanks;
-        chars.first_seen[c] = {line.source_line,
-                               line.source_column + (from_start > 0 ? from_start : 0)};
-        if (!HasFixedCell(c)) (widths.IsWide(c) ? chars.wide : chars.narrow).push_back(c);
-      }
-    });
-  }
-  return chars;
 }
 
 DrawnChars DrawChars(const NeededChars& chars, const BitmapSources& sources, Report* report,

@@ -15,6 +15,7 @@
 #include "makedoc/char_coding.h"
 #include "makedoc/code_point_table.h"
 #include "makedoc/diagnostics.h"
+#include "makedoc/needed_chars.h"
 #include "payload_writer/payload_writer.h"
 
 namespace makedoc {
@@ -59,16 +60,6 @@ struct BitmapSources {
   std::string wide_path;
   int wide_size = 15;
 };
-
-// The characters a whole text needs drawn: the single-width ones with a
-// cell of their own (ASCII's and the help screen's arrows among them) and the
-// double-width ones, each once, in order of first appearance.
-struct NeededChars {
-  std::vector<char32_t> narrow;
-  std::vector<char32_t> wide;
-  std::unordered_map<char32_t, TextPos> first_seen;  // none for the viewer's own arrows
-};
-NeededChars CollectChars(const std::vector<DocumentLine>& lines, const CharWidths& widths);
 
 // Bitmaps of the needed characters, drawn once for every volume.
 struct DrawnChars {
