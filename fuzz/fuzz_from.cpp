@@ -56,6 +56,7 @@ void CheckCopy(const docfile::Document& src, const std::string& made, int target
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::ForgetLineChars();
   fuzz::Reader in(data, size);
   const uint8_t mode = in.Byte();
   const int source = (mode & 1) ? 110 : 130, target = (mode & 2) ? 110 : 130;

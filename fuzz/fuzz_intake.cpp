@@ -47,6 +47,7 @@ const makedoc::CharWidths& WidthsOf(const std::string& encoding, bool wide) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::ForgetLineChars();
   fuzz::Reader in(data, size);
   const uint8_t mode = in.Byte();
   const std::vector<uint8_t> bytes = in.Rest();

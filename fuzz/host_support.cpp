@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include "makedoc/line_chars.h"
+
 namespace fuzz {
 namespace {
 
@@ -42,6 +44,11 @@ void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = fopen(path.c_str(), "wb");
   if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || fclose(f) != 0)
     HostFail("host", "cannot write " + path);
+}
+
+void ForgetLineChars() {
+  makedoc::g_char_store.narrow.clear();
+  makedoc::g_char_store.wide.clear();
 }
 
 void HostFail(const char* target, const std::string& what) {

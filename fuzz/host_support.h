@@ -16,6 +16,12 @@ std::string HostPath(const std::string& name);
 void KeepTemporaryFilesInHostFolder();
 void WriteHostFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// makedoc keeps every line's characters in one store for the whole of its
+// run (one text a process) and never takes them out; a target runs it once
+// an input, so it empties the store before each (no line of the last input
+// is left then), or the store would grow by every input's text.
+void ForgetLineChars();
+
 [[noreturn]] void HostFail(const char* target, const std::string& what);
 
 }  // namespace fuzz

@@ -18,7 +18,7 @@ namespace {
 using errors::ToolError;
 
 constexpr int kRows = kCellRows;
-constexpr FT_Int32 kLoadFlags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
+constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_MONO;  // hinted for one bit a pixel
 
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -58,6 +58,17 @@ struct CellFont::Face {
   FT_GlyphSlot Load(char32_t c) const {
     FT_UInt index = FT_Get_Char_Index(face, c);
     if (index == 0 || FT_Load_Glyph(face, index, kLoadFlags) != 0) return nullptr;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      // A TrueType font whose instructions leave dropout control off (WenQuanYi
+      // Zen Hei) would lose every stroke thinner than a pixel that passes
+      // between pixel centres: the bar of 艹, the left of 。. The rasteriser's
+      // smart dropout control keeps such a stroke as one pixel, where it lies.
+      if (slot->outline.flags & FT_OUTLINE_IGNORE_DROPOUTS)
+        slot->outline.flags = (slot->outline.flags & ~FT_OUTLINE_IGNORE_DROPOUTS) |
+                              FT_OUTLINE_SMART_DROPOUTS;
+      if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return nullptr;
+    }
     FT_Bitmap& bitmap = face->glyph->bitmap;
     bool usable = bitmap.pitch >= 0 && (bitmap.pixel_mode == FT_PIXEL_MODE_MONO ||
                                         bitmap.pixel_mode == FT_PIXEL_MODE_GRAY);
@@ -66,12 +77,12 @@ struct CellFont::Face {
 };
 
 CellFont::CellFont(const std::string& path, int pixel_size, int cell_width_px,
-                   const std::u32string& reference)
+                   const std::u32string& reference, int face_index)
     : face_(std::make_unique<Face>()),
       cell_width_px_(cell_width_px),
       name_(path + " at " + std::to_string(pixel_size) + " px") {
   if (FT_Init_FreeType(&face_->library) != 0) throw ToolError("", "FreeType failed to start");
-  if (FT_New_Face(face_->library, path.c_str(), 0, &face_->face) != 0) {
+  if (FT_New_Face(face_->library, path.c_str(), face_index, &face_->face) != 0) {
     throw ToolError(path, "FreeType cannot read this file as a font");
   }
   FT_Face face = face_->face;

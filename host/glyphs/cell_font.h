@@ -29,8 +29,9 @@ class CellFont {
  public:
   // Throws ToolError when FreeType cannot read the font or give it that
   // pixel size (a bitmap font has only the sizes of its strikes).
+  // `face`: which face of a collection (.ttc) to draw.
   CellFont(const std::string& path, int pixel_size, int cell_width_px,
-           const std::u32string& reference);
+           const std::u32string& reference, int face = 0);
   ~CellFont();
   CellFont(const CellFont&) = delete;
   CellFont& operator=(const CellFont&) = delete;

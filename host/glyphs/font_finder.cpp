@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <tuple>
 
@@ -32,6 +33,9 @@ struct Listed {
   std::string family;
   bool scalable = false;
   int pixel_size = 0;
+  int face = 0;
+  int weight = FC_WEIGHT_REGULAR;
+  int slant = FC_SLANT_ROMAN;
 };
 
 // fontconfig's configuration, read once and let go at exit: a tool that
@@ -50,7 +54,8 @@ std::vector<Listed> List(FcPattern* pattern) {
   std::vector<Listed> out;
   if (!StartFontconfig()) return out;
   std::unique_ptr<FcObjectSet, ObjectSetFree> objects(
-      FcObjectSetBuild(FC_FILE, FC_FAMILY, FC_SCALABLE, FC_PIXEL_SIZE, nullptr));
+      FcObjectSetBuild(FC_FILE, FC_FAMILY, FC_SCALABLE, FC_PIXEL_SIZE, FC_INDEX, FC_WEIGHT,
+                       FC_SLANT, nullptr));
   std::unique_ptr<FcFontSet, FontSetFree> set(FcFontList(nullptr, pattern, objects.get()));
   if (!set) return out;
   for (int i = 0; i < set->nfont; ++i) {
@@ -63,12 +68,16 @@ std::vector<Listed> List(FcPattern* pattern) {
     FcPatternGetString(font, FC_FAMILY, 0, &family);
     FcPatternGetBool(font, FC_SCALABLE, 0, &scalable);
     FcPatternGetDouble(font, FC_PIXEL_SIZE, 0, &pixels);
-    out.push_back(Listed{reinterpret_cast<char*>(file),
-                         family ? reinterpret_cast<char*>(family) : "", scalable == FcTrue,
-                         static_cast<int>(pixels + 0.5)});
+    Listed f{reinterpret_cast<char*>(file), family ? reinterpret_cast<char*>(family) : "",
+             scalable == FcTrue, static_cast<int>(pixels + 0.5)};
+    FcPatternGetInteger(font, FC_INDEX, 0, &f.face);
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &f.weight);
+    FcPatternGetInteger(font, FC_SLANT, 0, &f.slant);
+    out.push_back(f);
   }
-  std::sort(out.begin(), out.end(),
-            [](const Listed& a, const Listed& b) { return a.path < b.path; });
+  std::sort(out.begin(), out.end(), [](const Listed& a, const Listed& b) {
+    return std::tie(a.path, a.face, a.pixel_size) < std::tie(b.path, b.face, b.pixel_size);
+  });
   return out;
 }
 
@@ -110,18 +119,33 @@ std::vector<FontFile> FontsWithChar(char32_t c, int pixel_size) {
   return out;
 }
 
+// A face of a collection drawn for references: the first, or one of the
+// national forms (the faces of one design for Japan and Korea, and the
+// monospaced ones, draw what the first or these do).
+bool DrawnFace(const Listed& f) {
+  auto ends = [&f](const char* tail) {
+    size_t n = std::strlen(tail);
+    return f.family.size() > n && f.family.compare(f.family.size() - n, n, tail) == 0;
+  };
+  bool national = ends(" SC") || ends(" TC") || ends(" TW");
+  return f.face == 0 || (national && f.family.find("Mono") == std::string::npos);
+}
+
 std::vector<ChineseFont> ChineseFonts() {
   std::unique_ptr<FcPattern, PatternFree> pattern(FcPatternCreate());
   FcLangSet* langs = FcLangSetCreate();
   FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("zh"));
   FcPatternAddLangSet(pattern.get(), FC_LANG, langs);
   FcLangSetDestroy(langs);
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
   std::vector<ChineseFont> out;
   for (const Listed& f : List(pattern.get())) {
-    ChineseFont font{f.path, f.family, f.scalable ? 0 : f.pixel_size};
-    bool seen = !out.empty() && out.back().path == font.path &&
+    // Light (AR PL UMing) to medium (WenQuanYi Zen Hei) and upright: the
+    // weights of text; bold faces draw strokes no document of text has.
+    if (f.weight < FC_WEIGHT_LIGHT || f.weight > FC_WEIGHT_MEDIUM || f.slant != FC_SLANT_ROMAN ||
+        !DrawnFace(f))
+      continue;
+    ChineseFont font{f.path, f.face, f.family, f.scalable ? 0 : f.pixel_size};
+    bool seen = !out.empty() && out.back().path == font.path && out.back().face == font.face &&
                 out.back().pixel_size == font.pixel_size;
     if (!seen) out.push_back(font);
   }

@@ -26,16 +26,20 @@ std::string FindFamilyFile(const std::string& family, int pixel_size);
 // pixel_size or one more, then scalable fonts at pixel_size.
 std::vector<FontFile> FontsWithChar(char32_t c, int pixel_size);
 
-// An installed font for Chinese text: its file, its family and, for a
-// bitmap strike, its pixel size (0: scalable).
+// An installed font for Chinese text: its file, its face in the file, its
+// family and, for a bitmap strike, its pixel size (0: scalable).
 struct ChineseFont {
   std::string path;
+  int face = 0;
   std::string family;
   int pixel_size = 0;
 };
 
-// Every font fontconfig knows that covers Chinese (lang zh), one entry per
-// file and strike, in file order; bold and italic faces left out.
+// Every font fontconfig knows that covers Chinese (lang zh), of light to
+// medium weight and upright, one entry per file, face and strike, in file
+// order. Of a collection's faces: the first, and those for the national
+// forms of Chinese (families ending in SC, TC or TW; not the monospaced
+// ones, which draw the same ideographs).
 std::vector<ChineseFont> ChineseFonts();
 
 // Makes the fonts in `folder` (and below it) known to this process's

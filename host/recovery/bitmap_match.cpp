@@ -71,14 +71,22 @@ Shape ShapeOf(const Bits& b) {
   s.x0 = (float)x0, s.y0 = (float)y0, s.x1 = (float)x1 + 1, s.y1 = (float)y1 + 1;
   float side = std::max(s.x1 - s.x0, s.y1 - s.y0);
   float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
-  for (int gy = 0; gy < kGrid * kSuper; ++gy)
-    for (int gx = 0; gx < kGrid * kSuper; ++gx) {
-      float px = cx + ((gx + 0.5f) / (kGrid * kSuper) - 0.5f) * side;
-      float py = cy + ((gy + 0.5f) / (kGrid * kSuper) - 0.5f) * side;
-      int ix = (int)std::floor(px), iy = (int)std::floor(py);
-      if (ix >= 0 && ix < 16 && iy >= 0 && iy < kRows && Pixel(b, ix, iy))
-        s.grey[(gy / kSuper) * kGrid + gx / kSuper] += 1;
-    }
+  // The pixel each sample falls on, per column and per row (-1: outside).
+  constexpr int kSamples = kGrid * kSuper;
+  int column[kSamples], row[kSamples];
+  for (int g = 0; g < kSamples; ++g) {
+    float at = ((g + 0.5f) / kSamples - 0.5f) * side;
+    int ix = (int)std::floor(cx + at), iy = (int)std::floor(cy + at);
+    column[g] = ix >= 0 && ix < 16 ? ix : -1;
+    row[g] = iy >= 0 && iy < kRows ? iy : -1;
+  }
+  for (int gy = 0; gy < kSamples; ++gy) {
+    if (row[gy] < 0) continue;
+    uint16_t bits = Row(b, row[gy]);
+    float* line = &s.grey[(gy / kSuper) * kGrid];
+    for (int gx = 0; gx < kSamples; ++gx)
+      if (column[gx] >= 0 && ((bits >> (15 - column[gx])) & 1)) line[gx / kSuper] += 1;
+  }
   Soften(&s.grey);
   Normalise(&s.grey);
   return s;
@@ -91,6 +99,40 @@ double Likeness(const Shape& a, const Shape& b, int width_px) {
   double place = (std::fabs(a.x0 - b.x0) + std::fabs(a.x1 - b.x1)) / width_px +
                  (std::fabs(a.y0 - b.y0) + std::fabs(a.y1 - b.y1)) / kRows;
   return std::max(0.0, (double)dot - kPlacePenalty * place / 2);
+}
+
+Em EmOf(const std::vector<Shape>& shapes) {
+  std::vector<float> edges[4];
+  for (const Shape& s : shapes) {
+    if (s.blank) continue;
+    edges[0].push_back(s.x0), edges[1].push_back(s.y0);
+    edges[2].push_back(s.x1), edges[3].push_back(s.y1);
+  }
+  Em em;
+  if (edges[0].empty()) return em;
+  float* out[4] = {&em.x0, &em.y0, &em.x1, &em.y1};
+  for (int e = 0; e < 4; ++e) {
+    std::vector<float>& v = edges[e];
+    std::nth_element(v.begin(), v.begin() + (long)(v.size() / 2), v.end());
+    *out[e] = v[v.size() / 2];
+  }
+  if (em.x1 - em.x0 < 2 || em.y1 - em.y0 < 2) em = Em{};  // no font of ideographs
+  return em;
+}
+
+double LikenessInEm(const Shape& a, const Em& in_a, const Shape& b, const Em& in_b,
+                    double place_weight) {
+  if (a.blank || b.blank) return a.blank && b.blank ? 1 : 0;
+  float dot = 0;
+  for (int i = 0; i < kGrid * kGrid; ++i) dot += a.grey[i] * b.grey[i];
+  float wa = in_a.x1 - in_a.x0, ha = in_a.y1 - in_a.y0, wb = in_b.x1 - in_b.x0,
+        hb = in_b.y1 - in_b.y0;
+  auto x = [](float v, float from, float size) { return (v - from) / size; };
+  double place = std::fabs(x(a.x0, in_a.x0, wa) - x(b.x0, in_b.x0, wb)) +
+                 std::fabs(x(a.x1, in_a.x0, wa) - x(b.x1, in_b.x0, wb)) +
+                 std::fabs(x(a.y0, in_a.y0, ha) - x(b.y0, in_b.y0, hb)) +
+                 std::fabs(x(a.y1, in_a.y0, ha) - x(b.y1, in_b.y0, hb));
+  return std::max(0.0, (double)dot - place_weight * place / 2);
 }
 
 double ConfidenceOf(double likeness, double margin) {

@@ -59,6 +59,19 @@ Shape ShapeOf(const Bits& b);
 // the cell's, 8 or 16.
 double Likeness(const Shape& a, const Shape& b, int width_px);
 
+// Where a font's glyphs lie in the cell: the median of each edge of their
+// ink boxes, which for a font of ideographs is its em as drawn. Fonts of
+// other sizes place a character alike relative to it (a full stop at the
+// foot of the em, a comma in its corner).
+struct Em {
+  float x0 = 0, y0 = 0, x1 = 16, y1 = kRows;
+};
+Em EmOf(const std::vector<Shape>& shapes);
+// As Likeness, the boxes' places measured in each one's em, their
+// differences weighed by `place_weight` (an em's breadth of each edge).
+double LikenessInEm(const Shape& a, const Em& in_a, const Shape& b, const Em& in_b,
+                    double place_weight);
+
 class Matcher {
  public:
   // `refs` in order of preference: of several characters drawn alike, the

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 #include "errors/tool_error.h"
 #include "glyphs/font_finder.h"
@@ -102,6 +103,8 @@ const NearMatcher& FontReferences::WideNear() {
   if (wide_near_) return *wide_near_;
   std::vector<char32_t> chars;
   std::vector<Reference> all;
+  std::vector<size_t> ends;
+  std::set<std::pair<char32_t, std::array<uint64_t, 4>>> drawn;
   for (const glyphs::ChineseFont& f : glyphs::ChineseFonts()) {
     if (LeftOut(f.family, f.path)) continue;
     std::vector<int> sizes;
@@ -113,17 +116,20 @@ const NearMatcher& FontReferences::WideNear() {
           cache_folder_, f.path, size, glyphs::kWideCellPx,
           [&] {
             try {
-              glyphs::CellFont font(f.path, size, glyphs::kWideCellPx, kStandInReference);
+              glyphs::CellFont font(f.path, size, glyphs::kWideCellPx, kStandInReference, f.face);
               return DrawChars(font, chars);
             } catch (const errors::ToolError&) {
               return std::vector<Reference>{};  // not readable at that size
             }
           },
-          "candidates");
-      all.insert(all.end(), refs.begin(), refs.end());
+          "candidates, face " + std::to_string(f.face));
+      // The faces of one design share most drawings: each is kept once.
+      for (const Reference& r : refs)
+        if (drawn.insert(std::make_pair(r.c, r.bits.w)).second) all.push_back(r);
+      ends.push_back(all.size());
     }
   }
-  wide_near_ = std::make_unique<NearMatcher>(all, glyphs::kWideCellPx);
+  wide_near_ = std::make_unique<NearMatcher>(all, ends);
   return *wide_near_;
 }
 

@@ -13,6 +13,9 @@ namespace recovery {
 namespace {
 
 constexpr size_t kShortList = 400;
+// How much a box placed otherwise in its em counts against a likeness: a
+// full stop and a zero are alike but for their place and size.
+constexpr double kPlaceWeight = 0.2;
 
 std::array<float, 64> CoarseOf(const Shape& s) {
   std::array<float, 64> g{};
@@ -29,18 +32,24 @@ std::array<float, 64> CoarseOf(const Shape& s) {
 
 }  // namespace
 
-NearMatcher::NearMatcher(const std::vector<Reference>& refs, int width_px) : width_px_(width_px) {
+NearMatcher::NearMatcher(const std::vector<Reference>& refs, const std::vector<size_t>& ends) {
   std::vector<Shape> shapes(refs.size());
   ParallelFor(refs.size(), [&](size_t i) { shapes[i] = ShapeOf(refs[i].bits); });
-  for (size_t i = 0; i < refs.size(); ++i) {
-    if (shapes[i].blank) continue;
-    chars_.push_back(refs[i].c);
-    coarse_.push_back(CoarseOf(shapes[i]));
-    shapes_.push_back(shapes[i]);
+  size_t from = 0;
+  for (size_t end : ends) {
+    ems_.push_back(EmOf(std::vector<Shape>(shapes.begin() + (long)from, shapes.begin() + (long)end)));
+    for (size_t i = from; i < end; ++i) {
+      if (shapes[i].blank) continue;
+      chars_.push_back(refs[i].c);
+      coarse_.push_back(CoarseOf(shapes[i]));
+      shapes_.push_back(shapes[i]);
+      em_of_.push_back((uint16_t)(ems_.size() - 1));
+    }
+    from = end;
   }
 }
 
-std::vector<Candidate> NearMatcher::Nearest(const Bits& bits, size_t k) const {
+std::vector<Candidate> NearMatcher::Nearest(const Bits& bits, const Em& em, size_t k) const {
   std::vector<Candidate> out;
   Shape shape = ShapeOf(bits);
   if (shape.blank || chars_.empty()) return out;
@@ -56,7 +65,7 @@ std::vector<Candidate> NearMatcher::Nearest(const Bits& bits, size_t k) const {
   std::unordered_map<char32_t, double> best;
   for (size_t n = 0; n < keep; ++n) {
     size_t i = order[n].second;
-    double like = Likeness(shape, shapes_[i], width_px_);
+    double like = LikenessInEm(shape, em, shapes_[i], ems_[em_of_[i]], kPlaceWeight);
     double& b = best[chars_[i]];
     b = std::max(b, like);
   }

@@ -17,9 +17,12 @@ struct Candidate {
 
 class NearMatcher {
  public:
-  NearMatcher(const std::vector<Reference>& refs, int width_px);
-  // The `k` most alike characters, best first.
-  std::vector<Candidate> Nearest(const Bits& bits, size_t k) const;
+  // `ends`: where each font's (and size's) references end in `refs`; each
+  // such set has an em of its own.
+  NearMatcher(const std::vector<Reference>& refs, const std::vector<size_t>& ends);
+  // The `k` most alike characters, best first, for a bitmap of a document
+  // whose glyphs' em is `em`.
+  std::vector<Candidate> Nearest(const Bits& bits, const Em& em, size_t k) const;
   bool Empty() const { return chars_.empty(); }
 
  private:
@@ -27,7 +30,8 @@ class NearMatcher {
   std::vector<char32_t> chars_;
   std::vector<Shape> shapes_;
   std::vector<Coarse> coarse_;
-  int width_px_;
+  std::vector<uint16_t> em_of_;  // which of ems_ each reference lies in
+  std::vector<Em> ems_;
 };
 
 }  // namespace recovery

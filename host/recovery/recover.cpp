@@ -128,7 +128,7 @@ void NearestOfOwn(const Matcher& m, double threshold, const std::vector<Bits>& b
 // How much a character's share of text adds to its likeness: enough to
 // choose the common one of two near matches, too little to outweigh a
 // clearly better shape.
-constexpr double kPriorWeight = 0.08;
+constexpr double kPriorWeight = 0.12;
 constexpr size_t kCandidates = 12;
 
 double Prior(char32_t c) {
@@ -237,10 +237,13 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
                      const Neighbours& neighbours, std::vector<Reading>* readings) {
   size_t n = readings->size();
   std::vector<std::vector<Choice>> choices(n);
+  std::vector<Shape> shapes;
+  for (size_t i = 0; i < n; ++i) shapes.push_back(ShapeOf(bits[i]));
+  Em em = EmOf(shapes);
   ParallelFor(n, [&](size_t i) {
     const Reading& r = (*readings)[i];
     if (!r.used || r.match.exact) return;
-    for (const Candidate& k : near.Nearest(bits[i], kCandidates))
+    for (const Candidate& k : near.Nearest(bits[i], em, kCandidates))
       choices[i].push_back(Choice{k.likeness + Prior(k.c), k.likeness, k.c});
   });
   FavourTheScript(readings, &choices);

@@ -15,7 +15,7 @@
 namespace recovery {
 
 // Changes whenever what the references hold or their order changes.
-constexpr const char* kReferencesVersion = "doctext references 4";
+constexpr const char* kReferencesVersion = "doctext references 5";
 
 // $XDG_CACHE_HOME/doctext, else $HOME/.cache/doctext; empty when neither
 // variable is set.

@@ -1,12 +1,18 @@
 // cell_font_test.cpp — bitmaps from the default fonts, checked against
-// FreeType's own rendering of the same glyphs, and what cannot be drawn.
+// FreeType's own rendering of the same glyphs, and what cannot be drawn;
+// the installed fonts doctext compares documents drawn elsewhere with.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+
 #include "glyphs/cell_font.h"
 #include "glyphs/font_choice.h"
+#include "glyphs/font_finder.h"
 #include "makedoc/diagnostics.h"
 #include "makedoc/options.h"
 
@@ -94,6 +100,50 @@ TEST(CellFont, DrawsDefaultNarrowGlyphsAsFreeTypeDoes) {
   }
   EXPECT_EQ(InkedRows(Rendered(font, U'│'), 1), 15);
   EXPECT_NE(Rendered(font, U'g')[14], 0) << "the descender is cut";
+}
+
+// The longest run of ink in row r.
+int LongestRun(const std::vector<uint8_t>& cell, int r) {
+  int best = 0, run = 0;
+  for (int x = 0; x < 16; ++x) {
+    run = (cell[r * 2 + x / 8] >> (7 - x % 8)) & 1 ? run + 1 : 0;
+    best = std::max(best, run);
+  }
+  return best;
+}
+
+// WenQuanYi Zen Hei's instructions leave dropout control off: drawn so, a
+// stroke thinner than a pixel between pixel centres vanished (the bar of
+// 艹 in 茶, the left of 。). Each keeps its stroke now.
+TEST(CellFont, KeepsStrokesThinnerThanAPixel) {
+  CellFont font("/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 16, 16, kWideReference);
+  std::vector<uint8_t> tea = Rendered(font, U'茶');
+  int bar = 0;
+  for (int r = 0; r < 4; ++r) bar = std::max(bar, LongestRun(tea, r));
+  EXPECT_GE(bar, 12) << "the bar of the grass radical is lost";
+  std::vector<uint8_t> stop = Rendered(font, U'。');
+  for (int r = 0; r < 15; ++r) {
+    int ink = __builtin_popcount(stop[r * 2]) + __builtin_popcount(stop[r * 2 + 1]);
+    EXPECT_NE(ink, 1) << "row " << r << " of the ring has one side only";
+  }
+}
+
+// The fonts documents drawn elsewhere are compared with: every weight of
+// text (AR PL UMing is light, WenQuanYi Zen Hei medium), no bold, and of a
+// collection the faces for the national forms, not the monospaced ones.
+TEST(ChineseFonts, TheFacesOfTextInEveryWeightOfText) {
+  std::set<std::string> faces;
+  for (const glyphs::ChineseFont& f : glyphs::ChineseFonts())
+    faces.insert(f.family + " " + std::to_string(f.face));
+  for (const char* face : {"AR PL UMing CN 0", "AR PL UMing TW 2", "WenQuanYi Zen Hei 0",
+                           "Noto Sans CJK JP 0", "Noto Sans CJK SC 2", "Noto Sans CJK TC 3"})
+    EXPECT_EQ(faces.count(face), 1u) << face;
+  for (const std::string& face : faces) {
+    EXPECT_EQ(face.find("Mono"), std::string::npos) << face;
+    EXPECT_EQ(face.find(" KR "), std::string::npos) << face;
+  }
+  for (const glyphs::ChineseFont& f : glyphs::ChineseFonts())
+    EXPECT_EQ(f.path.find("Bold"), std::string::npos) << f.path;
 }
 
 TEST(CellFont, ReportsWhatItCannotDraw) {
