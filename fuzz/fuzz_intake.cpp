@@ -9,6 +9,7 @@
 // (which show nothing).
 #include <stdint.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -76,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
     makedoc::CodedDocument coded = makedoc::CodeDocument(lines, version, "in.txt", widths);
-    payload::EncodeText(version, coded.lines);
+    // No code is a line end of the version: the text has a line end a line.
+    const char end = version == 110 ? '\r' : '\0';
+    if (static_cast<size_t>(std::count(coded.text.begin(), coded.text.end(), end)) !=
+        coded.line_count)
+      fuzz::HostFail("intake", "a character was coded as a line end");
   } catch (const cli::Error&) {  // makedoc's refusal, with its message
   }
   return 0;

@@ -97,8 +97,10 @@ class FileBatch {
  private:
   struct Pending {
     std::string path, temp, folder;
+    int fd;  // still open for Commit's flush, or -1: opened again then
   };
   std::vector<Pending> pending_;
+  size_t open_ = 0;  // of pending_'s descriptors
 };
 
 // Writes and flushes `out`; a failed write (a full disk, a closed pipe)

@@ -149,8 +149,15 @@ std::string StemOf(const std::string& path, const std::string& fallback) {
   return base.empty() ? fallback : base;
 }
 
+// Descriptors a batch keeps open for its flush, far below the usual limit
+// of 1024: a batch of more files opens the rest again to flush them.
+constexpr size_t kOpenAtMost = 256;
+
 FileBatch::~FileBatch() {
-  for (const Pending& p : pending_) unlink(p.temp.c_str());
+  for (const Pending& p : pending_) {
+    if (p.fd >= 0) close(p.fd);
+    unlink(p.temp.c_str());
+  }
 }
 
 void FileBatch::Add(const std::string& path, const void* data, size_t size, Mode mode) {
@@ -159,27 +166,34 @@ void FileBatch::Add(const std::string& path, const void* data, size_t size, Mode
   std::string temp = folder + "/." + base + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) throw cli::Error(path, "cannot create a temporary file in " + folder + ": " + Why());
-  pending_.push_back(Pending{path, temp, folder});
+  pending_.push_back(Pending{path, temp, folder, -1});
   // Its way to the disk starts now; Commit waits for it, for all at once.
   bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size) &&
             fchmod(fd, static_cast<mode_t>(mode)) == 0 &&
             sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
   std::string why = ok ? "" : Why();
+  if (ok && open_ < kOpenAtMost) {
+    pending_.back().fd = fd;
+    ++open_;
+    return;
+  }
   if (close(fd) != 0 && ok) ok = false, why = Why();
   if (!ok) throw cli::Error(path, "cannot write: " + why);
 }
 
 void FileBatch::Commit() {
   std::vector<std::string> folders;
-  for (const Pending& p : pending_) {
-    int fd = open(p.temp.c_str(), O_RDONLY | O_CLOEXEC);
+  for (Pending& p : pending_) {
+    int fd = p.fd >= 0 ? p.fd : open(p.temp.c_str(), O_RDONLY | O_CLOEXEC);
     bool synced = fd >= 0 && fsync(fd) == 0;
     std::string why = synced ? "" : Why();
-    if (fd >= 0) close(fd);
+    if (fd >= 0 && close(fd) != 0 && synced) synced = false, why = Why();
+    p.fd = -1;
     if (!synced) throw cli::Error(p.path, "cannot write: " + why);
     if (std::find(folders.begin(), folders.end(), p.folder) == folders.end())
       folders.push_back(p.folder);
   }
+  open_ = 0;
   for (size_t k = 0; k < pending_.size(); ++k) {
     if (rename(pending_[k].temp.c_str(), pending_[k].path.c_str()) == 0) continue;
     std::string why = Why();

@@ -84,8 +84,10 @@ std::vector<uint8_t> BuildRawPayload(const RawPayload& raw) {
   return out;
 }
 
-std::vector<uint8_t> BuildPayload(const Font& font, const std::vector<Glyph>& glyphs,
-                                  const std::vector<uint8_t>& text) {
+namespace {
+
+void CheckPayload(const Font& font, const std::vector<Glyph>& glyphs,
+                  const std::vector<uint8_t>& text) {
   if (!IsBlank(font.Cell(0))) {
     throw PayloadError("cell 0 of the font must be blank: the viewer draws it for tabs");
   }
@@ -96,6 +98,13 @@ std::vector<uint8_t> BuildPayload(const Font& font, const std::vector<Glyph>& gl
   if (text.empty()) {
     throw PayloadError("the text is empty: the viewers refuse a payload without text");
   }
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildPayload(const Font& font, const std::vector<Glyph>& glyphs,
+                                  const std::vector<uint8_t>& text) {
+  CheckPayload(font, glyphs, text);
   RawPayload raw;
   raw.font = font;
   raw.count_field = static_cast<uint16_t>(glyphs.size());
@@ -103,6 +112,23 @@ std::vector<uint8_t> BuildPayload(const Font& font, const std::vector<Glyph>& gl
     raw.glyph_bytes.insert(raw.glyph_bytes.end(), g.rows.begin(), g.rows.end());
   raw.text = text;
   return BuildRawPayload(raw);
+}
+
+std::vector<uint8_t> BuildDocument(const std::vector<uint8_t>& stub, const Font& font,
+                                   const std::vector<Glyph>& glyphs,
+                                   const std::vector<uint8_t>& text) {
+  CheckStubImage(stub);
+  CheckPayload(font, glyphs, text);
+  std::vector<uint8_t> out;
+  out.reserve(stub.size() + font.cells.size() + kCountBytes + glyphs.size() * kGlyphBytes +
+              text.size());
+  out.insert(out.end(), stub.begin(), stub.end());
+  out.insert(out.end(), font.cells.begin(), font.cells.end());
+  out.push_back(static_cast<uint8_t>(glyphs.size() & 0xFF));
+  out.push_back(static_cast<uint8_t>(glyphs.size() >> 8));
+  for (const Glyph& g : glyphs) out.insert(out.end(), g.rows.begin(), g.rows.end());
+  out.insert(out.end(), text.begin(), text.end());
+  return out;
 }
 
 }  // namespace payload

@@ -100,5 +100,11 @@ int NamedStubVersion(const std::vector<uint8_t>& stub);
 // The stub, checked as above, followed at once by the payload.
 std::vector<uint8_t> BuildDocument(const std::vector<uint8_t>& stub,
                                    const std::vector<uint8_t>& payload);
+// The same with the payload BuildPayload makes of font, glyphs and text
+// (and its checks), each part copied once: a converter making hundreds of
+// volumes makes each one so.
+std::vector<uint8_t> BuildDocument(const std::vector<uint8_t>& stub, const Font& font,
+                                   const std::vector<Glyph>& glyphs,
+                                   const std::vector<uint8_t>& text);
 
 }  // namespace payload

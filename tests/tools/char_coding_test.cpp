@@ -22,6 +22,22 @@ std::vector<DocumentLine> Doc(const std::vector<std::u32string>& lines) {
   return doc;
 }
 
+// The coded lines, without their line ends (1.30's NUL, 1.10's CR and LF).
+std::vector<std::string> Lines(const CodedDocument& doc, int version) {
+  std::vector<std::string> lines(1);
+  for (uint8_t b : doc.text) {
+    if (version == 110 && b == '\n') continue;
+    if (b == (version == 110 ? '\r' : '\0')) {
+      lines.emplace_back();
+    } else {
+      lines.back().push_back(static_cast<char>(b));
+    }
+  }
+  lines.pop_back();
+  EXPECT_EQ(lines.size(), doc.line_count);
+  return lines;
+}
+
 std::string Code(int index) {
   payload::GlyphCode code = payload::GlyphCodeOf(index);
   return {static_cast<char>(code.lead), static_cast<char>(code.trail)};
@@ -30,15 +46,15 @@ std::string Code(int index) {
 TEST(CodeDocument, NumbersGlyphsInOrderOfFirstAppearance) {
   CodedDocument doc = CodeDocument(Doc({U"文字A中", U"", U"中文\t国"}), 130, "f");
   EXPECT_EQ(doc.glyph_chars, (std::vector<char32_t>{U'文', U'字', U'中', U'国'}));
-  EXPECT_EQ(doc.lines[0], Code(0) + Code(1) + "A" + Code(2));
-  EXPECT_EQ(doc.lines[1], "");
-  EXPECT_EQ(doc.lines[2], Code(2) + Code(0) + "\t" + Code(3));
+  EXPECT_EQ(Lines(doc, 130), (std::vector<std::string>{Code(0) + Code(1) + "A" + Code(2), "",
+                                                       Code(2) + Code(0) + "\t" + Code(3)}));
 }
 
 TEST(CodeDocument, GivesNarrowCharactersFreeCells) {
   CodedDocument doc = CodeDocument(Doc({U"┌─┐ a°", U"└─┘ ↑↓"}), 110, "f");
   std::vector<uint8_t> free = makedoc::FreeCellBytes(110);
-  auto byte = [&](int line, size_t i) { return static_cast<uint8_t>(doc.lines[line][i]); };
+  std::vector<std::string> lines = Lines(doc, 110);
+  auto byte = [&](int line, size_t i) { return static_cast<uint8_t>(lines[line][i]); };
   EXPECT_EQ(byte(0, 0), free[0]);
   EXPECT_EQ(byte(0, 1), free[1]);
   EXPECT_EQ(byte(0, 2), free[2]);

@@ -3,6 +3,7 @@
 #include "makedoc/cell_builder.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "glyphs/missing_box.h"
 #include "makedoc/char_width.h"
@@ -97,10 +98,6 @@ std::vector<uint8_t> Draw(char32_t c, const Source& from, const BitmapSources& s
   return glyphs::MissingBox(from.cell_width_px / 8);
 }
 
-bool HasFixedCell(char32_t c) {
-  return (c >= 0x21 && c <= 0x7E) || c == kUpArrow || c == kDownArrow;
-}
-
 }  // namespace
 
 CellFont* FallbackFonts::Open(const FontFile& f, int cell_width_px) {
@@ -141,30 +138,6 @@ RenderStatus FallbackFonts::Render(char32_t c, int cell_width_px, int pixel_size
   return RenderStatus::kMissing;
 }
 
-NeededChars CollectChars(const std::vector<DocumentLine>& lines, const CharWidths& widths) {
-  NeededChars chars;
-  for (char32_t c = 0x21; c <= 0x7E; ++c) chars.narrow.push_back(c);
-  chars.narrow.push_back(kUpArrow);
-  chars.narrow.push_back(kDownArrow);
-  CodePointTable<bool> seen;
-  seen.At(' ') = seen.At('\t') = true;
-  // Cost note: one table look-up per character of the text.
-  for (const DocumentLine& line : lines) {
-    line.chars.WithChars([&](const auto* p, size_t n) {
-      for (size_t i = 0; i < n; ++i) {
-        char32_t c = p[i];
-        if (c >= CodePointTable<bool>::kCodePoints || seen.Get(c)) continue;
-        seen.At(c) = true;
-        int from_start = static_cast<int>(i) - line.added_blanks;
-        chars.first_seen[c] = {line.source_line,
-                               line.source_column + (from_start > 0 ? from_start : 0)};
-        if (!HasFixedCell(c)) (widths.IsWide(c) ? chars.wide : chars.narrow).push_back(c);
-      }
-    });
-  }
-  return chars;
-}
-
 DrawnChars DrawChars(const NeededChars& chars, const BitmapSources& sources, Report* report,
                      const std::string& private_use_hint) {
   Shortfall shortfall(sources, chars, report);
@@ -184,22 +157,62 @@ DrawnChars DrawChars(const NeededChars& chars, const BitmapSources& sources, Rep
   return drawn;
 }
 
+namespace {
+
+// Numbers the groups of characters in `drawn` that share their rows, two
+// or more to a group: sorted by their rows, alike ones stand together.
+void GroupAlike(const std::unordered_map<char32_t, std::vector<uint8_t>>& drawn,
+                CodePointTable<const std::vector<uint8_t>*>* rows_of,
+                CodePointTable<int32_t>* group_of) {
+  std::vector<std::pair<const std::vector<uint8_t>*, char32_t>> order;
+  order.reserve(drawn.size());
+  for (const auto& [c, rows] : drawn) {
+    rows_of->At(c) = &rows;
+    order.emplace_back(&rows, c);
+  }
+  std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return *a.first < *b.first; });
+  int32_t groups = 0;
+  for (size_t i = 0; i < order.size();) {
+    size_t end = i + 1;
+    while (end < order.size() && *order[end].first == *order[i].first) ++end;
+    if (end - i > 1) {
+      ++groups;
+      for (size_t k = i; k < end; ++k) group_of->At(order[k].second) = groups;
+    }
+    i = end;
+  }
+}
+
+// The rows drawn for c; every character a volume holds was drawn.
+const std::vector<uint8_t>& RowsOf(const CodePointTable<const std::vector<uint8_t>*>& rows,
+                                   char32_t c) {
+  const std::vector<uint8_t>* found = rows.Get(c);
+  if (!found) throw std::out_of_range("no bitmap drawn for " + DescribeChar(c));
+  return *found;
+}
+
+}  // namespace
+
+void IndexDrawnChars(DrawnChars* drawn) {
+  GroupAlike(drawn->narrow, &drawn->narrow_rows, &drawn->narrow_group);
+  GroupAlike(drawn->wide, &drawn->wide_rows, &drawn->wide_group);
+}
+
 Bitmaps BitmapsFor(const CodedDocument& doc, const DrawnChars& drawn) {
   Bitmaps bitmaps;
-  bitmaps.boxed = drawn.boxed;
   for (int b = 1; b < 256; ++b) {
     char32_t c = doc.cell_chars[b];
     if (c == 0 || c == ' ') continue;  // a space is blank in any font
-    const std::vector<uint8_t>& rows = drawn.narrow.at(c);
+    const std::vector<uint8_t>& rows = RowsOf(drawn.narrow_rows, c);
     payload::CellBitmap cell;
     std::copy(rows.begin(), rows.end(), cell.begin());
     bitmaps.font.SetCell(static_cast<uint8_t>(b), cell);
   }
-  for (char32_t c : doc.glyph_chars) {
-    const std::vector<uint8_t>& rows = drawn.wide.at(c);
-    payload::Glyph glyph;
-    std::copy(rows.begin(), rows.end(), glyph.rows.begin());
-    bitmaps.glyphs.push_back(glyph);
+  bitmaps.glyphs.resize(doc.glyph_chars.size());
+  for (size_t i = 0; i < doc.glyph_chars.size(); ++i) {
+    const std::vector<uint8_t>& rows = RowsOf(drawn.wide_rows, doc.glyph_chars[i]);
+    std::copy(rows.begin(), rows.end(), bitmaps.glyphs[i].rows.begin());
   }
   return bitmaps;
 }

@@ -13,7 +13,9 @@
 #include "glyphs/cell_font.h"
 #include "glyphs/font_finder.h"
 #include "makedoc/char_coding.h"
+#include "makedoc/code_point_table.h"
 #include "makedoc/diagnostics.h"
+#include "makedoc/needed_chars.h"
 #include "payload_writer/payload_writer.h"
 
 namespace makedoc {
@@ -59,16 +61,6 @@ struct BitmapSources {
   int wide_size = 15;
 };
 
-// The characters a whole text needs drawn: the single-width ones with a
-// cell of their own (ASCII's and the help screen's arrows among them) and the
-// double-width ones, each once, in order of first appearance.
-struct NeededChars {
-  std::vector<char32_t> narrow;
-  std::vector<char32_t> wide;
-  std::unordered_map<char32_t, TextPos> first_seen;  // none for the viewer's own arrows
-};
-NeededChars CollectChars(const std::vector<DocumentLine>& lines, const CharWidths& widths);
-
 // Bitmaps of the needed characters, drawn once for every volume.
 struct DrawnChars {
   std::unordered_map<char32_t, std::vector<uint8_t>> narrow;  // 15 rows of 1 byte
@@ -77,6 +69,11 @@ struct DrawnChars {
   // For a character the font draws exactly as others doctext prefers to it:
   // those, the most preferred first (look_alikes.h), drawn above as well.
   std::unordered_map<char32_t, std::vector<char32_t>> preferred_narrow, preferred_wide;
+  // Made once everything is drawn (IndexDrawnChars), for the look-ups
+  // each volume makes of its characters: each one's rows, and the group of
+  // characters drawn alike (the same rows) it belongs to; 0 for none.
+  CodePointTable<const std::vector<uint8_t>*> narrow_rows, wide_rows;
+  CodePointTable<int32_t> narrow_group, wide_group;
 };
 
 // Draws every needed character. Each one that cannot be drawn goes to
@@ -87,10 +84,13 @@ struct DrawnChars {
 DrawnChars DrawChars(const NeededChars& chars, const BitmapSources& sources, Report* report,
                      const std::string& private_use_hint = "");
 
+// Indexes what is drawn, once every character is: after DrawChars and
+// whatever else adds to it.
+void IndexDrawnChars(DrawnChars* drawn);
+
 struct Bitmaps {
   payload::Font font;                  // cells of doc.cell_chars; cell 0 and unused cells blank
   std::vector<payload::Glyph> glyphs;  // glyph i for doc.glyph_chars[i]
-  std::set<char32_t> boxed;            // characters no font has, drawn as glyphs::MissingBox
 };
 
 // One volume's font and glyphs, from the characters drawn for the whole text.

@@ -22,34 +22,48 @@ std::array<char32_t, 256> FixedCells() {
 class Coder {
  public:
   Coder(int version, const std::string& file, const CharWidths& widths)
-      : file_(file), widths_(widths), free_(FreeCellBytes(version)) {
+      : version_(version), file_(file), widths_(widths), free_(FreeCellBytes(version)) {
     doc_.cell_chars = FixedCells();
     for (int b = 0; b < 256; ++b) {
-      if (doc_.cell_chars[b] != 0) code_.At(doc_.cell_chars[b]) = CellCode(static_cast<uint8_t>(b));
+      if (doc_.cell_chars[b] != 0)
+        doc_.codes.At(doc_.cell_chars[b]) = CellCode(static_cast<uint8_t>(b));
     }
-    code_.At('\t') = CellCode('\t');  // a column stop, drawn by no cell
+    doc_.codes.At('\t') = CellCode('\t');  // a column stop, drawn by no cell
+  }
+
+  // Room for the text of [first, end) at two bytes a character and its line ends.
+  void Reserve(const DocumentLine* first, const DocumentLine* end) {
+    size_t bytes = 0;
+    for (const DocumentLine* line = first; line != end; ++line) bytes += line->chars.size() * 2 + 2;
+    doc_.text.reserve(bytes);
   }
 
   // Cost note: runs once per character of the text; a known character is
-  // one table look-up.
+  // one table look-up. Neither a glyph code (bytes A1 to F0) nor a free
+  // cell is ever a line end of the version, so the bytes go straight into
+  // the text with the line's end after them.
   void CodeLine(const DocumentLine& line) {
-    std::string bytes(line.chars.size() * 2, '\0');
-    size_t n = 0;
+    std::vector<uint8_t>& text = doc_.text;
+    if (version_ == payload::kVersion110 && doc_.line_count > 0) text.push_back('\n');
+    size_t n = text.size();
+    text.resize(n + line.chars.size() * 2);
+    uint8_t* bytes = text.data();
     line.chars.WithChars([&](const auto* p, size_t count) {
       for (size_t i = 0; i < count; ++i) {
         char32_t c = p[i];
-        int32_t code = code_.Get(c);
+        int32_t code = doc_.codes.Get(c);
         if (code == 0) code = NewChar(c, Position(line, i));
         if (code > 0) {
-          bytes[n++] = static_cast<char>(code - 1);
+          bytes[n++] = static_cast<uint8_t>(code - 1);
         } else if (code != kPastTheGlyphs) {
-          bytes[n++] = static_cast<char>(-code >> 8);
-          bytes[n++] = static_cast<char>(-code & 0xFF);
+          bytes[n++] = static_cast<uint8_t>(-code >> 8);
+          bytes[n++] = static_cast<uint8_t>(-code & 0xFF);
         }
       }
     });
-    bytes.resize(n);
-    doc_.lines.push_back(std::move(bytes));
+    text.resize(n);
+    text.push_back(version_ == payload::kVersion110 ? '\r' : '\0');
+    ++doc_.line_count;
   }
 
   CodedDocument Finish() {
@@ -75,7 +89,7 @@ class Coder {
           file_, pos,
           "control character " + DescribeChar(c) + " cannot be shown by the viewer; remove it");
     }
-    int32_t& code = code_.At(c);
+    int32_t& code = doc_.codes.At(c);
     if (widths_.IsWide(c)) {
       int index = static_cast<int>(doc_.glyph_chars.size());
       payload::GlyphCode glyph =
@@ -113,11 +127,11 @@ class Coder {
     }
   }
 
+  int version_;
   std::string file_;
   const CharWidths& widths_;
   std::vector<uint8_t> free_;
   CodedDocument doc_;
-  CodePointTable<int32_t> code_;       // 0: not seen yet
   std::vector<TextPos> glyph_seen_;    // where each glyph's character first appears
   std::vector<char32_t> extra_chars_;  // single-width characters without a fixed cell
   std::vector<TextPos> extra_seen_;    // and where each first appears
@@ -143,6 +157,7 @@ std::vector<uint8_t> FreeCellBytes(int version) {
 CodedDocument CodeDocument(const DocumentLine* first, const DocumentLine* end, int version,
                            const std::string& file, const CharWidths& widths) {
   Coder coder(version, file, widths);
+  coder.Reserve(first, end);
   for (const DocumentLine* line = first; line != end; ++line) coder.CodeLine(*line);
   return coder.Finish();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "docfile/docfile.h"
+#include "makedoc/code_point_table.h"
 #include "makedoc/diagnostics.h"
 #include "makedoc/line_layout.h"
 
@@ -20,9 +21,19 @@ using docfile::kUpArrow;
 using docfile::kUpArrowCell;
 
 struct CodedDocument {
-  std::vector<std::string> lines;          // payload coding, without line ends
+  // The payload's text: every line in payload coding, each ended as its
+  // version ends lines (payload::EncodeText's form), made in one buffer.
+  std::vector<uint8_t> text;
+  size_t line_count = 0;
   std::vector<char32_t> glyph_chars;       // glyph index -> character
   std::array<char32_t, 256> cell_chars{};  // byte value -> character of its cell; 0: blank
+
+  // Whether the text's coding gave c a glyph, or a cell of the font.
+  bool CodedAsGlyph(char32_t c) const { return codes.Get(c) < 0; }
+  bool CodedAsCell(char32_t c) const { return codes.Get(c) > 0 && c != '\t'; }
+  // Each character's code as the coding gave it: a cell byte + 1, or minus
+  // the two bytes of its glyph code; 0 for a character the text lacks.
+  CodePointTable<int32_t> codes;
 };
 
 // The byte values a version leaves free for single-width characters beyond

@@ -78,6 +78,7 @@ void HandleControls(std::vector<DocumentLine>* lines, bool strip, const std::str
   size_t affected = 0, total = 0;
   for (size_t n = 0; n < lines->size(); ++n) {
     const LineChars& line = (*lines)[n].chars;
+    if (!line.MayHoldControls()) continue;  // most lines of most texts
     if (strip) {
       bool any = line.WithChars([](const auto* p, size_t count) {
         return std::any_of(p, p + count, [](char32_t c) { return IsStrayControl(c); });

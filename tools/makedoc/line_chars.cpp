@@ -6,9 +6,14 @@
 namespace makedoc {
 namespace {
 
-bool AllNarrow(const char32_t* chars, size_t count) {
-  return std::all_of(chars, chars + count, [](char32_t c) { return c <= 0xFFFF; });
+CharKinds KindsOf(const char32_t* chars, size_t count) {
+  CharKinds kinds;
+  for (size_t i = 0; i < count; ++i)
+    if (!IsPlainChar(chars[i])) AddKinds(chars[i], &kinds);
+  return kinds;
 }
+
+bool AllNarrow(const char32_t* chars, size_t count) { return !KindsOf(chars, count).beyond_bmp; }
 
 }  // namespace
 
@@ -37,7 +42,7 @@ size_t LineChars::find(char32_t c, size_t from) const {
 
 LineChars LineChars::Slice(size_t from, size_t count) const {
   size_t n = std::min(count, static_cast<size_t>(size_) - from);
-  return LineChars(static_cast<uint32_t>(start_ + from), static_cast<uint32_t>(n), wide_);
+  return LineChars(static_cast<uint32_t>(start_ + from), static_cast<uint32_t>(n), wide_, holds_);
 }
 
 void LineChars::Replace(const std::u32string& chars) {
@@ -52,6 +57,7 @@ void LineChars::Replace(const std::u32string& chars) {
     std::copy(chars.begin(), chars.end(), g_char_store.narrow.begin() + start_);
   }
   size_ = static_cast<uint32_t>(chars.size());
+  holds_ = KindsOf(chars.data(), chars.size()).holds;
 }
 
 bool operator==(const LineChars& a, const LineChars& b) {
@@ -63,9 +69,14 @@ bool operator==(const LineChars& a, const std::u32string& b) {
 }
 
 void LineBuilder::Append(const char32_t* chars, size_t count) {
+  Append(chars, count, KindsOf(chars, count));
+}
+
+void LineBuilder::Append(const char32_t* chars, size_t count, CharKinds kinds) {
   CharStore& store = g_char_store;
   if (start_ == kNotStarted) start_ = store.narrow.size();
-  if (!wide_ && !AllNarrow(chars, count)) Widen();
+  holds_ |= kinds.holds;
+  if (!wide_ && kinds.beyond_bmp) Widen();
   if (wide_) {
     store.wide.insert(store.wide.end(), chars, chars + count);
   } else {
@@ -87,10 +98,11 @@ void LineBuilder::Widen() {
 LineChars LineBuilder::Finish() {
   CharStore& store = g_char_store;
   if (start_ == kNotStarted) start_ = store.narrow.size();
-  LineChars line(static_cast<uint32_t>(start_), static_cast<uint32_t>(size_), wide_);
+  LineChars line(static_cast<uint32_t>(start_), static_cast<uint32_t>(size_), wide_, holds_);
   start_ = kNotStarted;
   size_ = 0;
   wide_ = false;
+  holds_ = 0;
   return line;
 }
 

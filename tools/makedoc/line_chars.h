@@ -68,7 +68,7 @@ class LineChars {
 
   static constexpr size_t npos = std::u32string::npos;
 
-  LineChars() : start_(0), size_(0), wide_(0) {}
+  LineChars() : start_(0), size_(0), wide_(0), holds_(0) {}
   // A copy of `chars` put in the store.
   LineChars(const std::u32string& chars);  // NOLINT: lines are made from strings freely
   LineChars(const char32_t* chars, size_t count);
@@ -76,6 +76,12 @@ class LineChars {
 
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  // Whether the characters may hold a control character (tab and form
+  // feed too), or box drawing or a private-use character: false means
+  // they hold none, and the loops that look for those skip the line. Set
+  // as the characters come into the store; a slice keeps its line's.
+  bool MayHoldControls() const { return holds_ & kControls; }
+  bool MayHoldBoxOrPrivateUse() const { return holds_ & kBoxOrPrivateUse; }
   char32_t operator[](size_t i) const {
     return wide_ ? g_char_store.wide[start_ + i]
                  : static_cast<char32_t>(g_char_store.narrow[start_ + i]);
@@ -103,20 +109,46 @@ class LineChars {
 
  private:
   friend class LineBuilder;
-  LineChars(uint32_t start, uint32_t size, bool wide) : start_(start), size_(size), wide_(wide) {}
+  enum Holds : uint32_t { kControls = 1, kBoxOrPrivateUse = 2 };  // as AddKinds sets them
+  LineChars(uint32_t start, uint32_t size, bool wide, uint32_t holds)
+      : start_(start), size_(size), wide_(wide), holds_(holds) {}
   uint32_t start_;
-  uint32_t size_ : 31;
+  // A line has fewer characters than the largest input has bytes (256 MB).
+  uint32_t size_ : 29;
   uint32_t wide_ : 1;
+  uint32_t holds_ : 2;  // Holds
 };
 
 inline bool operator==(const std::u32string& a, const LineChars& b) { return b == a; }
 inline bool operator!=(const LineChars& a, const std::u32string& b) { return !(a == b); }
+
+// What a line's characters hold, as LineChars tells it: whether one lies
+// beyond the BMP, and LineChars::Holds.
+struct CharKinds {
+  bool beyond_bmp = false;
+  uint32_t holds = 0;
+};
+
+// Printable ASCII, or any other character of the BMP but controls, box
+// drawing and private use: most characters of most texts, which add
+// nothing to a line's CharKinds. Inline: asked of every decoded character.
+inline bool IsPlainChar(char32_t c) {
+  return c - 0x20 < 0x5F || c - 0xA0 < 0x2460 || c - 0x2580 < 0xBA80 || c - 0xF900 < 0x0700;
+}
+// What one character adds to a line's CharKinds.
+inline void AddKinds(char32_t c, CharKinds* kinds) {
+  kinds->beyond_bmp |= c > 0xFFFF;
+  if (c < 0x20 || c - 0x7F < 0x21) kinds->holds |= 1;  // C0 with tab, DEL, C1
+  if (c - 0x2500 < 0x80 || c - 0xE000 < 0x1900 || c >= 0xF0000) kinds->holds |= 2;
+}
 
 // One line's characters appended to the store as they come, in pieces,
 // without a string of their own in between.
 class LineBuilder {
  public:
   void Append(const char32_t* chars, size_t count);
+  // The same for characters whose kinds the caller found as it read them.
+  void Append(const char32_t* chars, size_t count, CharKinds kinds);
   size_t size() const { return size_; }
   LineChars Finish();
 
@@ -126,6 +158,7 @@ class LineBuilder {
   size_t start_ = kNotStarted;  // in the narrow store, or the wide one once widened
   size_t size_ = 0;
   bool wide_ = false;
+  uint32_t holds_ = 0;  // LineChars::Holds
 };
 
 }  // namespace makedoc

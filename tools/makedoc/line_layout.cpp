@@ -124,8 +124,11 @@ int LineWidth(const LineChars& chars, const CharWidths& widths) {
 
 std::vector<DocumentLine> LayOutDecodedLines(std::vector<DocumentLine> input, bool wrap,
                                              const CharWidths& widths) {
-  bool form_feeds = std::any_of(input.begin(), input.end(), [](const DocumentLine& line) {
-    return line.chars.find(kFormFeed) != LineChars::npos;
+  auto holds_form_feed = [](const LineChars& line) {
+    return line.MayHoldControls() && line.find(kFormFeed) != LineChars::npos;
+  };
+  bool form_feeds = std::any_of(input.begin(), input.end(), [&](const DocumentLine& line) {
+    return holds_form_feed(line.chars);
   });
   if (!wrap && !form_feeds) return input;  // most texts: the lines as they are
   std::vector<DocumentLine> lines;
@@ -135,14 +138,13 @@ std::vector<DocumentLine> LayOutDecodedLines(std::vector<DocumentLine> input, bo
   for (DocumentLine& in : input) {
     int number = in.source_line;
     const LineChars& line = in.chars;
-    size_t ff = line.find(kFormFeed);
-    if (!wrap && ff == LineChars::npos) {
+    if (!wrap && !holds_form_feed(line)) {
       lines.push_back(std::move(in));
       continue;
     }
     size_t from = 0;
     for (;;) {  // a form feed ends a document line within the input line
-      ff = line.find(kFormFeed, from);
+      size_t ff = line.MayHoldControls() ? line.find(kFormFeed, from) : LineChars::npos;
       LineChars part = line.Slice(from, ff == LineChars::npos ? ff : ff - from);
       int column = static_cast<int>(from) + 1;
       if (wrap) {

@@ -48,13 +48,6 @@ void DrawPreferred(const recovery::LookAlikes& table, const CellFont& font, bool
   }
 }
 
-size_t TextBytes(const CodedDocument& doc, int version) {
-  size_t bytes = 0;
-  for (const std::string& line : doc.lines) bytes += line.size() + 1;  // CR, or NUL
-  if (version == 110 && !doc.lines.empty()) bytes += doc.lines.size() - 1;  // LF between lines
-  return bytes;
-}
-
 bool HasFixedCell(char32_t c) {
   return (c >= 0x20 && c < 0x7F) || c == '\t' || c == kUpArrow || c == kDownArrow;
 }
@@ -68,95 +61,89 @@ std::vector<char32_t> Lacking(const std::vector<char32_t>& more, Has&& has, Fits
   return fits(lacking.size()) ? lacking : std::vector<char32_t>{};
 }
 
-// The new position of each of `slots` (glyph indices or cell bytes), all
-// drawn alike: the slots in order, given to their characters in order.
-template <class Slot>
-void Reorder(std::vector<Slot> slots, const std::set<char32_t>& boxed,
-             const std::function<char32_t&(Slot)>& char_of, std::map<Slot, Slot>* moves) {
+// The new position of each of `slots` (glyph indices or cell bytes, in
+// ascending order), all drawn alike: the slots in order, given to their
+// characters in order. `moved_to[s]` is where the code of slot s goes.
+template <class Slot, class CharOf, class Moves>
+void Reorder(const std::vector<Slot>& slots, const std::set<char32_t>& boxed, CharOf char_of,
+             Moves* moved_to) {
   auto key = [&boxed](char32_t c) { return std::make_pair(boxed.count(c) ? kReplacement : c, c); };
-  std::vector<std::pair<Slot, char32_t>> before;
-  for (Slot s : slots) before.emplace_back(s, char_of(s));
-  std::vector<std::pair<Slot, char32_t>> after = before;
+  std::vector<std::pair<Slot, char32_t>> after;
+  for (Slot s : slots) after.emplace_back(s, char_of(s));
   std::sort(after.begin(), after.end(),
             [&key](const auto& a, const auto& b) { return key(a.second) < key(b.second); });
-  std::sort(slots.begin(), slots.end());
   for (size_t i = 0; i < slots.size(); ++i) {
-    if (after[i].first != slots[i]) (*moves)[after[i].first] = slots[i];
+    (*moved_to)[after[i].first] = slots[i];
     char_of(slots[i]) = after[i].second;
   }
 }
 
-template <class Slot, class Bitmap>
-void OrderGroups(const std::map<Bitmap, std::vector<Slot>>& groups,
-                 const std::set<char32_t>& boxed,
-                 const std::function<char32_t&(Slot)>& char_of, std::map<Slot, Slot>* moves) {
-  for (const auto& [bitmap, slots] : groups)
-    if (slots.size() > 1) Reorder(slots, boxed, char_of, moves);
+// Reorders each group that has two or more of `members` ((group, slot)
+// pairs); true when a slot moved.
+template <class Slot, class CharOf, class Moves>
+bool OrderGroups(std::vector<std::pair<int32_t, Slot>> members, const std::set<char32_t>& boxed,
+                 CharOf char_of, Moves* moved_to) {
+  std::sort(members.begin(), members.end());
+  bool moved = false;
+  std::vector<Slot> slots;
+  for (size_t i = 0; i < members.size();) {
+    size_t end = i + 1;
+    while (end < members.size() && members[end].first == members[i].first) ++end;
+    if (end - i > 1) {
+      slots.clear();
+      for (size_t k = i; k < end; ++k) slots.push_back(members[k].second);
+      Reorder(slots, boxed, char_of, moved_to);
+      for (Slot s : slots) moved = moved || (*moved_to)[s] != s;
+    }
+    i = end;
+  }
+  return moved;
 }
 
 }  // namespace
 
-void OrderLookAlikes(const Bitmaps& bitmaps, CodedDocument* doc) {
-  // Sorted by a hash of the bitmap, alike glyphs stand together; only runs
-  // of equal bitmaps become groups (a sort of numbers instead of a tree of
-  // every glyph: this runs per volume).
-  std::vector<std::pair<uint64_t, int>> order;
-  for (size_t i = 0; i < bitmaps.glyphs.size(); ++i) {
-    uint64_t hash = 14695981039346656037u;  // FNV-1a
-    for (uint8_t b : bitmaps.glyphs[i].rows) hash = (hash ^ b) * 1099511628211u;
-    order.emplace_back(hash, static_cast<int>(i));
+void OrderLookAlikes(const DrawnChars& drawn, CodedDocument* doc) {
+  // The groups are the whole text's (IndexDrawnChars); a volume reorders
+  // those of which it holds two or more.
+  std::vector<std::pair<int32_t, int>> glyph_members;
+  for (size_t i = 0; i < doc->glyph_chars.size(); ++i) {
+    int32_t group = drawn.wide_group.Get(doc->glyph_chars[i]);
+    if (group) glyph_members.emplace_back(group, static_cast<int>(i));
   }
-  std::sort(order.begin(), order.end());
-  auto rows = [&bitmaps](int i) -> const auto& {
-    return bitmaps.glyphs[static_cast<size_t>(i)].rows;
-  };
-  std::map<std::array<uint8_t, payload::kGlyphBytes>, std::vector<int>> glyph_groups;
-  for (size_t i = 0; i < order.size(); ++i) {
-    for (size_t j = i + 1; j < order.size() && order[j].first == order[i].first; ++j) {
-      if (rows(order[j].second) != rows(order[i].second)) continue;
-      std::vector<int>& group = glyph_groups[rows(order[i].second)];
-      if (group.empty() || group.back() != order[i].second) group.push_back(order[i].second);
-      group.push_back(order[j].second);
-    }
-  }
-  for (auto& [bitmap, group] : glyph_groups) {  // a run of three meets some twice
-    std::sort(group.begin(), group.end());
-    group.erase(std::unique(group.begin(), group.end()), group.end());
-  }
-  std::map<payload::CellBitmap, std::vector<uint8_t>> cell_groups;
+  std::vector<std::pair<int32_t, uint8_t>> cell_members;
   for (int b = 1; b < 256; ++b) {
     char32_t c = doc->cell_chars[b];
     bool fixed = (c >= 0x20 && c < 0x7F) || b == kUpArrowCell || b == kDownArrowCell;
-    if (c != 0 && !fixed) cell_groups[bitmaps.font.Cell(static_cast<uint8_t>(b))].push_back(
-        static_cast<uint8_t>(b));
+    int32_t group = c != 0 && !fixed ? drawn.narrow_group.Get(c) : 0;
+    if (group) cell_members.emplace_back(group, static_cast<uint8_t>(b));
   }
-  std::map<int, int> glyph_moves;
-  std::map<uint8_t, uint8_t> cell_moves;
-  OrderGroups<int>(glyph_groups, bitmaps.boxed,
-                   [doc](int i) -> char32_t& { return doc->glyph_chars[static_cast<size_t>(i)]; },
-                   &glyph_moves);
-  OrderGroups<uint8_t>(cell_groups, bitmaps.boxed,
-                       [doc](uint8_t b) -> char32_t& { return doc->cell_chars[b]; },
-                       &cell_moves);
-  if (glyph_moves.empty() && cell_moves.empty()) return;
-  // Glyph codes come in pairs of lead bytes; every other byte is one cell.
-  for (std::string& line : doc->lines) {
-    for (size_t i = 0; i < line.size(); ++i) {
-      uint8_t b = static_cast<uint8_t>(line[i]);
-      if (payload::IsLeadByte(b) && i + 1 < line.size()) {
-        int index = payload::GlyphIndexOf({b, static_cast<uint8_t>(line[i + 1])});
-        auto moved = glyph_moves.find(index);
-        if (moved != glyph_moves.end()) {
-          payload::GlyphCode code = payload::GlyphCodeOf(moved->second);
-          line[i] = static_cast<char>(code.lead);
-          line[i + 1] = static_cast<char>(code.trail);
-        }
-        ++i;
-      } else {
-        auto moved = cell_moves.find(b);
-        if (moved != cell_moves.end()) line[i] = static_cast<char>(moved->second);
-      }
+  std::vector<int> glyph_to(doc->glyph_chars.size());
+  for (size_t i = 0; i < glyph_to.size(); ++i) glyph_to[i] = static_cast<int>(i);
+  std::array<uint8_t, 256> cell_to;
+  for (int b = 0; b < 256; ++b) cell_to[b] = static_cast<uint8_t>(b);
+  bool glyphs_moved = OrderGroups(
+      glyph_members, drawn.boxed,
+      [doc](int i) -> char32_t& { return doc->glyph_chars[static_cast<size_t>(i)]; }, &glyph_to);
+  bool cells_moved = OrderGroups(
+      cell_members, drawn.boxed, [doc](uint8_t b) -> char32_t& { return doc->cell_chars[b]; },
+      &cell_to);
+  if (!glyphs_moved && !cells_moved) return;
+  // Glyph codes come in pairs of lead bytes; every other byte is one cell
+  // or a line end, which no cell is and which never moves.
+  std::vector<uint8_t>& text = doc->text;
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint8_t b = text[i];
+    if (!payload::IsLeadByte(b)) {
+      text[i] = cell_to[b];
+      continue;
     }
+    int index = payload::GlyphIndexOf({b, text[i + 1]});
+    if (glyph_to[static_cast<size_t>(index)] != index) {
+      payload::GlyphCode code = payload::GlyphCodeOf(glyph_to[static_cast<size_t>(index)]);
+      text[i] = code.lead;
+      text[i + 1] = code.trail;
+    }
+    ++i;
   }
 }
 
@@ -173,35 +160,45 @@ void DrawPreferredLookAlikes(recovery::FontReferences* references, const CellFon
 }
 
 void AddPreferredLookAlikes(const DrawnChars& drawn, const Limits& limits, CodedDocument* doc) {
-  size_t text_bytes = TextBytes(*doc, limits.version);
-  std::set<char32_t> glyphs(doc->glyph_chars.begin(), doc->glyph_chars.end());
+  const size_t text_bytes = doc->text.size();
+  // Only a character drawn alike another can have one preferred to it.
+  auto preferred = [](const auto& table, const CodePointTable<int32_t>& group, char32_t c) {
+    auto found = group.Get(c) ? table.find(c) : table.end();
+    return found == table.end() ? nullptr : &found->second;
+  };
+  std::vector<char32_t> added;  // the few glyphs or cells given so far
+  auto given = [&added](char32_t c) {
+    return std::find(added.begin(), added.end(), c) != added.end();
+  };
   for (size_t i = 0, used = doc->glyph_chars.size(); i < used; ++i) {
-    auto found = drawn.preferred_wide.find(doc->glyph_chars[i]);
-    if (found == drawn.preferred_wide.end()) continue;
+    const std::vector<char32_t>* more =
+        preferred(drawn.preferred_wide, drawn.wide_group, doc->glyph_chars[i]);
+    if (!more) continue;
     for (char32_t p : Lacking(
-             found->second, [&](char32_t c) { return glyphs.count(c) > 0; },
+             *more, [&](char32_t c) { return doc->CodedAsGlyph(c) || given(c); },
              [&](size_t n) {
                size_t count = doc->glyph_chars.size() + n;
                return count <= limits.max_glyphs &&
                       MemoryNeeded(limits, count, text_bytes) <= limits.budget_bytes;
              })) {
-      glyphs.insert(p);
+      added.push_back(p);
       doc->glyph_chars.push_back(p);
     }
   }
-  std::set<char32_t> cells;
+  added.clear();
   std::vector<uint8_t> free;
   for (uint8_t b : FreeCellBytes(limits.version))
     if (!doc->cell_chars[b]) free.push_back(b);
   std::reverse(free.begin(), free.end());  // handed out from the back, in their order
-  for (char32_t c : doc->cell_chars) cells.insert(c);
   for (int b = 1; b < 256; ++b) {
-    auto found = drawn.preferred_narrow.find(doc->cell_chars[b]);
-    if (found == drawn.preferred_narrow.end() || HasFixedCell(doc->cell_chars[b])) continue;
+    if (HasFixedCell(doc->cell_chars[b])) continue;
+    const std::vector<char32_t>* more =
+        preferred(drawn.preferred_narrow, drawn.narrow_group, doc->cell_chars[b]);
+    if (!more) continue;
     for (char32_t p : Lacking(
-             found->second, [&](char32_t c) { return cells.count(c) > 0; },
+             *more, [&](char32_t c) { return doc->CodedAsCell(c) || given(c); },
              [&](size_t n) { return n <= free.size(); })) {
-      cells.insert(p);
+      added.push_back(p);
       doc->cell_chars[free.back()] = p;
       free.pop_back();
     }

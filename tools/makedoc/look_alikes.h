@@ -34,7 +34,8 @@ void AddPreferredLookAlikes(const DrawnChars& drawn, const Limits& limits, Coded
 
 // Gives the characters of each group of identical bitmaps the group's
 // glyph indices (cell bytes) in ascending code point order, and rewrites
-// the text's codes to match. The bitmaps themselves stay where they are.
-void OrderLookAlikes(const Bitmaps& bitmaps, CodedDocument* doc);
+// the text's codes to match: the bitmaps of a volume are the same before
+// and after. The groups are `drawn`'s (IndexDrawnChars).
+void OrderLookAlikes(const DrawnChars& drawn, CodedDocument* doc);
 
 }  // namespace makedoc

@@ -79,6 +79,7 @@ void NoteEndOfFileMark(const DecodedText& text, const std::string& file, Report*
 
 bool HoldsPrivateUse(const std::vector<DocumentLine>& lines) {
   return std::any_of(lines.begin(), lines.end(), [](const DocumentLine& line) {
+    if (!line.chars.MayHoldBoxOrPrivateUse()) return false;
     return line.chars.WithChars([](const auto* p, size_t n) {
       return std::any_of(p, p + n, [](char32_t c) { return IsPrivateUse(c); });
     });
@@ -122,6 +123,7 @@ SourceText ReadTextLines(const Options& o, std::unique_ptr<files::MappedInput> f
 bool IsBoxDrawing(char32_t c) { return c >= 0x2500 && c <= 0x257F; }
 
 bool HoldsBoxDrawing(const DocumentLine& line) {
+  if (!line.chars.MayHoldBoxOrPrivateUse()) return false;
   return line.chars.WithChars([](const auto* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
       if (p[i] >= 0x2500 && p[i] <= 0x257F) return true;
@@ -197,8 +199,10 @@ void WarnWideLines(const std::vector<DocumentLine>& lines, const CharWidths& wid
   int wide = 0;
   TextPos rest;  // where the lines no longer told one by one begin
   for (const DocumentLine& line : lines) {
-    // Ten characters, even tabs, cannot pass the screen's edge.
+    // Ten characters, even tabs, cannot pass the screen's edge; forty
+    // without a tab cannot either.
     if (line.chars.size() * kTabStop <= kScreenColumns) continue;
+    if (!line.chars.MayHoldControls() && line.chars.size() * 2 <= kScreenColumns) continue;
     int width = LineWidth(line.chars, widths);
     if (width <= kScreenColumns) continue;
     if (++wide == kMaxWideLineWarnings + 1) rest = {line.source_line, 0};
@@ -275,9 +279,8 @@ void OpenFonts(const Options& o, bool wide, Fonts* fonts, Report* report) {
 
 // Every character of the whole text drawn once, before any volume is built:
 // all that cannot be drawn are told in one run, not one volume's at a time.
-DrawnChars DrawText(const Options& o, const SourceText& text, const CharWidths& widths,
+DrawnChars DrawText(const Options& o, const SourceText& text, const NeededChars& chars,
                     Report* report) {
-  NeededChars chars = CollectChars(text.lines, widths);
   Fonts fonts;
   OpenFonts(o, !chars.wide.empty(), &fonts, report);
   BitmapSources sources{fonts.narrow.get(), fonts.wide.get(),  o.missing,       InputName(o),
@@ -285,6 +288,7 @@ DrawnChars DrawText(const Options& o, const SourceText& text, const CharWidths& 
   DrawnChars drawn = DrawChars(chars, sources, report, text.private_use_hint);
   recovery::FontReferences references(FontChoiceOf(o), recovery::ReferenceCacheFolder());
   DrawPreferredLookAlikes(&references, *fonts.narrow, fonts.wide.get(), &drawn);
+  IndexDrawnChars(&drawn);
   return drawn;
 }
 
@@ -331,7 +335,9 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
   std::vector<uint8_t> menu_stub = MenuProgram(o, &limits);
   const bool menu = !menu_stub.empty();
   std::vector<bool> headings = o.split ? FindHeadings(lines, o.chapter) : std::vector<bool>{};
-  std::vector<Volume> volumes = PlanVolumes(lines, limits, widths, o.split, name, headings);
+  NeededChars needed;
+  std::vector<Volume> volumes =
+      PlanVolumes(lines, limits, widths, o.split, name, headings, &needed);
   std::vector<std::string> names =
       o.split ? VolumeNames(o.output, volumes.size()) : std::vector<std::string>{o.output};
   if (o.split && !IsDosName(names[0])) {
@@ -339,7 +345,7 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
                  "DOS cannot hold the volumes' names (8 characters, a dot and 3 at "
                  "most); rename them before copying them to a PC");
   }
-  DrawnChars drawn = DrawText(o, text, widths, report);
+  DrawnChars drawn = DrawText(o, text, needed, report);
   // Every check is done by now: each volume goes to its temporary file as
   // soon as it is made, so that only one is held at a time; all are renamed
   // into place at the end (all volumes or none).
@@ -348,11 +354,10 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
                    const DocumentLine* end, const std::string& path) {
     CodedDocument coded = CodeDocument(first, end, o.version, name, widths);
     AddPreferredLookAlikes(drawn, limits, &coded);
+    OrderLookAlikes(drawn, &coded);
     Bitmaps bitmaps = BitmapsFor(coded, drawn);
-    OrderLookAlikes(bitmaps, &coded);
-    std::vector<uint8_t> file = payload::BuildDocument(
-        program, payload::BuildPayload(bitmaps.font, bitmaps.glyphs,
-                                       payload::EncodeText(o.version, coded.lines)));
+    std::vector<uint8_t> file =
+        payload::BuildDocument(program, bitmaps.font, bitmaps.glyphs, coded.text);
     if (IsStream(path)) {
       files::WriteStandardOutput(io.out, file.data(), file.size());
     } else {

@@ -47,26 +47,43 @@ class LineSplitter {
  public:
   explicit LineSplitter(std::vector<DocumentLine>* lines) : lines_(lines) {}
 
-  // Takes the characters of one decoded chunk; false once a Ctrl-Z ended
-  // the text. Cost note: runs over every character, a segment between line
-  // ends appended at once.
-  bool Take(const char32_t* p, size_t n) {
+  enum class Taken { kAll, kEndMark, kPastUnicode };
+
+  // Takes the characters of one decoded chunk, up to a Ctrl-Z (which ends
+  // the text) or a character past Unicode (which no text holds: glibc's
+  // UCS-4 takes UTF-8 sequences for them, which are invalid bytes for any
+  // other decoder). Cost note: one test a character for the most of them,
+  // a segment between line ends appended at once.
+  Taken Take(const char32_t* p, size_t n) {
     size_t i = 0;
     if (n > 0 && first_ && p[0] == kByteOrderMark) ++i;
     first_ = first_ && n == 0;
+    auto ends = [](char32_t c) {
+      return c == '\r' || c == '\n' || c == kDosEndOfFile || c > kLastCodePoint;
+    };
     while (i < n) {
       size_t start = i;
-      while (i < n && p[i] != '\r' && p[i] != '\n' && p[i] != kDosEndOfFile) ++i;
+      CharKinds kinds;
+      for (; i < n; ++i) {
+        if (IsPlainChar(p[i])) continue;
+        if (ends(p[i])) break;
+        AddKinds(p[i], &kinds);
+      }
       if (i > start) {
-        line_.Append(p + start, i - start);
+        line_.Append(p + start, i - start, kinds);
         open_ = true;
         after_cr_ = false;
       }
       if (i == n) break;
-      char32_t c = p[i++];
+      char32_t c = p[i];
+      if (c > kLastCodePoint) {
+        consumed_ += i;
+        return Taken::kPastUnicode;
+      }
+      ++i;
       if (c == kDosEndOfFile) {
         consumed_ += i;
-        return false;
+        return Taken::kEndMark;
       }
       if (c == '\n' && after_cr_) {  // the LF of a CR LF ended its line already
         after_cr_ = false;
@@ -76,7 +93,7 @@ class LineSplitter {
       after_cr_ = c == '\r';
     }
     consumed_ += n;
-    return true;
+    return Taken::kAll;
   }
 
   // A line end at the very end opens no further line.
@@ -223,15 +240,9 @@ void DecodeAll(ByteView bytes, const std::string& encoding, const std::string& f
     size_t done = bytes.size() - in_left;
     if (release && done >= released + kReleaseBytes) release(released = done);
     size_t n = chars.size() - out_left / 4;
-    // glibc's UCS-4 takes UTF-8 sequences for code points past U+10FFFF,
-    // which no Unicode text holds (and which ICU and the layout cannot
-    // take): they are invalid bytes, as for any other decoder.
-    size_t past = static_cast<size_t>(
-        std::find_if(chars.begin(), chars.begin() + static_cast<ptrdiff_t>(n),
-                     [](char32_t c) { return c > kLastCodePoint; }) -
-        chars.begin());
-    bool ended = !lines.Take(chars.data(), past);
-    if (!ended && past < n) {
+    LineSplitter::Taken taken = lines.Take(chars.data(), n);
+    bool ended = taken == LineSplitter::Taken::kEndMark;
+    if (taken == LineSplitter::Taken::kPastUnicode) {
       size_t left = BytesAfter(bytes, encoding, lines.Consumed());
       ReportInvalid(file, encoding, lines.Next(),
                     reinterpret_cast<const char*>(bytes.data()) + (bytes.size() - left), left,

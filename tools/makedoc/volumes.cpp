@@ -33,61 +33,109 @@ bool IsBlankLine(const LineChars& chars) {
 
 enum class Limit { kNone, kLines, kTextBytes, kGlyphs, kCells, kMemory };
 
+// How far a volume has come, after one of its lines.
+struct Counts {
+  size_t lines = 0, text_bytes = 0, glyphs = 0;
+};
+
 // What the lines of one volume need so far.
 class Tally {
  public:
-  Tally(const Limits& limits, const CharWidths& widths)
-      : limits_(limits), widths_(widths), seen_(kCodePoints, false) {}
+  Tally(const Limits& limits, const CharWidths& widths, NeededChars* needed)
+      : limits_(limits), widths_(widths), state_(kCodePoints, 0), needed_(needed) {
+    state_[' '] = state_['\t'] = kInText;  // blank in any font: nothing to draw
+    if (!needed) return;
+    for (char32_t c = 0x21; c <= 0x7E; ++c) needed->narrow.push_back(c);
+    needed->narrow.push_back(kUpArrow);
+    needed->narrow.push_back(kDownArrow);
+  }
 
   // Adds the line unless that would pass a limit; returns the limit.
-  Limit Add(const LineChars& chars) {
+  // Cost note: runs once per character of the text (and again for the
+  // lines a cut hands to the next volume); a character is one look-up in
+  // `state_`, one more the first time the text or the volume has it.
+  Limit Add(const DocumentLine& line) {
     size_t bytes = 0, glyphs = 0, cells = 0;
     added_.clear();
-    chars.WithChars([&](const auto* p, size_t n) {
+    line.chars.WithChars([&](const auto* p, size_t n) {
       for (size_t i = 0; i < n; ++i) {
         char32_t c = p[i];
-        if (c < 0x80 && HasOwnCell(c)) {  // most characters of most texts
+        if (c >= kCodePoints) {
           ++bytes;
           continue;
         }
-        bool wide = c != '\t' && widths_.IsWide(c);
-        bytes += wide ? 2 : 1;
-        if (c >= kCodePoints || seen_[c] || HasOwnCell(c)) continue;
-        seen_[c] = true;
+        uint8_t& state = state_[c];
+        if (c < 0x80 && HasOwnCell(c)) {  // most characters of most texts
+          ++bytes;
+          if (!(state & kInText)) FirstSeen(c, line, i);
+          continue;
+        }
+        if (!(state & kWidthKnown)) state = Learn(c);
+        bytes += state & kBytes;
+        if (!(state & kInText)) FirstSeen(c, line, i);
+        if (state & (kInVolume | kOwnCell)) continue;
+        state |= kInVolume;
         added_.push_back(c);
-        ++(wide ? glyphs : cells);
+        ++((state & kBytes) == 2 ? glyphs : cells);
       }
     });
-    Limit over = Check(lines_ + 1, text_bytes_ + bytes + (limits_.version == 110 && lines_ ? 2 : 1),
-                       glyphs_ + glyphs, cells_ + cells);
+    Limit over =
+        Check(counts_.lines + 1,
+              counts_.text_bytes + bytes + (limits_.version == 110 && counts_.lines ? 2 : 1),
+              counts_.glyphs + glyphs, cells_ + cells);
     if (over != Limit::kNone) {
-      for (char32_t c : added_) seen_[c] = false;
+      for (char32_t c : added_) state_[c] &= ~kInVolume;
       return over;
     }
-    ++lines_;
-    text_bytes_ += bytes + (limits_.version == 110 && lines_ > 1 ? 2 : 1);
-    glyphs_ += glyphs;
+    held_.insert(held_.end(), added_.begin(), added_.end());
+    ++counts_.lines;
+    counts_.text_bytes += bytes + (limits_.version == 110 && counts_.lines > 1 ? 2 : 1);
+    counts_.glyphs += glyphs;
     cells_ += cells;
     return Limit::kNone;
   }
 
+  // Only what the volume holds is cleared: a volume holds a few thousand
+  // of the table's million code points.
   void Clear() {
-    std::fill(seen_.begin(), seen_.end(), false);
-    lines_ = text_bytes_ = glyphs_ = cells_ = 0;
+    for (char32_t c : held_) state_[c] &= ~kInVolume;
+    held_.clear();
+    counts_ = Counts{};
+    cells_ = 0;
   }
 
-  size_t Lines() const { return lines_; }
+  const Counts& Now() const { return counts_; }
 
-  // How near the volume is to its limits: the largest share of one that
-  // its lines, text bytes, memory or distinct double-width characters take.
-  double Fullness() const {
-    double f = std::max(Share(lines_, limits_.max_lines), Share(text_bytes_, limits_.max_text_bytes));
-    f = std::max(f, Share(glyphs_, limits_.max_glyphs));
-    return std::max(f, Share(MemoryNeeded(limits_, glyphs_, text_bytes_), limits_.budget_bytes));
+  // How near a volume is to its limits: the largest share of one that its
+  // lines, text bytes, memory or distinct double-width characters take.
+  double Fullness(const Counts& c) const {
+    double f =
+        std::max(Share(c.lines, limits_.max_lines), Share(c.text_bytes, limits_.max_text_bytes));
+    f = std::max(f, Share(c.glyphs, limits_.max_glyphs));
+    return std::max(f, Share(MemoryNeeded(limits_, c.glyphs, c.text_bytes), limits_.budget_bytes));
   }
 
  private:
+  // Per code point: the text bytes it takes (1 or 2) once known, and flags.
+  enum : uint8_t { kBytes = 3, kWidthKnown = 4, kOwnCell = 8, kInVolume = 16, kInText = 32 };
+
   static double Share(size_t used, size_t limit) { return limit ? (double)used / (double)limit : 1; }
+
+  uint8_t Learn(char32_t c) const {
+    int bytes = widths_.IsWide(c) ? 2 : 1;
+    return static_cast<uint8_t>(kWidthKnown | bytes | (HasOwnCell(c) ? kOwnCell : 0));
+  }
+
+  // The first of c in the text, where the messages of the drawing point.
+  void FirstSeen(char32_t c, const DocumentLine& line, size_t i) {
+    state_[c] |= kInText;
+    if (!needed_) return;
+    int from_start = static_cast<int>(i) - line.added_blanks;
+    needed_->first_seen[c] = {line.source_line,
+                              line.source_column + (from_start > 0 ? from_start : 0)};
+    bool fixed = (c >= 0x21 && c <= 0x7E) || c == kUpArrow || c == kDownArrow;
+    if (!fixed) (widths_.IsWide(c) ? needed_->wide : needed_->narrow).push_back(c);
+  }
 
   Limit Check(size_t lines, size_t bytes, size_t glyphs, size_t cells) const {
     if (lines > limits_.max_lines) return Limit::kLines;
@@ -100,9 +148,12 @@ class Tally {
 
   const Limits& limits_;
   const CharWidths& widths_;
-  std::vector<bool> seen_;
-  std::vector<char32_t> added_;
-  size_t lines_ = 0, text_bytes_ = 0, glyphs_ = 0, cells_ = 0;
+  std::vector<uint8_t> state_;
+  NeededChars* needed_;
+  std::vector<char32_t> added_;  // by the last line
+  std::vector<char32_t> held_;   // by the volume
+  Counts counts_;
+  size_t cells_ = 0;
 };
 
 std::string Describe(Limit limit, const Limits& l) {
@@ -140,13 +191,13 @@ std::string Describe(Limit limit, const Limits& l) {
 }
 
 // Where to close the volume from `first` that cannot take line `full`
-// (fullness[k]: how full it is with line first + k as its last): before the
-// last chapter heading that leaves it at least half full, else after a
-// blank line in its last eighth, else before `full`.
+// (counts[k]: the volume with line first + k as its last): before the last
+// chapter heading that leaves it at least half full, else after a blank
+// line in its last eighth, else before `full`.
 size_t CutBefore(const std::vector<DocumentLine>& lines, const std::vector<bool>& headings,
-                 const std::vector<double>& fullness, size_t first, size_t full) {
+                 const Tally& tally, const std::vector<Counts>& counts, size_t first, size_t full) {
   for (size_t j = std::min(full, headings.size() ? headings.size() - 1 : 0); j > first; --j) {
-    if (headings[j] && fullness[j - first - 1] >= kChapterCutFullness) return j;
+    if (headings[j] && tally.Fullness(counts[j - first - 1]) >= kChapterCutFullness) return j;
   }
   size_t window = (full - first) / 8;
   for (size_t j = full; j > full - window && j > first + 1; --j) {
@@ -186,24 +237,24 @@ uint32_t MemoryNeeded(const Limits& l, size_t glyphs, size_t text_bytes) {
 
 std::vector<Volume> PlanVolumes(const std::vector<DocumentLine>& lines, const Limits& limits,
                                 const CharWidths& widths, bool split, const std::string& file,
-                                const std::vector<bool>& headings) {
+                                const std::vector<bool>& headings, NeededChars* needed) {
   std::vector<Volume> volumes;
-  Tally tally(limits, widths);
-  std::vector<double> fullness;  // of the volume so far, after each of its lines
+  Tally tally(limits, widths, needed);
+  std::vector<Counts> counts;  // of the volume so far, after each of its lines
   size_t first = 0;
   for (size_t i = 0; i < lines.size();) {
-    Limit over = tally.Add(lines[i].chars);
+    Limit over = tally.Add(lines[i]);
     if (over == Limit::kNone) {
-      fullness.push_back(tally.Fullness());
+      counts.push_back(tally.Now());
       ++i;
       continue;
     }
-    if (!split || tally.Lines() == 0) Refuse(over, limits, lines[i], file, split);
-    size_t end = CutBefore(lines, headings, fullness, first, i);
+    if (!split || tally.Now().lines == 0) Refuse(over, limits, lines[i], file, split);
+    size_t end = CutBefore(lines, headings, tally, counts, first, i);
     volumes.push_back(Volume{first, end});
     first = i = end;  // the next volume takes up from the cut
     tally.Clear();
-    fullness.clear();
+    counts.clear();
   }
   volumes.push_back(Volume{first, lines.size()});
   return volumes;

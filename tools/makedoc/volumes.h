@@ -9,6 +9,7 @@
 
 #include "makedoc/char_width.h"
 #include "makedoc/line_layout.h"
+#include "makedoc/needed_chars.h"
 
 namespace makedoc {
 
@@ -50,9 +51,11 @@ struct Volume {
 // empty) that leaves it at least half of what a limit allows (lines, text
 // bytes, memory or distinct double-width characters, whichever it is
 // nearest), else after a blank line near the end, else where it is full.
+// `needed`, when given, gets the characters the lines need drawn.
 std::vector<Volume> PlanVolumes(const std::vector<DocumentLine>& lines, const Limits& limits,
                                 const CharWidths& widths, bool split, const std::string& file,
-                                const std::vector<bool>& headings = {});
+                                const std::vector<bool>& headings = {},
+                                NeededChars* needed = nullptr);
 
 // NAME1.EXE, NAME2.EXE, ... beside `output`, the base shortened so that
 // each name stays within DOS's eight characters.
