@@ -6,7 +6,8 @@
 namespace makedoc {
 namespace {
 
-CharKinds KindsOf(const char32_t* chars, size_t count) {
+template <class Char>
+CharKinds KindsOf(const Char* chars, size_t count) {
   CharKinds kinds;
   for (size_t i = 0; i < count; ++i)
     if (!IsPlainChar(chars[i])) AddKinds(chars[i], &kinds);
@@ -58,6 +59,10 @@ void LineChars::Replace(const std::u32string& chars) {
   }
   size_ = static_cast<uint32_t>(chars.size());
   holds_ = KindsOf(chars.data(), chars.size()).holds;
+}
+
+void LineChars::RecountKinds() {
+  holds_ = WithChars([](const auto* p, size_t n) { return KindsOf(p, n).holds; });
 }
 
 bool operator==(const LineChars& a, const LineChars& b) {
