@@ -143,6 +143,10 @@ double Prior(char32_t c) {
 constexpr double kContextWeight = 0.25;
 constexpr int kContextRounds = 3;
 
+// A neighbour's other choice counts for the words it makes by exp(-d / this),
+// d its score behind the neighbour's best.
+constexpr double kNearlyAsGood = 0.05;
+
 // Glyph codes side by side in the text, and how often: the context.
 using Neighbours = std::map<std::pair<size_t, size_t>, size_t>;
 
@@ -164,20 +168,35 @@ struct Choice {
 };
 
 // For each glyph, how well each of its choices goes with what its
-// neighbours are read as now, 0 to 1 on average over its places.
+// neighbours are read as now (or nearly as well), 0 to 1 on average over
+// its places.
 std::vector<std::vector<double>> ContextOf(const std::vector<std::vector<Choice>>& choices,
                                            const std::vector<char32_t>& now,
                                            const Neighbours& neighbours, const WordPairs& words) {
   std::vector<std::vector<double>> context(choices.size());
   std::vector<size_t> places(choices.size(), 0);
   for (size_t g = 0; g < choices.size(); ++g) context[g].assign(choices[g].size(), 0);
+  // How well c goes beside glyph g (g on the left when `g_left`): with the
+  // reading of g now, or with one of its other choices nearly as good (a
+  // neighbour misread would otherwise cost the right reading its word).
+  auto with = [&](size_t g, char32_t c, bool g_left) {
+    double best = g_left ? words.Weight(now[g], c) : words.Weight(c, now[g]);
+    double top = 0;
+    for (const Choice& q : choices[g]) top = std::max(top, q.score);
+    for (const Choice& q : choices[g]) {
+      double near = std::exp(-(top - q.score) / kNearlyAsGood);
+      if (near < 0.05) continue;
+      best = std::max(best, near * (g_left ? words.Weight(q.c, c) : words.Weight(c, q.c)));
+    }
+    return best;
+  };
   for (const auto& [pair, n] : neighbours) {
     auto [left, right] = pair;
     places[left] += n, places[right] += n;
     for (size_t k = 0; k < choices[right].size(); ++k)
-      context[right][k] += (double)n * words.Weight(now[left], choices[right][k].c);
+      context[right][k] += (double)n * with(left, choices[right][k].c, true);
     for (size_t k = 0; k < choices[left].size(); ++k)
-      context[left][k] += (double)n * words.Weight(choices[left][k].c, now[right]);
+      context[left][k] += (double)n * with(right, choices[left][k].c, false);
   }
   for (size_t g = 0; g < choices.size(); ++g)
     for (double& v : context[g]) v = places[g] ? v / (double)places[g] : 0;

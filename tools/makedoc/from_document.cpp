@@ -244,7 +244,7 @@ void ConvertJoined(const Options& o, const std::vector<std::string>& sources,
   for (const Volume& v : volumes) {
     std::vector<std::string> part(joined.lines.begin() + (long)v.first,
                                   joined.lines.begin() + (long)v.end);
-    files.push_back(payload::BuildDocument(stub, PayloadOfLines(joined, part, o.version)));
+    files.push_back(payload::BuildDocument(stub, PayloadOfLines(joined, part, limits)));
   }
   std::vector<std::string> names = o.split ? VolumeNames(o.output, volumes.size())
                                            : std::vector<std::string>{o.output};
@@ -252,7 +252,7 @@ void ConvertJoined(const Options& o, const std::vector<std::string>& sources,
     names.insert(names.begin(), o.output);
     files.insert(files.begin(), payload::BuildDocument(
                                     menu_stub, PayloadOfLines(joined, MenuLines(joined, volumes, headings),
-                                                              o.version)));
+                                                              limits)));
   }
   WriteAll(o, names, files, io.out);
 }

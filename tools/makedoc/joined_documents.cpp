@@ -6,7 +6,10 @@
 #include "makedoc/joined_documents.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "makedoc/char_coding.h"
@@ -69,6 +72,7 @@ class Merger {
       joined->lines.push_back(std::move(out));
       joined->files.push_back(name);
     }
+    KeepCellsDrawnAlike(doc, name, joined, &cell_map);
   }
 
  private:
@@ -124,6 +128,21 @@ class Merger {
     return to;
   }
 
+  // A cell the text does not use, drawn as one it does, tells doctext which
+  // of the characters drawn alike the text holds (look_alikes.h): it goes
+  // over as well.
+  void KeepCellsDrawnAlike(const docfile::Document& doc, const std::string& name,
+                           JoinedText* joined, std::map<uint8_t, uint8_t>* cell_map) {
+    std::set<docfile::Cell> used;
+    for (const auto& [b, to] : *cell_map) used.insert(doc.CellBitmap(b));
+    for (int b = 1; b < 256; ++b) {
+      docfile::Cell cell = doc.CellBitmap((uint8_t)b);
+      bool blank = std::all_of(cell.begin(), cell.end(), [](uint8_t r) { return r == 0; });
+      if (!IsAsciiCell((uint8_t)b) && !cell_map->count((uint8_t)b) && !blank && used.count(cell))
+        CellFor(doc, (uint8_t)b, name, joined, cell_map);
+    }
+  }
+
   uint8_t TakeFreeCell(const std::string& name) {
     for (uint8_t b : free_)
       if (!taken_[b]) return b;
@@ -149,10 +168,63 @@ JoinedText JoinDocuments(const std::vector<docfile::Document>& docs,
   return joined;
 }
 
+namespace {
+
+// Glyphs drawn alike keep their order among themselves (makedoc numbered
+// them in the code point order of their characters, doctext reads them back
+// so), and a volume holding one of them holds all the joined text has: the
+// ones its text does not use tell doctext which of the characters drawn
+// alike it holds (look_alikes.h), where `fits` says the volume has room for
+// so many more. `used`: joined glyph indices in the volume's order; gives
+// each its number in the volume.
+std::map<int, int> NumberGlyphs(const JoinedText& joined, const std::function<bool(size_t)>& fits,
+                                std::vector<int>* used) {
+  std::map<std::array<uint8_t, payload::kGlyphBytes>, std::vector<int>> alike;  // joined order
+  for (size_t j = 0; j < joined.glyphs.size(); ++j)
+    alike[joined.glyphs[j].rows].push_back((int)j);
+  std::map<int, int> number;
+  for (size_t k = 0; k < used->size(); ++k) number.emplace((*used)[k], (int)k);
+  for (size_t k = 0, n = used->size(); k < n; ++k) {
+    std::vector<int> more;
+    for (int j : alike[joined.glyphs[(size_t)(*used)[k]].rows])
+      if (!number.count(j)) more.push_back(j);
+    if (more.empty() || !fits(used->size() + more.size())) continue;
+    for (int j : more) number.emplace(j, (int)used->size()), used->push_back(j);
+  }
+  for (auto& [rows, group] : alike) {
+    if (group.size() < 2 || !number.count(group[0])) continue;
+    std::vector<int> slots;
+    for (int j : group) slots.push_back(number[j]);
+    std::sort(slots.begin(), slots.end());
+    for (size_t k = 0; k < group.size(); ++k) number[group[k]] = slots[k];
+  }
+  return number;
+}
+
+}  // namespace
+
 std::vector<uint8_t> PayloadOfLines(const JoinedText& joined, const std::vector<std::string>& lines,
-                                    int target) {
-  std::map<int, int> renumbered;
-  std::vector<payload::Glyph> glyphs;
+                                    const Limits& limits) {
+  int target = limits.version;
+  std::vector<int> used;  // joined glyph indices, in order of first use
+  std::map<int, bool> seen;
+  for (const std::string& line : lines)
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (!OpensCode(line, i, target)) continue;
+      int index = IndexAt(line, i++);
+      if (index >= 0 && index < (int)joined.glyphs.size() && seen.emplace(index, true).second)
+        used.push_back(index);
+    }
+  size_t text_bytes = payload::EncodeText(target, lines).size();
+  std::map<int, int> number = NumberGlyphs(
+      joined,
+      [&](size_t glyphs) {
+        return glyphs <= limits.max_glyphs &&
+               MemoryNeeded(limits, glyphs, text_bytes) <= limits.budget_bytes;
+      },
+      &used);
+  std::vector<payload::Glyph> glyphs(used.size());
+  for (int j : used) glyphs[(size_t)number[j]] = joined.glyphs[(size_t)j];
   std::vector<std::string> coded;
   for (const std::string& line : lines) {
     std::string out;
@@ -166,9 +238,7 @@ std::vector<uint8_t> PayloadOfLines(const JoinedText& joined, const std::vector<
         out.append(line, i - 1, 2);
         continue;
       }
-      auto found = renumbered.emplace(index, (int)glyphs.size());
-      if (found.second) glyphs.push_back(joined.glyphs[(size_t)index]);
-      PutCode(&out, found.first->second);
+      PutCode(&out, number[index]);
     }
     coded.push_back(std::move(out));
   }

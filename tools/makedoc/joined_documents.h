@@ -10,6 +10,7 @@
 
 #include "docfile/docfile.h"
 #include "makedoc/diagnostics.h"
+#include "makedoc/volumes.h"
 #include "payload_writer/payload_writer.h"
 
 namespace makedoc {
@@ -31,10 +32,12 @@ JoinedText JoinDocuments(const std::vector<docfile::Document>& docs,
                          const std::vector<std::vector<std::string>>& lines,
                          const std::vector<std::string>& names, int target);
 
-// The payload of lines [first, end) of the joined text: its font, the
-// glyphs those lines use (numbered again from 0 in order of appearance) and
-// the lines in `target`'s form.
+// The payload of lines [first, end) of the joined text, for a volume of
+// `limits`: its font, the glyphs those lines use (numbered again from 0 in
+// order of appearance, but those drawn alike in their joined order), with
+// the others of the joined text drawn alike where they fit, and the lines
+// in the target version's form.
 std::vector<uint8_t> PayloadOfLines(const JoinedText& joined, const std::vector<std::string>& lines,
-                                    int target);
+                                    const Limits& limits);
 
 }  // namespace makedoc

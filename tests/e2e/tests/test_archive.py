@@ -77,12 +77,12 @@ OTHER_FONTS = {
         ("X11/misc/wenquanyi_9pt.pcf", 12, 0.91, 0.011),
         ("X11/misc/wenquanyi_10pt.pcf", 13, 0.92, 0.011),
         ("X11/misc/wenquanyi_12pt.pcf", 16, 0.90, 0.011),
-        ("truetype/arphic/uming.ttc", 16, 0.87, 0.011),
+        ("truetype/arphic/uming.ttc", 16, 0.88, 0.011),
         ("truetype/wqy/wqy-zenhei.ttc", 16, 0.93, 0.011),
     ],
     "noto": [
         ("opentype/noto/NotoSansCJK-Regular.ttc", 14, 0.87, 0.011),
-        ("opentype/noto/NotoSerifCJK-Regular.ttc", 14, 0.85, 0.011),
+        ("opentype/noto/NotoSerifCJK-Regular.ttc", 14, 0.88, 0.011),
     ],
 }
 FOREIGN_NARROW = ("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "13")
@@ -170,6 +170,18 @@ class RoundTripTest(ArchiveTestCase):
             done = self.doctext(out, "--encoding", "GBK")
             self.assertEqual((done.stdout, done.stderr), (text.encode("gbk"), b""))
             exe = out
+        # joined and cut again: the glyphs drawn alike keep their order and
+        # the one the text does not use (＂ before ” in the second text)
+        second = "先＂后”。\n"
+        other = self.make("both", second, 130, "--ambiguous", "wide")
+        for options, out in ((("--from", exe, other), "JOINED.EXE"),
+                             (("--from", other, "--split"), "CUT.EXE")):
+            with self.subTest(options=options[-1]):
+                target = self.folder / out
+                run(d.tool("makedoc"), *options, "-o", target)
+                first = self.folder / (target.stem + "1.EXE") if "--split" in options else target
+                want = second if "--split" in options else text + second
+                self.assertEqual(self.doctext(first).stdout.decode("utf-8"), want)
 
     def test_report_names_the_ties_it_decided(self):
         exe = self.make("t", "“中”\n", 130, "--ambiguous", "wide")
