@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 
 namespace chapters {
 
@@ -69,11 +68,6 @@ bool Finder::IsHeading(const std::u32string& line) {
   compiled_->matcher->reset(text);
   bool found = default_ ? compiled_->matcher->lookingAt(status) : compiled_->matcher->find(status);
   return found && U_SUCCESS(status);
-}
-
-bool Finder::MayBegin(char32_t first) const {
-  constexpr std::u32string_view kFirst = U"第卷CBP";
-  return !default_ || (first != 0 && kFirst.find(first) != kFirst.npos);
 }
 
 std::string MenuEntryLead(size_t number, size_t count) {

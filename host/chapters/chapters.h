@@ -36,7 +36,12 @@ class Finder {
   // Whether a line whose first character after its blanks (IsLeadingBlank)
   // is `first` (0: none) may be a heading: false rules it out before the
   // line is made a string for IsHeading. Always true for a pattern of the user's.
-  bool MayBegin(char32_t first) const;
+  // Inline: asked of every line of a text.
+  bool MayBegin(char32_t first) const {
+    // As kDefaultPattern begins: 第, 卷, CHAPTER, BOOK, PART.
+    return !default_ || first == U'第' || first == U'卷' || first == 'C' || first == 'B' ||
+           first == 'P';
+  }
   static bool IsLeadingBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
  private:

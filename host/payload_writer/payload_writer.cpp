@@ -117,7 +117,6 @@ std::vector<uint8_t> BuildPayload(const Font& font, const std::vector<Glyph>& gl
 std::vector<uint8_t> BuildDocument(const std::vector<uint8_t>& stub, const Font& font,
                                    const std::vector<Glyph>& glyphs,
                                    const std::vector<uint8_t>& text) {
-  CheckStubImage(stub);
   CheckPayload(font, glyphs, text);
   std::vector<uint8_t> out;
   out.reserve(stub.size() + font.cells.size() + kCountBytes + glyphs.size() * kGlyphBytes +
@@ -126,7 +125,10 @@ std::vector<uint8_t> BuildDocument(const std::vector<uint8_t>& stub, const Font&
   out.insert(out.end(), font.cells.begin(), font.cells.end());
   out.push_back(static_cast<uint8_t>(glyphs.size() & 0xFF));
   out.push_back(static_cast<uint8_t>(glyphs.size() >> 8));
-  for (const Glyph& g : glyphs) out.insert(out.end(), g.rows.begin(), g.rows.end());
+  // The glyphs lie one after the other, as the payload has them.
+  static_assert(sizeof(Glyph) == kGlyphBytes, "a glyph is its rows");
+  const uint8_t* rows = glyphs.empty() ? nullptr : glyphs.front().rows.data();
+  out.insert(out.end(), rows, rows + glyphs.size() * kGlyphBytes);
   out.insert(out.end(), text.begin(), text.end());
   return out;
 }

@@ -102,7 +102,8 @@ std::vector<uint8_t> BuildDocument(const std::vector<uint8_t>& stub,
                                    const std::vector<uint8_t>& payload);
 // The same with the payload BuildPayload makes of font, glyphs and text
 // (and its checks), each part copied once: a converter making hundreds of
-// volumes makes each one so.
+// volumes makes each one so. The stub is not checked again: it must be one
+// CheckStubImage accepted (a converter checks it once, when it reads it).
 std::vector<uint8_t> BuildDocument(const std::vector<uint8_t>& stub, const Font& font,
                                    const std::vector<Glyph>& glyphs,
                                    const std::vector<uint8_t>& text);

@@ -209,10 +209,12 @@ Bitmaps BitmapsFor(const CodedDocument& doc, const DrawnChars& drawn) {
     std::copy(rows.begin(), rows.end(), cell.begin());
     bitmaps.font.SetCell(static_cast<uint8_t>(b), cell);
   }
-  bitmaps.glyphs.resize(doc.glyph_chars.size());
-  for (size_t i = 0; i < doc.glyph_chars.size(); ++i) {
-    const std::vector<uint8_t>& rows = RowsOf(drawn.wide_rows, doc.glyph_chars[i]);
-    std::copy(rows.begin(), rows.end(), bitmaps.glyphs[i].rows.begin());
+  bitmaps.glyphs.reserve(doc.glyph_chars.size());
+  for (char32_t c : doc.glyph_chars) {
+    const std::vector<uint8_t>& rows = RowsOf(drawn.wide_rows, c);
+    payload::Glyph glyph;
+    std::copy(rows.begin(), rows.end(), glyph.rows.begin());
+    bitmaps.glyphs.push_back(glyph);
   }
   return bitmaps;
 }

@@ -29,6 +29,7 @@ class Coder {
         doc_.codes.At(doc_.cell_chars[b]) = CellCode(static_cast<uint8_t>(b));
     }
     doc_.codes.At('\t') = CellCode('\t');  // a column stop, drawn by no cell
+    doc_.glyph_chars.reserve(payload::kMaxGlyphs);
   }
 
   // Room for the text of [first, end) at two bytes a character and its line ends.
@@ -95,12 +96,12 @@ class Coder {
       payload::GlyphCode glyph =
           index < payload::kMaxGlyphs ? payload::GlyphCodeOf(index) : payload::GlyphCode{};
       code = index < payload::kMaxGlyphs ? -(glyph.lead << 8 | glyph.trail) : kPastTheGlyphs;
+      if (index == payload::kMaxGlyphs) first_glyph_over_ = pos;
       doc_.glyph_chars.push_back(c);
-      glyph_seen_.push_back(pos);
       return code;
     }
+    if (extra_chars_.size() == free_.size()) first_cell_over_ = pos;
     extra_chars_.push_back(c);
-    extra_seen_.push_back(pos);
     // Past the free cells the byte is never written (0); CheckLimits reports it.
     uint8_t b = extra_chars_.size() <= free_.size() ? free_[extra_chars_.size() - 1] : 0;
     if (b != 0) doc_.cell_chars[b] = c;
@@ -111,7 +112,7 @@ class Coder {
   void CheckLimits() const {
     if (doc_.glyph_chars.size() > static_cast<size_t>(payload::kMaxGlyphs)) {
       char32_t first_over = doc_.glyph_chars[payload::kMaxGlyphs];
-      throw ToolError(file_, glyph_seen_[payload::kMaxGlyphs],
+      throw ToolError(file_, first_glyph_over_,
                       "the document uses " + std::to_string(doc_.glyph_chars.size()) +
                           " distinct double-width characters; a payload holds at most " +
                           std::to_string(payload::kMaxGlyphs) + ", and " +
@@ -119,7 +120,7 @@ class Coder {
     }
     if (extra_chars_.size() > free_.size()) {
       char32_t first_over = extra_chars_[free_.size()];
-      throw ToolError(file_, extra_seen_[free_.size()],
+      throw ToolError(file_, first_cell_over_,
                       "the document uses " + std::to_string(extra_chars_.size()) +
                           " distinct single-width characters beyond ASCII; the font has " +
                           std::to_string(free_.size()) + " free cells, and " +
@@ -132,9 +133,10 @@ class Coder {
   const CharWidths& widths_;
   std::vector<uint8_t> free_;
   CodedDocument doc_;
-  std::vector<TextPos> glyph_seen_;    // where each glyph's character first appears
   std::vector<char32_t> extra_chars_;  // single-width characters without a fixed cell
-  std::vector<TextPos> extra_seen_;    // and where each first appears
+  // Where the first character past the glyphs a payload holds, and past
+  // the free cells, first appears.
+  TextPos first_glyph_over_, first_cell_over_;
 };
 
 }  // namespace

@@ -27,40 +27,42 @@ bool IsCsiFinal(char32_t c) { return c >= 0x40 && c <= 0x7E; }
 // (either order), a letter struck over itself or another is the later one.
 char32_t Overstruck(char32_t under, char32_t over) { return over == '_' ? under : over; }
 
-// Where the CSI sequence starting at `i` ends (one past its final byte).
-// A terminal cancels a sequence at an ESC and starts the next there, so
-// ESC [ ; ESC [ 3 4 ; 1 m is two sequences and leaves nothing behind.
-size_t CsiEnd(const std::u32string& line, size_t i) {
+// Where the CSI sequence starting at `i` of the n characters at `line` ends
+// (one past its final byte). A terminal cancels a sequence at an ESC and
+// starts the next there, so ESC [ ; ESC [ 3 4 ; 1 m is two sequences and
+// leaves nothing behind.
+template <class Char>
+size_t CsiEnd(const Char* line, size_t n, size_t i) {
   i += line[i] == kEscape ? 2 : 1;
-  while (i < line.size() && line[i] != kEscape && !IsCsiFinal(line[i])) ++i;
-  return i < line.size() && line[i] != kEscape ? i + 1 : i;
+  while (i < n && line[i] != kEscape && !IsCsiFinal(line[i])) ++i;
+  return i < n && line[i] != kEscape ? i + 1 : i;
 }
 
-// Removes escape sequences and strays, resolving overstrikes as it goes,
-// in place: what is kept never outruns what is read.
-void Strip(std::u32string* text) {
-  std::u32string& line = *text;
+// Removes escape sequences and strays from the n characters at `line`,
+// resolving overstrikes as it goes, in place: what is kept never outruns
+// what is read. Returns how many are kept.
+template <class Char>
+size_t Strip(Char* line, size_t n) {
   size_t kept = 0;
-  auto out_back = [&line, &kept]() -> char32_t& { return line[kept - 1]; };
-  for (size_t i = 0; i < line.size();) {
+  for (size_t i = 0; i < n;) {
     char32_t c = line[i];
-    if ((c == kEscape && i + 1 < line.size() && line[i + 1] == '[') || c == kC1Csi) {
-      i = CsiEnd(line, i);
+    if ((c == kEscape && i + 1 < n && line[i + 1] == '[') || c == kC1Csi) {
+      i = CsiEnd(line, n, i);
       continue;
     }
     if (c == kBackspace) {
       // A double-width letter is struck over with two backspaces.
       size_t next = i;
-      while (next < line.size() && line[next] == kBackspace) ++next;
-      bool overstrike = kept > 0 && next < line.size() && !IsStrayControl(line[next]);
-      if (overstrike) out_back() = Overstruck(out_back(), line[next]);
+      while (next < n && line[next] == kBackspace) ++next;
+      bool overstrike = kept > 0 && next < n && !IsStrayControl(line[next]);
+      if (overstrike) line[kept - 1] = static_cast<Char>(Overstruck(line[kept - 1], line[next]));
       i = overstrike ? next + 1 : next;
       continue;
     }
-    if (!IsStrayControl(c)) line[kept++] = c;
+    if (!IsStrayControl(c)) line[kept++] = static_cast<Char>(c);
     ++i;
   }
-  line.resize(kept);
+  return kept;
 }
 
 std::string ColumnList(const std::vector<int>& columns) {
@@ -84,9 +86,7 @@ void HandleControls(std::vector<DocumentLine>* lines, bool strip, const std::str
         return std::any_of(p, p + count, [](char32_t c) { return IsStrayControl(c); });
       });
       if (!any) continue;
-      std::u32string stripped = line.str();
-      Strip(&stripped);
-      (*lines)[n].chars.Replace(stripped);
+      (*lines)[n].chars.Shorten([](auto* p, size_t count) { return Strip(p, count); });
       continue;
     }
     std::vector<int> columns;

@@ -6,11 +6,22 @@
 namespace makedoc {
 namespace {
 
-CharKinds KindsOf(const char32_t* chars, size_t count) {
+template <class Char>
+CharKinds KindsOf(const Char* chars, size_t count) {
   CharKinds kinds;
   for (size_t i = 0; i < count; ++i)
     if (!IsPlainChar(chars[i])) AddKinds(chars[i], &kinds);
   return kinds;
+}
+
+// Characters of the BMP to two bytes each: eight at a time, which the
+// compiler turns into vector moves (it does not for a loop of unknown
+// length), then the rest.
+void Narrow(const char32_t* from, size_t count, char16_t* to) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8)
+    for (size_t k = 0; k < 8; ++k) to[i + k] = static_cast<char16_t>(from[i + k]);
+  for (; i < count; ++i) to[i] = static_cast<char16_t>(from[i]);
 }
 
 bool AllNarrow(const char32_t* chars, size_t count) { return !KindsOf(chars, count).beyond_bmp; }
@@ -60,6 +71,10 @@ void LineChars::Replace(const std::u32string& chars) {
   holds_ = KindsOf(chars.data(), chars.size()).holds;
 }
 
+void LineChars::RecountKinds() {
+  holds_ = WithChars([](const auto* p, size_t n) { return KindsOf(p, n).holds; });
+}
+
 bool operator==(const LineChars& a, const LineChars& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
@@ -80,7 +95,9 @@ void LineBuilder::Append(const char32_t* chars, size_t count, CharKinds kinds) {
   if (wide_) {
     store.wide.insert(store.wide.end(), chars, chars + count);
   } else {
-    store.narrow.insert(store.narrow.end(), chars, chars + count);
+    size_t at = store.narrow.size();
+    store.narrow.resize(at + count);
+    Narrow(chars, count, store.narrow.data() + at);
   }
   size_ += count;
 }

@@ -103,12 +103,22 @@ class LineChars {
   // Takes the place of these characters with `chars`; in place when they
   // fit where these are.
   void Replace(const std::u32string& chars);
+  // Rewrites the characters where they lie: f(p, n) gets them as WithChars
+  // does, may change them, and returns how many of the first it keeps.
+  template <typename F>
+  void Shorten(F f) {
+    size_t kept = wide_ ? f(g_char_store.wide.data() + start_, static_cast<size_t>(size_))
+                        : f(g_char_store.narrow.data() + start_, static_cast<size_t>(size_));
+    size_ = static_cast<uint32_t>(kept);
+    RecountKinds();
+  }
 
   friend bool operator==(const LineChars& a, const LineChars& b);
   friend bool operator==(const LineChars& a, const std::u32string& b);
 
  private:
   friend class LineBuilder;
+  void RecountKinds();
   enum Holds : uint32_t { kControls = 1, kBoxOrPrivateUse = 2 };  // as AddKinds sets them
   LineChars(uint32_t start, uint32_t size, bool wide, uint32_t holds)
       : start_(start), size_(size), wide_(wide), holds_(holds) {}
