@@ -390,14 +390,10 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
   CheckOutput(o, stub_path, report);
   std::vector<uint8_t> stub = ReadStub(stub_path, o.version);
   ApplyPresets(o, &stub);
-  SourceText text;
-  CharWidths widths;
-  {
-    std::unique_ptr<files::MappedInput> file = ReadInput(o, io.in);
-    std::string encoding = InputEncoding({file->Data(), file->Size()}, o.encoding);
-    widths = CharWidths(encoding, o.ambiguous);
-    text = ReadTextLines(o, std::move(file), encoding, widths, report);
-  }
+  std::unique_ptr<files::MappedInput> file = ReadInput(o, io.in);
+  std::string encoding = InputEncoding({file->Data(), file->Size()}, o.encoding);
+  CharWidths widths(encoding, o.ambiguous);
+  SourceText text = ReadTextLines(o, std::move(file), encoding, widths, report);
   ConvertText(o, text, widths, stub, io, report);
 }
 
