@@ -120,11 +120,27 @@ Em EmOf(const std::vector<Shape>& shapes) {
   return em;
 }
 
+namespace {
+// The two grids' product with a moved by (dx, dy) cells.
+float Dot(const Shape& a, const Shape& b, int dx, int dy) {
+  float dot = 0;
+  for (int y = std::max(0, dy); y < kGrid + std::min(0, dy); ++y)
+    for (int x = std::max(0, dx); x < kGrid + std::min(0, dx); ++x)
+      dot += a.grey[(y - dy) * kGrid + (x - dx)] * b.grey[y * kGrid + x];
+  return dot;
+}
+}  // namespace
+
 double LikenessInEm(const Shape& a, const Em& in_a, const Shape& b, const Em& in_b,
                     double place_weight) {
   if (a.blank || b.blank) return a.blank && b.blank ? 1 : 0;
   float dot = 0;
   for (int i = 0; i < kGrid * kGrid; ++i) dot += a.grey[i] * b.grey[i];
+  // Two designs place a stroke a little apart: the best of the placements
+  // one cell of the grid apart counts.
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (dx || dy) dot = std::max(dot, Dot(a, b, dx, dy));
   float wa = in_a.x1 - in_a.x0, ha = in_a.y1 - in_a.y0, wb = in_b.x1 - in_b.x0,
         hb = in_b.y1 - in_b.y0;
   auto x = [](float v, float from, float size) { return (v - from) / size; };

@@ -67,7 +67,8 @@ struct Em {
   float x0 = 0, y0 = 0, x1 = 16, y1 = kRows;
 };
 Em EmOf(const std::vector<Shape>& shapes);
-// As Likeness, the boxes' places measured in each one's em, their
+// As Likeness, the grids also compared one cell apart in each direction
+// (the best counts), the boxes' places measured in each one's em, their
 // differences weighed by `place_weight` (an em's breadth of each edge).
 double LikenessInEm(const Shape& a, const Em& in_a, const Shape& b, const Em& in_b,
                     double place_weight);

@@ -13,6 +13,7 @@ namespace recovery {
 namespace {
 
 constexpr size_t kShortList = 400;
+constexpr char32_t kIdeographicSpace = 0x3000;
 // How much a box placed otherwise in its em counts against a likeness: a
 // full stop and a zero are alike but for their place and size.
 constexpr double kPlaceWeight = 0.2;
@@ -52,7 +53,8 @@ NearMatcher::NearMatcher(const std::vector<Reference>& refs, const std::vector<s
 std::vector<Candidate> NearMatcher::Nearest(const Bits& bits, const Em& em, size_t k) const {
   std::vector<Candidate> out;
   Shape shape = ShapeOf(bits);
-  if (shape.blank || chars_.empty()) return out;
+  if (shape.blank) return {Candidate{kIdeographicSpace, 1}};  // blank in every font
+  if (chars_.empty()) return out;
   std::array<float, 64> coarse = CoarseOf(shape);
   std::vector<std::pair<float, size_t>> order(chars_.size());
   for (size_t i = 0; i < chars_.size(); ++i) {

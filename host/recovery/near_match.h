@@ -21,7 +21,7 @@ class NearMatcher {
   // such set has an em of its own.
   NearMatcher(const std::vector<Reference>& refs, const std::vector<size_t>& ends);
   // The `k` most alike characters, best first, for a bitmap of a document
-  // whose glyphs' em is `em`.
+  // whose glyphs' em is `em`; for a blank one the ideographic space.
   std::vector<Candidate> Nearest(const Bits& bits, const Em& em, size_t k) const;
   bool Empty() const { return chars_.empty(); }
 
