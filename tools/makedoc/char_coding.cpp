@@ -21,8 +21,14 @@ std::array<char32_t, 256> FixedCells() {
 
 class Coder {
  public:
-  Coder(int version, const std::string& file, const CharWidths& widths)
+  Coder(int version, const std::string& file, const CharWidths& widths, CodedDocument* earlier)
       : version_(version), file_(file), widths_(widths), free_(FreeCellBytes(version)) {
+    if (earlier) {
+      doc_.codes = std::move(earlier->codes);
+      for (char32_t c : earlier->glyph_chars) doc_.codes.At(c) = 0;
+      for (char32_t c : earlier->cell_chars)
+        if (c != 0) doc_.codes.At(c) = 0;
+    }
     doc_.cell_chars = FixedCells();
     for (int b = 0; b < 256; ++b) {
       if (doc_.cell_chars[b] != 0)
@@ -159,8 +165,9 @@ std::vector<uint8_t> FreeCellBytes(int version) {
 }
 
 CodedDocument CodeDocument(const DocumentLine* first, const DocumentLine* end, int version,
-                           const std::string& file, const CharWidths& widths) {
-  Coder coder(version, file, widths);
+                           const std::string& file, const CharWidths& widths,
+                           CodedDocument* earlier) {
+  Coder coder(version, file, widths, earlier);
   coder.Reserve(first, end);
   for (const DocumentLine* line = first; line != end; ++line) coder.CodeLine(*line);
   return coder.Finish();
