@@ -20,6 +20,7 @@ constexpr int kGrid = 16;
 constexpr int kSuper = 4;             // samples per grid cell and axis
 constexpr double kPlacePenalty = 0.15;  // per cell of difference in the boxes' edges
 constexpr double kCommonBonus = 0.05;
+constexpr double kSmallMarkPlace = 0.6;  // more weight of place for a mark of no size
 constexpr double kSureMargin = 0.16;    // a runner-up this far behind or more leaves no doubt
 constexpr float kSoftening = 0.25f;     // weight of the eight neighbours
 
@@ -148,7 +149,12 @@ double LikenessInEm(const Shape& a, const Em& in_a, const Shape& b, const Em& in
                  std::fabs(x(a.x1, in_a.x0, wa) - x(b.x1, in_b.x0, wb)) +
                  std::fabs(x(a.y0, in_a.y0, ha) - x(b.y0, in_b.y0, hb)) +
                  std::fabs(x(a.y1, in_a.y0, ha) - x(b.y1, in_b.y0, hb));
-  return std::max(0.0, (double)dot - place_weight * place / 2);
+  // Punctuation is told by where it sits more than by its few pixels: the
+  // smaller the mark (its longer side against its em), the more its place
+  // counts.
+  double side = std::max((a.x1 - a.x0) / wa, (a.y1 - a.y0) / ha);
+  double weight = place_weight + kSmallMarkPlace * std::max(0.0, 1 - side);
+  return std::max(0.0, (double)dot - weight * place / 2);
 }
 
 double ConfidenceOf(double likeness, double margin) {

@@ -44,7 +44,7 @@ std::string UsageText() {
          "  -o, --output FILE     the text file to write, or FOLDER/ for one per document\n"
          "  --crlf                CR LF line ends (default LF)\n"
          "  --encoding NAME       output encoding, any iconv knows (default UTF-8)\n"
-         "  --threshold X         least likeness of a nearest match, 0 to 1 (default 0.6)\n"
+         "  --threshold X         least likeness of a nearest match, 0 to 1 (default 0.5)\n"
          "  --report[=json]       the document's facts, the bitmaps several characters\n"
          "                        draw alike, and every bitmap matched only approximately\n"
          "                        with its likeness, confidence and runner-up, on standard\n"

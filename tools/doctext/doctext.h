@@ -22,7 +22,7 @@ using recovery::Recovered;
 using recovery::RecoverText;
 using recovery::Reference;
 
-constexpr double kDefaultThreshold = 0.6;
+constexpr double kDefaultThreshold = 0.5;
 
 struct Options {
   std::vector<std::string> inputs;  // "-": standard input
