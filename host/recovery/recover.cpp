@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 #include "recovery/char_frequency.h"
 #include "recovery/parallel.h"
@@ -170,9 +171,17 @@ struct Choice {
 // For each glyph, how well each of its choices goes with what its
 // neighbours are read as now (or nearly as well), 0 to 1 on average over
 // its places.
+// `foreign`: a character of the other script than the document's; a word
+// it makes counts for nothing (rime-essay's traditional words would
+// otherwise speak for 這 in a simplified text, where python3-jieba has no
+// word 这是).
 std::vector<std::vector<double>> ContextOf(const std::vector<std::vector<Choice>>& choices,
                                            const std::vector<char32_t>& now,
-                                           const Neighbours& neighbours, const WordPairs& words) {
+                                           const Neighbours& neighbours, const WordPairs& words,
+                                           const std::function<bool(char32_t)>& foreign) {
+  auto weight = [&](char32_t a, char32_t b) {
+    return foreign(a) || foreign(b) ? 0.0 : words.Weight(a, b);
+  };
   std::vector<std::vector<double>> context(choices.size());
   std::vector<size_t> places(choices.size(), 0);
   for (size_t g = 0; g < choices.size(); ++g) context[g].assign(choices[g].size(), 0);
@@ -180,13 +189,13 @@ std::vector<std::vector<double>> ContextOf(const std::vector<std::vector<Choice>
   // reading of g now, or with one of its other choices nearly as good (a
   // neighbour misread would otherwise cost the right reading its word).
   auto with = [&](size_t g, char32_t c, bool g_left) {
-    double best = g_left ? words.Weight(now[g], c) : words.Weight(c, now[g]);
+    double best = g_left ? weight(now[g], c) : weight(c, now[g]);
     double top = 0;
     for (const Choice& q : choices[g]) top = std::max(top, q.score);
     for (const Choice& q : choices[g]) {
       double near = std::exp(-(top - q.score) / kNearlyAsGood);
       if (near < 0.05) continue;
-      best = std::max(best, near * (g_left ? words.Weight(q.c, c) : words.Weight(c, q.c)));
+      best = std::max(best, near * (g_left ? weight(q.c, c) : weight(c, q.c)));
     }
     return best;
   };
@@ -221,28 +230,35 @@ void FromStandIn(const Matcher& stand_in, const std::vector<Bits>& bits,
 
 // A text is written in simplified or in traditional characters: where the
 // clear readings (and exact matches) are mostly of one script, the
-// candidates of the other are put back a little.
+// candidates of the other are put back a little. So are kana (ニ for 二)
+// in a text whose clear readings hold next to none.
 constexpr double kScriptWeight = 0.04;
 constexpr double kClearLikeness = 0.85;
 
-void FavourTheScript(const std::vector<Reading>* readings, std::vector<std::vector<Choice>>* choices) {
-  size_t votes[3] = {0, 0, 0};
+bool IsKana(char32_t c) { return c >= 0x3041 && c <= 0x30FA; }
+
+// The script the document is not written in (kEither: either may be).
+Script FavourTheScript(const std::vector<Reading>* readings,
+                       std::vector<std::vector<Choice>>* choices) {
+  size_t votes[3] = {0, 0, 0}, kana = 0, clear = 0;
   for (size_t i = 0; i < readings->size(); ++i) {
     const Reading& r = (*readings)[i];
     char32_t c = r.match.exact ? r.match.c
                  : !(*choices)[i].empty() && (*choices)[i][0].likeness >= kClearLikeness
                      ? (*choices)[i][0].c
                      : 0;
-    if (c) ++votes[(int)ScriptOf(c)];
+    if (c) ++votes[(int)ScriptOf(c)], ++clear, kana += IsKana(c);
   }
   size_t simplified = votes[(int)Script::kSimplified], traditional = votes[(int)Script::kTraditional];
   Script other = simplified > 2 * traditional   ? Script::kTraditional
                  : traditional > 2 * simplified ? Script::kSimplified
                                                 : Script::kEither;
-  if (other == Script::kEither) return;
+  bool no_kana = kana * 20 < clear;
   for (std::vector<Choice>& list : *choices)
     for (Choice& k : list)
-      if (ScriptOf(k.c) == other) k.score -= kScriptWeight;
+      if ((other != Script::kEither && ScriptOf(k.c) == other) || (no_kana && IsKana(k.c)))
+        k.score -= kScriptWeight;
+  return other;
 }
 
 // Glyphs that matched no reference exactly, drawn with another font: each
@@ -265,7 +281,17 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
     for (const Candidate& k : near.Nearest(bits[i], em, kCandidates))
       choices[i].push_back(Choice{k.likeness + Prior(k.c), k.likeness, k.c});
   });
-  FavourTheScript(readings, &choices);
+  Script other = FavourTheScript(readings, &choices);
+  std::unordered_map<char32_t, bool> foreign;  // ScriptOf asks iconv: once a character
+  for (size_t i = 0; i < n; ++i) {
+    if ((*readings)[i].match.exact) foreign[(*readings)[i].match.c] = false;
+    for (const Choice& k : choices[i])
+      foreign[k.c] = other != Script::kEither && ScriptOf(k.c) == other;
+  }
+  auto is_foreign = [&foreign](char32_t c) {
+    auto found = foreign.find(c);
+    return found != foreign.end() && found->second;
+  };
   std::vector<char32_t> now(n, 0);
   for (size_t i = 0; i < n; ++i)
     now[i] = (*readings)[i].match.exact ? (*readings)[i].match.c
@@ -276,7 +302,8 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
   for (size_t i = 0; i < n; ++i)
     for (const Choice& k : choices[i]) base[i].push_back(k.score);
   for (int round = 0; round < kContextRounds && !words.Empty(); ++round) {
-    std::vector<std::vector<double>> context = ContextOf(choices, now, neighbours, words);
+    std::vector<std::vector<double>> context =
+        ContextOf(choices, now, neighbours, words, is_foreign);
     for (size_t i = 0; i < n; ++i) {
       for (size_t k = 0; k < choices[i].size(); ++k)
         choices[i][k].score = base[i][k] + kContextWeight * context[i][k];
