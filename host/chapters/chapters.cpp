@@ -18,6 +18,7 @@ const char* const kDefaultPattern =
     "|(?:CHAPTER|Chapter|BOOK|Book|PART|Part)[ \\t]+(?:[0-9]+|[IVXLCDM]+)\\b)";
 
 struct Finder::Compiled {
+  bool tried = false;
   std::unique_ptr<icu::RegexPattern> pattern;
   std::unique_ptr<icu::RegexMatcher> matcher;
 };
@@ -31,11 +32,20 @@ constexpr size_t kHeadingChars = 64;
 
 }  // namespace
 
-Finder::Finder(const std::string& pattern) : compiled_(new Compiled), default_(pattern.empty()) {
+// The default pattern is compiled when a line first may be a heading by
+// its first character (many texts have none: compiling it takes a
+// millisecond); a pattern of the user's at once, so that its error is told
+// before any work.
+Finder::Finder(const std::string& pattern)
+    : compiled_(new Compiled), default_(pattern.empty()), pattern_(pattern) {
+  if (!default_) Compile();
+}
+
+void Finder::Compile() {
+  compiled_->tried = true;
   UErrorCode status = U_ZERO_ERROR;
   UParseError where{};
-  icu::UnicodeString source =
-      icu::UnicodeString::fromUTF8(pattern.empty() ? kDefaultPattern : pattern);
+  icu::UnicodeString source = icu::UnicodeString::fromUTF8(default_ ? kDefaultPattern : pattern_);
   compiled_->pattern.reset(icu::RegexPattern::compile(source, 0, where, status));
   if (U_SUCCESS(status)) compiled_->matcher.reset(compiled_->pattern->matcher(status));
   if (U_FAILURE(status) || !compiled_->matcher) {
@@ -54,14 +64,15 @@ Finder::~Finder() = default;
 // character a heading begins with. A pattern of the user's is searched for
 // in the whole line.
 bool Finder::IsHeading(const std::u32string& line) {
-  if (!compiled_->matcher) return false;
   size_t length = line.size();
   if (default_) {
     size_t blanks = 0;
     while (blanks < length && IsLeadingBlank(line[blanks])) ++blanks;
     if (!MayBegin(blanks < length ? line[blanks] : 0)) return false;
     length = std::min(length, blanks + kHeadingChars);
+    if (!compiled_->tried) Compile();
   }
+  if (!compiled_->matcher) return false;
   UErrorCode status = U_ZERO_ERROR;
   icu::UnicodeString text = icu::UnicodeString::fromUTF32(
       reinterpret_cast<const UChar32*>(line.data()), static_cast<int32_t>(length));

@@ -45,10 +45,13 @@ class Finder {
   static bool IsLeadingBlank(char32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
 
  private:
+  void Compile();
+
   struct Compiled;
   std::unique_ptr<Compiled> compiled_;
   std::string error_;
   bool default_ = false;  // kDefaultPattern: tried only where a heading can begin
+  std::string pattern_;
 };
 
 }  // namespace chapters

@@ -21,8 +21,14 @@ std::array<char32_t, 256> FixedCells() {
 
 class Coder {
  public:
-  Coder(int version, const std::string& file, const CharWidths& widths)
+  Coder(int version, const std::string& file, const CharWidths& widths, CodedDocument* earlier)
       : version_(version), file_(file), widths_(widths), free_(FreeCellBytes(version)) {
+    if (earlier) {
+      doc_.codes = std::move(earlier->codes);
+      for (char32_t c : earlier->glyph_chars) doc_.codes.At(c) = 0;
+      for (char32_t c : earlier->cell_chars)
+        if (c != 0) doc_.codes.At(c) = 0;
+    }
     doc_.cell_chars = FixedCells();
     for (int b = 0; b < 256; ++b) {
       if (doc_.cell_chars[b] != 0)
@@ -32,11 +38,13 @@ class Coder {
     doc_.glyph_chars.reserve(payload::kMaxGlyphs);
   }
 
-  // Room for the text of [first, end) at two bytes a character and its line ends.
+  // Room for the text of [first, end) at two bytes a character and its
+  // line ends, made once: the lines are written into it, and it is cut to
+  // what they took at the end.
   void Reserve(const DocumentLine* first, const DocumentLine* end) {
     size_t bytes = 0;
     for (const DocumentLine* line = first; line != end; ++line) bytes += line->chars.size() * 2 + 2;
-    doc_.text.reserve(bytes);
+    doc_.text.resize(bytes);
   }
 
   // Cost note: runs once per character of the text; a known character is
@@ -44,11 +52,9 @@ class Coder {
   // cell is ever a line end of the version, so the bytes go straight into
   // the text with the line's end after them.
   void CodeLine(const DocumentLine& line) {
-    std::vector<uint8_t>& text = doc_.text;
-    if (version_ == payload::kVersion110 && doc_.line_count > 0) text.push_back('\n');
-    size_t n = text.size();
-    text.resize(n + line.chars.size() * 2);
-    uint8_t* bytes = text.data();
+    uint8_t* bytes = doc_.text.data();
+    size_t n = used_;
+    if (version_ == payload::kVersion110 && doc_.line_count > 0) bytes[n++] = '\n';
     line.chars.WithChars([&](const auto* p, size_t count) {
       for (size_t i = 0; i < count; ++i) {
         char32_t c = p[i];
@@ -62,13 +68,14 @@ class Coder {
         }
       }
     });
-    text.resize(n);
-    text.push_back(version_ == payload::kVersion110 ? '\r' : '\0');
+    bytes[n++] = version_ == payload::kVersion110 ? '\r' : '\0';
+    used_ = n;
     ++doc_.line_count;
   }
 
   CodedDocument Finish() {
     CheckLimits();
+    doc_.text.resize(used_);
     return std::move(doc_);
   }
 
@@ -129,6 +136,7 @@ class Coder {
   }
 
   int version_;
+  size_t used_ = 0;  // of doc_.text
   std::string file_;
   const CharWidths& widths_;
   std::vector<uint8_t> free_;
@@ -157,8 +165,9 @@ std::vector<uint8_t> FreeCellBytes(int version) {
 }
 
 CodedDocument CodeDocument(const DocumentLine* first, const DocumentLine* end, int version,
-                           const std::string& file, const CharWidths& widths) {
-  Coder coder(version, file, widths);
+                           const std::string& file, const CharWidths& widths,
+                           CodedDocument* earlier) {
+  Coder coder(version, file, widths, earlier);
   coder.Reserve(first, end);
   for (const DocumentLine* line = first; line != end; ++line) coder.CodeLine(*line);
   return coder.Finish();

@@ -45,8 +45,12 @@ std::vector<uint8_t> FreeCellBytes(int version);
 // distinct single-width characters than there are free cells.
 CodedDocument CodeDocument(const std::vector<DocumentLine>& lines, int version,
                            const std::string& file, const CharWidths& widths = Utf8Widths());
-// The lines [first, end) of a text, one volume.
+// The lines [first, end) of a text, one volume. `earlier`, when given, is
+// the coding of the volume before, whose table of codes this one takes and
+// clears: a text of hundreds of volumes then codes them all in one table,
+// warm in the cache, instead of allocating one a volume.
 CodedDocument CodeDocument(const DocumentLine* first, const DocumentLine* end, int version,
-                           const std::string& file, const CharWidths& widths);
+                           const std::string& file, const CharWidths& widths,
+                           CodedDocument* earlier = nullptr);
 
 }  // namespace makedoc

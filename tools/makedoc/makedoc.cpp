@@ -350,9 +350,10 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
   // soon as it is made, so that only one is held at a time; all are renamed
   // into place at the end (all volumes or none).
   files::FileBatch batch;
+  CodedDocument coded;  // the last volume's, whose table the next one takes
   auto build = [&](const std::vector<uint8_t>& program, const DocumentLine* first,
                    const DocumentLine* end, const std::string& path) {
-    CodedDocument coded = CodeDocument(first, end, o.version, name, widths);
+    coded = CodeDocument(first, end, o.version, name, widths, &coded);
     AddPreferredLookAlikes(drawn, limits, &coded);
     OrderLookAlikes(drawn, &coded);
     Bitmaps bitmaps = BitmapsFor(coded, drawn);
@@ -390,14 +391,10 @@ void ConvertDocument(const Options& o, const Streams& io, Report* report) {
   CheckOutput(o, stub_path, report);
   std::vector<uint8_t> stub = ReadStub(stub_path, o.version);
   ApplyPresets(o, &stub);
-  SourceText text;
-  CharWidths widths;
-  {
-    std::unique_ptr<files::MappedInput> file = ReadInput(o, io.in);
-    std::string encoding = InputEncoding({file->Data(), file->Size()}, o.encoding);
-    widths = CharWidths(encoding, o.ambiguous);
-    text = ReadTextLines(o, std::move(file), encoding, widths, report);
-  }
+  std::unique_ptr<files::MappedInput> file = ReadInput(o, io.in);
+  std::string encoding = InputEncoding({file->Data(), file->Size()}, o.encoding);
+  CharWidths widths(encoding, o.ambiguous);
+  SourceText text = ReadTextLines(o, std::move(file), encoding, widths, report);
   ConvertText(o, text, widths, stub, io, report);
 }
 

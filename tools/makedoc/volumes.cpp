@@ -65,15 +65,14 @@ class Tally {
           continue;
         }
         uint8_t& state = state_[c];
-        if (c < 0x80 && HasOwnCell(c)) {  // most characters of most texts
-          ++bytes;
-          if (!(state & kInText)) FirstSeen(c, line, i);
-          continue;
-        }
-        if (!(state & kWidthKnown)) state = Learn(c);
         bytes += state & kBytes;
+        if ((state & kSettled) == kSettled) continue;  // most characters of most lines
+        if (!(state & kWidthKnown)) {
+          state |= Learn(c);
+          bytes += state & kBytes;
+        }
         if (!(state & kInText)) FirstSeen(c, line, i);
-        if (state & (kInVolume | kOwnCell)) continue;
+        if (state & kInVolume) continue;
         state |= kInVolume;
         added_.push_back(c);
         ++((state & kBytes) == 2 ? glyphs : cells);
@@ -117,13 +116,15 @@ class Tally {
 
  private:
   // Per code point: the text bytes it takes (1 or 2) once known, and flags.
-  enum : uint8_t { kBytes = 3, kWidthKnown = 4, kOwnCell = 8, kInVolume = 16, kInText = 32 };
+  // A character with a cell of its own counts as in every volume.
+  enum : uint8_t { kBytes = 3, kWidthKnown = 4, kInVolume = 16, kInText = 32 };
+  static constexpr uint8_t kSettled = kWidthKnown | kInVolume | kInText;
 
   static double Share(size_t used, size_t limit) { return limit ? (double)used / (double)limit : 1; }
 
   uint8_t Learn(char32_t c) const {
-    int bytes = widths_.IsWide(c) ? 2 : 1;
-    return static_cast<uint8_t>(kWidthKnown | bytes | (HasOwnCell(c) ? kOwnCell : 0));
+    int bytes = c != '\t' && widths_.IsWide(c) ? 2 : 1;
+    return static_cast<uint8_t>(kWidthKnown | bytes | (HasOwnCell(c) ? kInVolume : 0));
   }
 
   // The first of c in the text, where the messages of the drawing point.
