@@ -261,6 +261,21 @@ Script FavourTheScript(const std::vector<Reading>* readings,
   return other;
 }
 
+// The most a reading of a solid dot is trusted (at most kTinyPx x kTinyPx,
+// nearly all inked): below the mark. Fonts draw their full stops, points
+// and commas as such dots at small sizes (at 12 and 14 px WenQuanYi Zen
+// Hei's hinting fills 。 into a block of 3 x 2 or 4 x 2 pixels, more like
+// other fonts' ． than their 。), so only where it sits tells them apart.
+constexpr float kTinyPx = 4;
+constexpr double kSolid = 0.75;  // of the box inked
+constexpr double kTinyConfidence = 0.45;
+bool SolidDot(const Shape& s, const Bits& b) {
+  int ink = 0;
+  for (uint64_t w : b.w) ink += __builtin_popcountll(w);
+  float w = s.x1 - s.x0, h = s.y1 - s.y0;
+  return !s.blank && w <= kTinyPx && h <= kTinyPx && ink >= kSolid * w * h;
+}
+
 // Glyphs that matched no reference exactly, drawn with another font: each
 // gets the characters most like it among all installed fonts' drawings,
 // weighed by how common they are and by the words they make with their
@@ -339,6 +354,7 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
     m.likeness = std::min(p.choice->likeness, 0.999);
     m.c = p.choice->likeness >= threshold ? p.choice->c : 0;
     m.confidence = m.c ? ConfidenceOf(p.choice->likeness, p.score - runner) : 0;
+    if (SolidDot(shapes[p.glyph], bits[p.glyph])) m.confidence = std::min(m.confidence, kTinyConfidence);
   }
 }
 
