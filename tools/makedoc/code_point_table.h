@@ -4,7 +4,10 @@
 // look-up is two indexings instead of a tree walk. Host side only.
 #pragma once
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace makedoc {
@@ -30,6 +33,26 @@ class CodePointTable {
  private:
   std::vector<std::unique_ptr<std::array<T, 256>>> blocks_ =
       std::vector<std::unique_ptr<std::array<T, 256>>>(kCodePoints >> 8);
+};
+
+// A byte per Unicode code point, zero until written. The memory comes from
+// calloc, which for a block this large maps pages the system zeroes as they
+// are first touched: a text touches a few of them, where filling a vector
+// touched all 272.
+class CodePointBytes {
+ public:
+  static constexpr char32_t kCodePoints = 0x110000;
+  CodePointBytes() : bytes_(static_cast<uint8_t*>(std::calloc(kCodePoints, 1))) {
+    if (!bytes_) throw std::bad_alloc();
+  }
+  uint8_t& operator[](char32_t c) { return bytes_.get()[c]; }
+  uint8_t operator[](char32_t c) const { return bytes_.get()[c]; }
+
+ private:
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t, Free> bytes_;
 };
 
 }  // namespace makedoc

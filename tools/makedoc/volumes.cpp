@@ -7,6 +7,7 @@
 
 #include "docfile/docfile.h"
 #include "makedoc/char_coding.h"
+#include "makedoc/code_point_table.h"
 #include "makedoc/diagnostics.h"
 #include "payload_writer/payload_writer.h"
 
@@ -42,7 +43,7 @@ struct Counts {
 class Tally {
  public:
   Tally(const Limits& limits, const CharWidths& widths, NeededChars* needed)
-      : limits_(limits), widths_(widths), state_(kCodePoints, 0), needed_(needed) {
+      : limits_(limits), widths_(widths), needed_(needed) {
     state_[' '] = state_['\t'] = kInText;  // blank in any font: nothing to draw
     if (!needed) return;
     for (char32_t c = 0x21; c <= 0x7E; ++c) needed->narrow.push_back(c);
@@ -149,7 +150,7 @@ class Tally {
 
   const Limits& limits_;
   const CharWidths& widths_;
-  std::vector<uint8_t> state_;
+  CodePointBytes state_;
   NeededChars* needed_;
   std::vector<char32_t> added_;  // by the last line
   std::vector<char32_t> held_;   // by the volume
