@@ -72,21 +72,36 @@ Shape ShapeOf(const Bits& b) {
   s.x0 = (float)x0, s.y0 = (float)y0, s.x1 = (float)x1 + 1, s.y1 = (float)y1 + 1;
   float side = std::max(s.x1 - s.x0, s.y1 - s.y0);
   float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
-  // The pixel each sample falls on, per column and per row (-1: outside).
+  // How many of each grid cell's samples fall on each pixel column and row:
+  // a cell's ink is the sum over its rows of their weight times that of the
+  // columns inked in them (a few pixels a cell, not its 16 samples).
   constexpr int kSamples = kGrid * kSuper;
-  int column[kSamples], row[kSamples];
+  float across[kGrid][16] = {}, down[kGrid][kRows] = {};
+  int first[kGrid], last[kGrid];  // the pixel columns each grid column covers
+  for (int g = 0; g < kGrid; ++g) first[g] = 16, last[g] = -1;
   for (int g = 0; g < kSamples; ++g) {
     float at = ((g + 0.5f) / kSamples - 0.5f) * side;
     int ix = (int)std::floor(cx + at), iy = (int)std::floor(cy + at);
-    column[g] = ix >= 0 && ix < 16 ? ix : -1;
-    row[g] = iy >= 0 && iy < kRows ? iy : -1;
+    if (ix >= 0 && ix < 16) {
+      across[g / kSuper][ix] += 1;
+      first[g / kSuper] = std::min(first[g / kSuper], ix);
+      last[g / kSuper] = std::max(last[g / kSuper], ix);
+    }
+    if (iy >= 0 && iy < kRows) down[g / kSuper][iy] += 1;
   }
-  for (int gy = 0; gy < kSamples; ++gy) {
-    if (row[gy] < 0) continue;
-    uint16_t bits = Row(b, row[gy]);
-    float* line = &s.grey[(gy / kSuper) * kGrid];
-    for (int gx = 0; gx < kSamples; ++gx)
-      if (column[gx] >= 0 && ((bits >> (15 - column[gx])) & 1)) line[gx / kSuper] += 1;
+  for (int gy = 0; gy < kGrid; ++gy) {
+    float inked[16] = {};  // per pixel column, the samples of this grid row on ink
+    for (int y = 0; y < kRows; ++y) {
+      if (down[gy][y] == 0) continue;
+      uint16_t bits = Row(b, y);
+      for (int x = 0; bits && x < 16; ++x)
+        if ((bits >> (15 - x)) & 1) inked[x] += down[gy][y];
+    }
+    for (int gx = 0; gx < kGrid; ++gx) {
+      float sum = 0;
+      for (int x = first[gx]; x <= last[gx]; ++x) sum += across[gx][x] * inked[x];
+      s.grey[gy * kGrid + gx] = sum;
+    }
   }
   Soften(&s.grey);
   Normalise(&s.grey);
