@@ -42,12 +42,8 @@ void Font::SetCell(uint8_t value, const CellBitmap& bitmap) {
   std::copy(bitmap.begin(), bitmap.end(), cells.begin() + value * kCellBytes);
 }
 
-GlyphCode GlyphCodeOf(int index) {
-  if (index < 0 || index >= kMaxGlyphCodes) {
-    throw PayloadError("glyph index " + std::to_string(index) + " has no glyph code");
-  }
-  return GlyphCode{static_cast<uint8_t>(kFirstLeadByte + index / kCodesPerLead),
-                   static_cast<uint8_t>(kFirstLeadByte + index % kCodesPerLead)};
+void ThrowNoGlyphCode(int index) {
+  throw PayloadError("glyph index " + std::to_string(index) + " has no glyph code");
 }
 
 int GlyphIndexOf(GlyphCode code) {

@@ -15,7 +15,9 @@
 namespace payload {
 
 // The layout constants are format.h's, the same the stubs are built with.
+using ::IsLeadByte;
 using ::kCellRows;
+using ::kCodesPerLead;
 using ::kCountBytes;
 using ::kFirstLeadByte;
 using ::kFontBytes;
@@ -27,7 +29,6 @@ using ::kMaxGlyphs;
 using ::kMaxLines110;
 using ::kMaxLines130;
 using ::kMaxText110Bytes;
-using ::IsLeadByte;
 constexpr int kCellBytes = kCellRows;  // 8 pixels a row: one byte per row
 
 constexpr int kVersion110 = 110;
@@ -58,7 +59,13 @@ struct GlyphCode {
   uint8_t lead;
   uint8_t trail;
 };
-GlyphCode GlyphCodeOf(int index);  // index 0 to 6399
+[[noreturn]] void ThrowNoGlyphCode(int index);
+// Index 0 to 6399. Inline: asked for each new character of each volume.
+inline GlyphCode GlyphCodeOf(int index) {
+  if (index < 0 || index >= kMaxGlyphCodes) ThrowNoGlyphCode(index);
+  return GlyphCode{static_cast<uint8_t>(kFirstLeadByte + index / kCodesPerLead),
+                   static_cast<uint8_t>(kFirstLeadByte + index % kCodesPerLead)};
+}
 int GlyphIndexOf(GlyphCode code);
 
 int MaxLines(int version);

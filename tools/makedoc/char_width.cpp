@@ -19,8 +19,6 @@ namespace {
 
 using unicode::IsDoubleWidth;
 
-constexpr char32_t kCodePoints = 0x110000;
-
 std::string Squeezed(const std::string& name) {
   std::string out;
   for (char ch : name) {
@@ -67,10 +65,10 @@ struct CharWidths::Encoder {
   }
 };
 
-CharWidths::CharWidths() : known_(kCodePoints, 0) {}
+CharWidths::CharWidths() = default;
 
 CharWidths::CharWidths(const std::string& encoding, AmbiguousWidth ambiguous)
-    : ambiguous_(ambiguous), known_(kCodePoints, 0) {
+    : ambiguous_(ambiguous) {
   if (WidthsByEastAsianWidth(encoding)) return;
   iconv_t cd = iconv_open(encoding.c_str(), "UTF-32LE");
   if (cd == reinterpret_cast<iconv_t>(-1)) {
@@ -89,7 +87,7 @@ CharWidths::CharWidths(CharWidths&&) noexcept = default;
 CharWidths& CharWidths::operator=(CharWidths&&) noexcept = default;
 
 int CharWidths::Learn(char32_t c) const {
-  if (c < 0x80 || c >= known_.size()) return 1;
+  if (c < 0x80 || c >= CodePointBytes::kCodePoints) return 1;
   known_[c] = static_cast<uint8_t>(Compute(c));
   return known_[c];
 }

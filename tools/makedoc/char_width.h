@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "makedoc/code_point_table.h"
+
 namespace makedoc {
 
 // East Asian Width A (ambiguous) characters in a Unicode input: one column,
@@ -28,7 +30,7 @@ class CharWidths {
   // width is one look-up.
   int Of(char32_t c) const {
     if (c < 0x80) return 1;
-    uint8_t known = c < known_.size() ? known_[c] : 1;
+    uint8_t known = c < CodePointBytes::kCodePoints ? known_[c] : 1;
     return known ? known : Learn(c);
   }
   bool IsWide(char32_t c) const { return Of(c) == 2; }
@@ -42,7 +44,7 @@ class CharWidths {
   struct Encoder;
   std::unique_ptr<Encoder> encoder_;
   AmbiguousWidth ambiguous_ = AmbiguousWidth::kNarrow;
-  mutable std::vector<uint8_t> known_;  // per code point: 0 not yet known, else the width
+  mutable CodePointBytes known_;  // per code point: 0 not yet known, else the width
 };
 
 // East Asian Width A: one column in Western use, two in East Asian.

@@ -108,8 +108,13 @@ class LineSplitter {
   size_t Consumed() const { return consumed_; }
 
  private:
+  // Made where it stays: a line made aside and copied in stalls on the copy
+  // (its parts written one by one, read back at once), once a line.
   void Push() {
-    lines_->push_back(DocumentLine{line_.Finish(), static_cast<int>(lines_->size()) + 1, 1});
+    int number = static_cast<int>(lines_->size()) + 1;
+    DocumentLine& line = lines_->emplace_back();
+    line.chars = line_.Finish();
+    line.source_line = number;
     open_ = false;
   }
 

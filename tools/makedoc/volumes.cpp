@@ -7,6 +7,7 @@
 
 #include "docfile/docfile.h"
 #include "makedoc/char_coding.h"
+#include "makedoc/code_point_table.h"
 #include "makedoc/diagnostics.h"
 #include "payload_writer/payload_writer.h"
 
@@ -42,7 +43,7 @@ struct Counts {
 class Tally {
  public:
   Tally(const Limits& limits, const CharWidths& widths, NeededChars* needed)
-      : limits_(limits), widths_(widths), state_(kCodePoints, 0), needed_(needed) {
+      : limits_(limits), widths_(widths), needed_(needed) {
     state_[' '] = state_['\t'] = kInText;  // blank in any font: nothing to draw
     if (!needed) return;
     for (char32_t c = 0x21; c <= 0x7E; ++c) needed->narrow.push_back(c);
@@ -149,7 +150,7 @@ class Tally {
 
   const Limits& limits_;
   const CharWidths& widths_;
-  std::vector<uint8_t> state_;
+  CodePointBytes state_;
   NeededChars* needed_;
   std::vector<char32_t> added_;  // by the last line
   std::vector<char32_t> held_;   // by the volume
@@ -191,14 +192,20 @@ std::string Describe(Limit limit, const Limits& l) {
                       "(--split writes volumes that each keep every limit)");
 }
 
-// Where to close the volume from `first` that cannot take line `full`
-// (counts[k]: the volume with line first + k as its last): before the last
-// chapter heading that leaves it at least half full, else after a blank
-// line in its last eighth, else before `full`.
-size_t CutBefore(const std::vector<DocumentLine>& lines, const std::vector<bool>& headings,
-                 const Tally& tally, const std::vector<Counts>& counts, size_t first, size_t full) {
-  for (size_t j = std::min(full, headings.size() ? headings.size() - 1 : 0); j > first; --j) {
-    if (headings[j] && tally.Fullness(counts[j - first - 1]) >= kChapterCutFullness) return j;
+// How far a volume had come before one of its chapter headings: where it
+// may be cut.
+struct HeadingCut {
+  size_t line;
+  Counts before;
+};
+
+// Where to close the volume from `first` that cannot take line `full`:
+// before the last chapter heading that leaves it at least half full, else
+// after a blank line in its last eighth, else before `full`.
+size_t CutBefore(const std::vector<DocumentLine>& lines, const Tally& tally,
+                 const std::vector<HeadingCut>& cuts, size_t first, size_t full) {
+  for (auto cut = cuts.rbegin(); cut != cuts.rend(); ++cut) {
+    if (tally.Fullness(cut->before) >= kChapterCutFullness) return cut->line;
   }
   size_t window = (full - first) / 8;
   for (size_t j = full; j > full - window && j > first + 1; --j) {
@@ -241,21 +248,21 @@ std::vector<Volume> PlanVolumes(const std::vector<DocumentLine>& lines, const Li
                                 const std::vector<bool>& headings, NeededChars* needed) {
   std::vector<Volume> volumes;
   Tally tally(limits, widths, needed);
-  std::vector<Counts> counts;  // of the volume so far, after each of its lines
+  std::vector<HeadingCut> cuts;  // the volume's chapter headings but its first line
   size_t first = 0;
   for (size_t i = 0; i < lines.size();) {
     Limit over = tally.Add(lines[i]);
     if (over == Limit::kNone) {
-      counts.push_back(tally.Now());
+      if (i + 1 < headings.size() && headings[i + 1]) cuts.push_back({i + 1, tally.Now()});
       ++i;
       continue;
     }
     if (!split || tally.Now().lines == 0) Refuse(over, limits, lines[i], file, split);
-    size_t end = CutBefore(lines, headings, tally, counts, first, i);
+    size_t end = CutBefore(lines, tally, cuts, first, i);
     volumes.push_back(Volume{first, end});
     first = i = end;  // the next volume takes up from the cut
     tally.Clear();
-    counts.clear();
+    cuts.clear();
   }
   volumes.push_back(Volume{first, lines.size()});
   return volumes;
