@@ -65,12 +65,17 @@ class VolumeSiteTest(unittest.TestCase):
         comparison = h.compare_images(got, self.docshot(doc), palette=None)
         self.assertTrue(bool(comparison), doc.name + ": " + comparison.message)
 
-    def test_index_and_neighbours(self):
-        text = self.folder / "book.txt"
-        text.write_text(chapters(5, 1000), encoding="utf-8")
-        menu = self.folder / "BOOK.EXE"
-        documents.run_tool(documents.tool("makedoc"), "--stub", "110", "--split", str(text),
+    def split_work(self, name, text, version):
+        """makedoc --split of `text` into NAME.EXE (the menu) and its volumes."""
+        source = self.folder / (name.lower() + ".txt")
+        source.write_text(text, encoding="utf-8")
+        menu = self.folder / (name + ".EXE")
+        documents.run_tool(documents.tool("makedoc"), "--stub", version, "--split", str(source),
                            "-o", str(menu))
+        return menu
+
+    def test_index_and_neighbours(self):
+        menu = self.split_work("BOOK", chapters(5, 1000), "110")
         site = self.folder / "site"
         documents.run_tool(documents.tool("docweb"), str(menu), "-o", str(site))
         with Server(site) as server, Browser() as browser:
@@ -102,13 +107,9 @@ class VolumeSiteTest(unittest.TestCase):
         self.assertEqual(tree(again), tree(site), "the volumes make the site their menu makes")
 
     def test_search_across_volumes(self):
-        text = self.folder / "book.txt"
         # volumes of chapters 1-2, 3-4 and 5: the words twice in the first,
         # not in the second, once in the third
-        text.write_text(chapters(5, 3000, {(1, 500), (2, 20), (5, 7)}), encoding="utf-8")
-        menu = self.folder / "BOOK.EXE"
-        documents.run_tool(documents.tool("makedoc"), "--stub", "130", "--split", str(text),
-                           "-o", str(menu))
+        menu = self.split_work("BOOK", chapters(5, 3000, {(1, 500), (2, 20), (5, 7)}), "130")
         site = self.folder / "site"
         documents.run_tool(documents.tool("docweb"), str(menu), "-o", str(site))
         search = """(() => { const f = document.getElementById('find'); f.value = %s;
@@ -150,11 +151,7 @@ class VolumeSiteTest(unittest.TestCase):
             self.assertEqual([t for t in browser.log_texts() if "Content Security Policy" in t], [])
 
     def test_refusals(self):
-        text = self.folder / "two.txt"
-        text.write_text(chapters(2, 4000), encoding="utf-8")
-        menu = self.folder / "TWO.EXE"
-        documents.run_tool(documents.tool("makedoc"), "--stub", "130", "--split", str(text),
-                           "-o", str(menu))
+        menu = self.split_work("TWO", chapters(2, 4000), "130")
         other = self.folder / "OTHER.EXE"
         small = self.folder / "small.txt"
         small.write_text(chapters(1, 10), encoding="utf-8")
