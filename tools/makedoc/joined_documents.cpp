@@ -327,12 +327,15 @@ std::map<int, int> NumberGlyphs(const JoinedText& joined, const std::function<bo
     if (more.empty() || !fits(used->size() + more.size())) continue;
     for (int j : more) number.emplace(j, (int)used->size()), used->push_back(j);
   }
+  std::vector<int> members, slots;
   for (auto& [rows, group] : alike) {
-    if (group.size() < 2 || !number.count(group[0])) continue;
-    std::vector<int> slots;
-    for (int j : group) slots.push_back(number[j]);
+    members.clear(), slots.clear();
+    for (int j : group) {  // those of the kind in the volume: all, where it had room
+      auto found = number.find(j);
+      if (found != number.end()) members.push_back(j), slots.push_back(found->second);
+    }
     std::sort(slots.begin(), slots.end());
-    for (size_t k = 0; k < group.size(); ++k) number[group[k]] = slots[k];
+    for (size_t k = 0; k < members.size(); ++k) number[members[k]] = slots[k];
   }
   return number;
 }
