@@ -75,9 +75,7 @@ void DecideTies(const std::vector<Bits>& bits, const std::vector<bool>& beside,
       groups[std::vector<uint64_t>(bits[i].w.begin(), bits[i].w.end())].push_back(i);
   }
   for (const auto& [key, ids] : groups) {
-    std::vector<char32_t> chosen = (*readings)[ids[0]].twins;
-    chosen.resize(std::min(chosen.size(), ids.size()));
-    std::sort(chosen.begin(), chosen.end());
+    std::vector<char32_t> chosen = TieOrder((*readings)[ids[0]].twins, ids.size());
     for (size_t j = 0; j < ids.size() && j < chosen.size(); ++j)
       (*readings)[ids[j]].match.c = chosen[j];
   }

@@ -63,6 +63,22 @@ LOOK_ALIKES = {
                                      "a\ufffdb\ufffd\n"),
 }
 
+# Joins (--from A B, and --from A B --split) of documents holding characters
+# drawn alike: the join comes back as its documents did. Name: the texts,
+# each (text, makedoc options); the last joins every text of LOOK_ALIKES.
+NARROW_DASHES = (("a – b\n", ()), ("c ‒ d\n", ()))
+JOINS = {
+    "– and ‒ moved off bytes the first document took": (("a°b\n", ()), ("x – y ‒ z\n", ())),
+    "a lone – and a lone ‒": NARROW_DASHES,
+    "a lone ‒ and a lone –": NARROW_DASHES[::-1],
+    "a lone wide — and a lone wide –": (("—\n", ("--ambiguous", "wide")),
+                                        ("–\n", ("--ambiguous", "wide"))),
+    "the look-alike texts": tuple((text, options + (("--encoding", encoding.upper())
+                                                    if encoding != "utf-8" else ()))
+                                  for text, encoding, options, back in LOOK_ALIKES.values()
+                                  if not back),
+}
+
 # Documents drawn with other fonts (another converter's), each recognised
 # with its own family and those drawn from it left out of the references:
 # WenQuanYi's bitmaps went into Unifont's ideographs and share their
@@ -183,6 +199,22 @@ class RoundTripTest(ArchiveTestCase):
                 first = self.folder / (target.stem + "1.EXE") if "--split" in options else target
                 want = second if "--split" in options else text + second
                 self.assertEqual(self.doctext(first).stdout.decode("utf-8"), want)
+
+    def test_joins_come_back_as_their_documents(self):
+        for version in VERSIONS:
+            for name, texts in JOINS.items():
+                parts = []
+                for i, (text, options) in enumerate(texts):
+                    encoding = options[-1].lower() if "--encoding" in options else "utf-8"
+                    parts.append(self.make("p%d" % i, text, version, *options, encoding=encoding))
+                want = "".join(text for text, options in texts)
+                for split in ((), ("--split",)):
+                    with self.subTest(version=version, join=name, split=bool(split)):
+                        out = Path(tempfile.mkdtemp(dir=self.folder)) / "J.EXE"
+                        run(d.tool("makedoc"), "--stub", version, "--from", *parts, *split, "-o", out)
+                        volumes = sorted(out.parent.glob("J?*.EXE")) if split else [out]
+                        self.assertEqual(run(d.tool("doctext"), *volumes).stdout.decode("utf-8"),
+                                         want)
 
     def test_report_names_the_ties_it_decided(self):
         exe = self.make("t", "“中”\n", 130, "--ambiguous", "wide")
