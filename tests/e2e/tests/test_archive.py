@@ -59,6 +59,7 @@ LOOK_ALIKES = {
     "a lone – among wide dashes": ("1990–1995年\n", "utf-8", ("--ambiguous", "wide"), None),
     "narrow dashes and primes": ("1990–1995, 5′30″, a − b\n", "utf-8", (), None),
     "a lone ⋅, and ‒ beside –": ("a⋅b; 1990‒95 – x\n", "utf-8", (), None),
+    "narrow dashes beside the arrows' cells and a tab": ("↑\t1990‒95 – x ↓\n", "utf-8", (), None),
     "missing box, narrow and wide": ("a\u0378b\U0002FFFD\n", "utf-8", ("--missing", "box"),
                                      "a\ufffdb\ufffd\n"),
 }
