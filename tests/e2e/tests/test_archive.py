@@ -96,7 +96,7 @@ OTHER_FONTS = {
         ("X11/misc/wenquanyi_12pt.pcf", 16, 0.93, 0.011),
         ("truetype/arphic/uming.ttc", 16, 0.95, 0.011),
         ("truetype/wqy/wqy-zenhei.ttc", 16, 0.96, 0.011),
-        ("truetype/wqy/wqy-zenhei.ttc", 14, 0.85, 0.011),  # its 。 a solid block
+        ("truetype/wqy/wqy-zenhei.ttc", 14, 0.90, 0.011),  # its 。 a solid block
     ],
     "noto": [
         ("opentype/noto/NotoSansCJK-Regular.ttc", 14, 0.91, 0.011),
