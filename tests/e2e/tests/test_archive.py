@@ -217,6 +217,27 @@ class RoundTripTest(ArchiveTestCase):
                         self.assertEqual(run(d.tool("doctext"), *volumes).stdout.decode("utf-8"),
                                          want)
 
+    def test_a_volume_full_of_glyphs_keeps_the_look_alike_its_text_needs(self):
+        # ＂ and 20 ideographs, then lines of 21 more: a volume without ” for
+        # ＂ would take 104 lines, 2184 glyphs, as many as a payload holds
+        hanzi = []
+        for code in range(0xB0A1, 0xD7FA):
+            try:
+                hanzi.append(struct.pack(">H", code).decode("gb2312"))
+            except UnicodeDecodeError:
+                pass
+        text = "".join("＂" * (k == 0) + "".join(hanzi[21 * k - (k > 0):21 * k + 20]) + "\n"
+                       for k in range(110))
+        self.assertEqual(len(set(text[:-1].replace("\n", ""))), 20 + 21 * 109 + 1)
+        for version in VERSIONS:
+            with self.subTest(version=version):
+                exe = self.make("f%d" % version, text, version, "--split")
+                again = self.folder / ("A%d.EXE" % version)
+                run(d.tool("makedoc"), "--stub", 240 - version, "--from", exe, "--split", "-o", again)
+                for menu in (exe, again):
+                    volumes = sorted(self.folder.glob(menu.stem + "?*.EXE"))
+                    self.assertEqual(run(d.tool("doctext"), *volumes).stdout.decode("utf-8"), text)
+
     def test_report_names_the_ties_it_decided(self):
         exe = self.make("t", "“中”\n", 130, "--ambiguous", "wide")
         report = self.doctext(exe, "--report").stderr.decode()
