@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.input = path;
   options.viewer = (mode & 1) ? kVersion : 0;
   try {
-    docweb::Document doc = docweb::ReadPageDocument(path, options.viewer);
+    docweb::PageDocument doc = docweb::ReadPageDocument(path, options.viewer);
     if (doc.version != kVersion) fuzz::HostFail("webcheck", "the stub's version not read");
     docweb::CheckShowsPage(options, doc, RunProgram);
   } catch (const cli::Error&) {

@@ -30,6 +30,15 @@ bool AdapterNamed(const std::string& name, Adapter* adapter) {
   return false;
 }
 
+std::string AdapterNameList(const char* between, const char* last) {
+  std::string list;
+  for (int i = 0; i < kAdapterCount; ++i) {
+    if (i) list += i + 1 == kAdapterCount ? last : between;
+    list += kAdapters[i].name;
+  }
+  return list;
+}
+
 std::string DefaultDosPath(const std::string& host_path) {
   std::string name = fs::path(host_path).filename().string();
   for (char& c : name)

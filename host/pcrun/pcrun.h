@@ -28,6 +28,9 @@ const AdapterEntry* EntryOf(Adapter adapter);
 std::string NameOf(Adapter adapter);
 // The adapter kAdapters names `name`; false for a name it does not hold.
 bool AdapterNamed(const std::string& name, Adapter* adapter);
+// Every adapter's name in kAdapters' order, `between` between them and
+// `last` before the last: ("|", "|") gives "cga|ega|vga|herc".
+std::string AdapterNameList(const char* between, const char* last);
 // C:\ and the file's name upper-cased.
 std::string DefaultDosPath(const std::string& host_path);
 

@@ -15,6 +15,10 @@
 
 namespace recovery {
 
+struct BitsHash {
+  size_t operator()(const Bits& b) const;
+};
+
 class LookAlikes {
  public:
   LookAlikes() = default;
@@ -23,11 +27,21 @@ class LookAlikes {
   // The characters drawn exactly as c and preferred to it, the most
   // preferred first; empty for c the preferred one of its kind, or alone.
   std::vector<char32_t> PreferredTo(char32_t c) const;
+  // The characters that draw `bits`, the most preferred first; empty for a
+  // bitmap drawn by one character or none.
+  std::vector<char32_t> Twins(const Bits& bits) const;
 
  private:
   std::vector<std::vector<char32_t>> groups_;
   std::unordered_map<char32_t, std::pair<size_t, size_t>> place_;  // group, position
+  std::unordered_map<Bits, size_t, BitsHash> by_bits_;             // group
 };
+
+// The characters of `bitmaps` bitmaps of one document drawn alike by
+// `twins` (in order of preference), in the order of their glyph indices or
+// cell bytes: the most preferred ones, as many as the bitmaps (at most all
+// twins), by code point. makedoc writes them so and doctext reads them so.
+std::vector<char32_t> TieOrder(const std::vector<char32_t>& twins, size_t bitmaps);
 
 // Those of `refs` drawn exactly as another of them, in their order.
 std::vector<Reference> DrawnAlike(const std::vector<Reference>& refs);

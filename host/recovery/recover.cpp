@@ -75,9 +75,7 @@ void DecideTies(const std::vector<Bits>& bits, const std::vector<bool>& beside,
       groups[std::vector<uint64_t>(bits[i].w.begin(), bits[i].w.end())].push_back(i);
   }
   for (const auto& [key, ids] : groups) {
-    std::vector<char32_t> chosen = (*readings)[ids[0]].twins;
-    chosen.resize(std::min(chosen.size(), ids.size()));
-    std::sort(chosen.begin(), chosen.end());
+    std::vector<char32_t> chosen = TieOrder((*readings)[ids[0]].twins, ids.size());
     for (size_t j = 0; j < ids.size() && j < chosen.size(); ++j)
       (*readings)[ids[j]].match.c = chosen[j];
   }
@@ -276,6 +274,26 @@ bool SolidDot(const Shape& s, const Bits& b) {
   return !s.blank && w <= kTinyPx && h <= kTinyPx && ink >= kSolid * w * h;
 }
 
+// Marks that a small font fills into the dot of another: drawn so, the
+// ring of 。 is the dot of ．, and only how common each is in text tells
+// them apart. A solid dot read as the first may be the second too.
+constexpr char32_t kFilledMarks[][2] = {{U'．', U'。'}, {U'。', U'．'}};
+
+// A solid dot's choices, with the marks it may be filled from beside each:
+// as alike as the one it is drawn like, weighed by their own commonness.
+void AddFilledMarks(std::vector<Choice>* choices) {
+  size_t n = choices->size();
+  for (size_t k = 0; k < n; ++k) {
+    for (const auto& [drawn, filled] : kFilledMarks) {
+      Choice c = (*choices)[k];
+      if (c.c != drawn) continue;
+      bool there = std::any_of(choices->begin(), choices->end(),
+                               [filled = filled](const Choice& q) { return q.c == filled; });
+      if (!there) choices->push_back(Choice{c.likeness + Prior(filled), c.likeness, filled});
+    }
+  }
+}
+
 // Glyphs that matched no reference exactly, drawn with another font: each
 // gets the characters most like it among all installed fonts' drawings,
 // weighed by how common they are and by the words they make with their
@@ -295,6 +313,7 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
     if (!r.used || r.match.exact) return;
     for (const Candidate& k : near.Nearest(bits[i], em, kCandidates))
       choices[i].push_back(Choice{k.likeness + Prior(k.c), k.likeness, k.c});
+    if (SolidDot(shapes[i], bits[i])) AddFilledMarks(&choices[i]);
   });
   Script other = FavourTheScript(readings, &choices);
   std::unordered_map<char32_t, bool> foreign;  // ScriptOf asks iconv: once a character

@@ -8,6 +8,7 @@
 
 #include "docfile/docfile.h"
 #include "makedoc/chapters.h"
+#include "makedoc/joined_documents.h"
 #include "makedoc/volume_menu.h"
 #include "makedoc_fixture.h"
 
@@ -223,6 +224,29 @@ TEST_F(JoinTest, MenuStandsForItsVolumesAndSplitCutsAgain) {
   std::filesystem::remove(Path("OLD2.EXE"));
   EXPECT_EQ(Make({"--from", Path("OLD.EXE"), "-o", Path("TWO.EXE")}), makedoc::kExitFailed);
   EXPECT_NE(Err().find("OLD2.EXE is not there"), std::string::npos) << Err();
+}
+
+// A volume without room for the look-alike of a glyph it uses gets no
+// glyph more, and keeps each of its own.
+TEST(JoinedVolume, WithoutRoomForALookAlikeKeepsItsGlyphs) {
+  makedoc::JoinedText joined;
+  payload::Glyph a, x;
+  a.rows[0] = 0x80, x.rows[1] = 0x01;
+  joined.glyphs = {a, x, x};
+  auto code = [](int index) {
+    payload::GlyphCode c = payload::GlyphCodeOf(index);
+    return std::string{(char)c.lead, (char)c.trail};
+  };
+  makedoc::Limits limits;
+  limits.max_glyphs = 2, limits.budget_bytes = 1u << 30;
+  std::vector<uint8_t> payload = makedoc::PayloadOfLines(joined, {code(0) + code(1)}, limits);
+  const uint8_t* p = payload.data() + payload::kFontBytes;
+  const uint8_t* end = payload.data() + payload.size();
+  ASSERT_EQ(p[0] | p[1] << 8, 2);
+  EXPECT_TRUE(std::equal(a.rows.begin(), a.rows.end(), p + 2));
+  EXPECT_TRUE(std::equal(x.rows.begin(), x.rows.end(), p + 2 + payload::kGlyphBytes));
+  std::string text(p + 2 + 2 * payload::kGlyphBytes, end);
+  EXPECT_EQ(text, code(0) + code(1) + std::string(1, '\0'));
 }
 
 TEST_F(JoinTest, OnlyFromTakesSeveralFiles) {

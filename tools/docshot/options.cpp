@@ -23,7 +23,7 @@ bool SameName(const std::string& given, const char* name) {
 Adapter AdapterOf(const std::string& name) {
   Adapter adapter;
   if (pcrun::AdapterNamed(name, &adapter)) return adapter;
-  throw UsageError("unknown adapter '" + name + "' (cga, ega, vga or herc)");
+  throw UsageError("unknown adapter '" + name + "' (" + pcrun::AdapterNameList(", ", " or ") + ")");
 }
 
 int VersionOf(const std::string& text) {
@@ -34,7 +34,8 @@ int VersionOf(const std::string& text) {
 }  // namespace
 
 std::string Usage() {
-  return "usage: docshot [--adapter cga|ega|vga|herc] [--keys LIST] [--path DOSPATH]\n"
+  return "usage: docshot [--adapter " + pcrun::AdapterNameList("|", "|") +
+         "] [--keys LIST] [--path DOSPATH]\n"
          "               [--viewer 110|130] [--saved-copy FILE] DOC.EXE -o OUT.PNG\n"
          "Runs the document executable's viewer on a simulated PC with the adapter\n"
          "(default vga), presses the keys of LIST one by one whenever it waits for\n"

@@ -110,7 +110,7 @@ bool Doubtful(const recovery::Reading& r) { return !r.match.exact || r.twins.siz
 
 }  // namespace
 
-TextMap MapCharacters(const Document& page_doc) {
+TextMap MapCharacters(const PageDocument& page_doc) {
   docfile::Document doc;
   try {
     doc = docfile::ReadDocument(page_doc.bytes, page_doc.version);

@@ -37,7 +37,7 @@ std::string WhatIsWrong(const Options& options, int version) {
 
 }  // namespace
 
-void CheckShowsPage(const Options& options, const Document& doc,
+void CheckShowsPage(const Options& options, const PageDocument& doc,
                     const std::function<void()>& program) {
   pcrun::RunRequest run;
   run.input = options.input;

@@ -44,7 +44,7 @@ struct Assets {
 Assets ReadAssets(const std::string& dir, int version);
 
 // What the page needs to know of the document.
-struct Document {
+struct PageDocument {
   std::string name;      // file name, as the reader downloads it
   std::string dos_path;  // the program's path in the simulated DOS
   int version = 0;       // 110 or 130
@@ -54,7 +54,7 @@ struct Document {
 };
 // Throws WebError when the file is no document executable, or its stub
 // names no version and `viewer` (110, 130 or 0) gives none either.
-Document ReadPageDocument(const std::string& path, int viewer);
+PageDocument ReadPageDocument(const std::string& path, int viewer);
 
 // What the page needs for the document's text: the character every cell
 // (by byte value) and every glyph (by index) draws, as UTF-8, recognised
@@ -68,7 +68,7 @@ struct TextMap {
   std::string lang, first_line;
   size_t text_at = 0;
 };
-TextMap MapCharacters(const Document& doc);
+TextMap MapCharacters(const PageDocument& doc);
 
 // The style and the script of a site of volumes, beside its list and the
 // module; the script searches every volume from any of them.
@@ -78,9 +78,9 @@ constexpr const char* kSiteScript = "site.js";
 // index.html for a folder beside viewerNNN.js/.wasm and the document, or
 // the single file with both embedded. A `volume` of a site lies a folder
 // below the module and the site's style and script, which it takes in too.
-std::string FolderPage(const Assets& assets, const Document& doc, const TextMap& text,
+std::string FolderPage(const Assets& assets, const PageDocument& doc, const TextMap& text,
                        bool volume = false);
-std::string SingleFilePage(const Assets& assets, const Document& doc, const TextMap& text);
+std::string SingleFilePage(const Assets& assets, const PageDocument& doc, const TextMap& text);
 
 std::string ModuleName(int version);  // "viewer130"
 std::string HtmlText(const std::string& text);  // &, <, >, " as references
@@ -91,12 +91,12 @@ std::string Base64(const std::vector<uint8_t>& bytes);
 // Runs `program` (the viewer's RunProgram of doc.version) on the document
 // as the page would, without a key; throws WebError, quoting what the
 // viewer wrote, when it ends or stops before it shows a page.
-void CheckShowsPage(const Options& options, const Document& doc,
+void CheckShowsPage(const Options& options, const PageDocument& doc,
                     const std::function<void()>& program);
 
 // Writes the folder (created if missing, its parent must exist), the file,
 // or with -o - the single file to standard output.
-void WriteSite(const Options& options, const Document& doc, const std::string& asset_dir);
+void WriteSite(const Options& options, const PageDocument& doc, const std::string& asset_dir);
 
 // The volumes of a site: the documents given, when more than one, or the
 // volumes of a menu given alone; empty for one document.

@@ -139,7 +139,7 @@ std::string TextConfig(const TextMap& text) {
          ", \"doubtfulGlyphs\": " + JsonList(text.doubtful_glyphs, num);
 }
 
-std::string Config(const Document& doc, const TextMap& text, const std::string& extra) {
+std::string Config(const PageDocument& doc, const TextMap& text, const std::string& extra) {
   std::vector<uint8_t> payload(doc.bytes.begin() + (long)doc.payload_at, doc.bytes.end());
   return "{\"name\": " + JsonString(doc.name) + ", \"dosPath\": " + JsonString(doc.dos_path) +
          ", \"version\": " + std::to_string(doc.version) +
@@ -163,11 +163,11 @@ std::string Policy(const std::string& scripts, const Inline& style, bool own_fil
 }
 
 // The document's name and its first line.
-std::string Title(const Document& doc, const TextMap& text) {
+std::string Title(const PageDocument& doc, const TextMap& text) {
   return text.first_line.empty() ? doc.name : doc.name + " — " + text.first_line;
 }
 
-std::string Page(const Assets& assets, const Document& doc, const TextMap& text,
+std::string Page(const Assets& assets, const PageDocument& doc, const TextMap& text,
                  const std::string& config, const std::string& module_html,
                  const std::string& module_source, bool volume) {
   Inline style = InlineElement("style", assets.page_css);
@@ -211,7 +211,7 @@ std::string Base64(const std::vector<uint8_t>& bytes) {
   return out;
 }
 
-std::string FolderPage(const Assets& assets, const Document& doc, const TextMap& text,
+std::string FolderPage(const Assets& assets, const PageDocument& doc, const TextMap& text,
                        bool volume) {
   std::string module = (volume ? "../" : "") + ModuleName(doc.version);
   std::string config = Config(doc, text, ", \"documentUrl\": " + JsonString(UrlPath(doc.name)) +
@@ -220,7 +220,7 @@ std::string FolderPage(const Assets& assets, const Document& doc, const TextMap&
               volume);
 }
 
-std::string SingleFilePage(const Assets& assets, const Document& doc, const TextMap& text) {
+std::string SingleFilePage(const Assets& assets, const PageDocument& doc, const TextMap& text) {
   if (assets.module_js.find("</script") != std::string::npos)
     throw WebError("the browser module's script holds \"</script\" and cannot be embedded");
   std::string config =

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Volume {
-  Document doc;
+  PageDocument doc;
   TextMap text;
   std::string folder;              // below the site: the file's name without its extension
   std::string entry;               // what the index says of it
@@ -212,7 +212,7 @@ void WriteVolumeSite(const Options& options, const std::vector<std::string>& pat
     throw UsageError("a site of volumes is a folder (-o DIR), not one HTML file");
   std::vector<std::string> entries;  // the menu's, when it is given
   if (options.more_inputs.empty()) {
-    Document menu = ReadPageDocument(options.input, options.viewer);
+    PageDocument menu = ReadPageDocument(options.input, options.viewer);
     TextMap text = MapCharacters(menu);
     for (const std::string& line :
          docfile::SplitLines(docfile::ReadDocument(menu.bytes, menu.version)).lines)

@@ -115,8 +115,8 @@ Assets ReadAssets(const std::string& dir, int version) {
   return a;
 }
 
-Document ReadPageDocument(const std::string& path, int viewer) {
-  Document doc;
+PageDocument ReadPageDocument(const std::string& path, int viewer) {
+  PageDocument doc;
   doc.bytes = ReadBytes(path);
   std::string named = files::IsStream(path) ? "DOC.EXE" : path;  // standard input
   doc.name = fs::path(named).filename().string();
@@ -139,7 +139,7 @@ Document ReadPageDocument(const std::string& path, int viewer) {
   return doc;
 }
 
-void WriteSite(const Options& options, const Document& doc, const std::string& asset_dir) {
+void WriteSite(const Options& options, const PageDocument& doc, const std::string& asset_dir) {
   Assets assets = ReadAssets(asset_dir, doc.version);
   TextMap text = MapCharacters(doc);
   if (files::IsStream(options.output)) {  // one page is all standard output can take
@@ -173,7 +173,7 @@ int RunTool(int argc, char** argv, const std::string& asset_dir, int version,
     if (options.help) return std::cout << Usage(), 0;
     if (options.show_version)
       return std::cout << "docweb " << kDocwebVersion << " (viewer versions 1.10 and 1.30)\n", 0;
-    Document doc = ReadPageDocument(options.input, options.viewer);
+    PageDocument doc = ReadPageDocument(options.input, options.viewer);
     if (version == 0) {
       // The sibling reads standard input again: it gets the same bytes.
       if (files::IsStream(options.input)) files::StandardInputFrom(doc.bytes);

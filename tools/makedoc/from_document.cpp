@@ -5,8 +5,8 @@
 // its limits as a text conversion would be; the saved colours and the
 // Hercules shift go over when source and target are both 1.30.
 #include <algorithm>
-
 #include <filesystem>
+#include <functional>
 
 #include "docfile/docfile.h"
 #include "glyphs/font_choice.h"
@@ -158,20 +158,46 @@ std::vector<DocumentLine> PlannedLines(const JoinedText& joined) {
   return planned;
 }
 
+glyphs::FontChoice ChoiceOf(const Options& o) {
+  glyphs::FontChoice choice;
+  choice.cjk_font = o.cjk_font;
+  choice.narrow_font = o.narrow_font;
+  choice.cjk_size = o.cjk_size;
+  choice.narrow_size = o.narrow_size;
+  return choice;
+}
+
+// The documents joined. Where one of them holds a bitmap more than once,
+// which character each is comes from the tables of characters drawn alike
+// that doctext reads them by (makedoc's fonts, or --cjk-font and
+// --narrow-font); without the fonts, by their places in each document.
+JoinedText Join(const Options& o, const std::vector<docfile::Document>& docs,
+                const std::vector<std::vector<std::string>>& lines,
+                const std::vector<std::string>& sources, recovery::FontReferences* fonts,
+                Report* report) {
+  if (!HoldsTies(docs, lines)) return JoinDocuments(docs, lines, sources, o.version);
+  auto table = [report](const std::function<const recovery::LookAlikes&()>& get) {
+    try {
+      return &get();
+    } catch (const ToolError& e) {
+      report->Warn("", {}, std::string("characters drawn alike kept by their places: ") + e.what());
+      return static_cast<const recovery::LookAlikes*>(nullptr);
+    }
+  };
+  TieTables ties{table([fonts]() -> const recovery::LookAlikes& { return fonts->NarrowLookAlikes(); }),
+                 table([fonts]() -> const recovery::LookAlikes& { return fonts->WideLookAlikes(); })};
+  return JoinDocuments(docs, lines, sources, o.version, &ties);
+}
+
 // The chapter headings among the joined lines, found in the documents'
 // text as doctext reads it back from their bitmaps (makedoc's fonts, or
 // --cjk-font and --narrow-font): none when the fonts cannot be had or a
 // document's lines and its text do not pair up.
 std::vector<bool> HeadingsOf(const Options& o, const std::vector<docfile::Document>& docs,
                              const JoinedText& joined, Report* report) {
-  glyphs::FontChoice choice;
-  choice.cjk_font = o.cjk_font;
-  choice.narrow_font = o.narrow_font;
-  choice.cjk_size = o.cjk_size;
-  choice.narrow_size = o.narrow_size;
   std::vector<DocumentLine> text;
   try {
-    recovery::FontReferences fonts(choice, recovery::ReferenceCacheFolder());
+    recovery::FontReferences fonts(ChoiceOf(o), recovery::ReferenceCacheFolder());
     for (const docfile::Document& doc : docs) {
       recovery::Recovered read = recovery::RecoverText(doc, recovery::Recogniser{&fonts, 0.6});
       if (!read.trailing.empty()) read.lines.push_back(read.trailing);
@@ -226,7 +252,8 @@ void ConvertJoined(const Options& o, const std::vector<std::string>& sources,
     docs.push_back(ReadSource(path, report));
     lines.push_back(SourceLines(docs.back(), o.version, path, report));
   }
-  JoinedText joined = JoinDocuments(docs, lines, sources, o.version);
+  recovery::FontReferences fonts(ChoiceOf(o), recovery::ReferenceCacheFolder());
+  JoinedText joined = Join(o, docs, lines, sources, &fonts, report);
   Limits limits = LimitsFor(o.version, stub, o.memory_kb);
   std::vector<uint8_t> menu_stub = MenuProgram(o, &limits);
   const bool menu = !menu_stub.empty();

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <numeric>
 #include <set>
 #include <utility>
 
@@ -17,11 +18,21 @@
 namespace makedoc {
 namespace {
 
-using GlyphKey = std::pair<docfile::Glyph, int>;  // bitmap, and which of its kind
+// A bitmap, and which of its kind: the character doctext reads it as where
+// several characters draw it (above 0), else its place among the document's
+// bitmaps drawn alike (Rank).
+using GlyphKey = std::pair<docfile::Glyph, int>;
 using CellKey = std::pair<docfile::Cell, int>;
+
+int Rank(int place) { return -1 - place; }
 
 bool IsLead(uint8_t b) { return IsLeadByte(b); }
 bool IsAsciiCell(uint8_t b) { return b == '\t' || (b >= 0x20 && b <= 0x7E); }
+// The cells every payload has at the same bytes, never read as a tie.
+bool IsFixedCell(uint8_t b) { return IsAsciiCell(b) || b == kUpArrowCell || b == kDownArrowCell; }
+bool IsBlank(const docfile::Cell& cell) {
+  return std::all_of(cell.begin(), cell.end(), [](uint8_t r) { return r == 0; });
+}
 
 // Whether the bytes at i open a glyph code under `version`'s rules.
 bool OpensCode(const std::string& line, size_t i, int version) {
@@ -39,20 +50,89 @@ void PutCode(std::string* out, int index) {
   out->push_back((char)c.trail);
 }
 
+// The cells the text uses, its lines read as the viewer pairs their bytes.
+std::array<bool, 256> UsedCells(const docfile::Document& doc,
+                                const std::vector<std::string>& lines) {
+  std::array<bool, 256> used{};
+  for (const std::string& line : lines)
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (OpensCode(line, i, doc.version)) ++i;
+      else used[(uint8_t)line[i]] = true;
+    }
+  return used;
+}
+
+// The cells doctext reads as one kind, by bitmap, in byte order: those the
+// text uses beyond the fixed ones, and those it does not use that draw as
+// one it does (not blank ones: every cell without a character is blank).
+std::map<docfile::Cell, std::vector<uint8_t>> CellKinds(const docfile::Document& doc,
+                                                        const std::vector<std::string>& lines) {
+  std::array<bool, 256> used = UsedCells(doc, lines);
+  std::set<docfile::Cell> drawn;
+  for (int b = 0; b < 256; ++b)
+    if (used[b] && !IsFixedCell((uint8_t)b) && !IsBlank(doc.CellBitmap((uint8_t)b)))
+      drawn.insert(doc.CellBitmap((uint8_t)b));
+  std::map<docfile::Cell, std::vector<uint8_t>> kinds;
+  for (int b = 0; b < 256; ++b) {
+    docfile::Cell cell = doc.CellBitmap((uint8_t)b);
+    if (!IsFixedCell((uint8_t)b) && (used[b] || (b > 0 && drawn.count(cell))))
+      kinds[cell].push_back((uint8_t)b);
+  }
+  return kinds;
+}
+
+// Every glyph is read, used or not: the glyph indices of each bitmap.
+std::map<docfile::Glyph, std::vector<size_t>> GlyphKinds(const docfile::Document& doc) {
+  std::map<docfile::Glyph, std::vector<size_t>> kinds;
+  for (size_t i = 0; i < doc.glyphs_read; ++i) kinds[doc.GlyphBitmap(i)].push_back(i);
+  return kinds;
+}
+
+// The character doctext reads each of `members` (one bitmap's glyphs or
+// cells, in their order) as, into `tags`, where `table` has that bitmap
+// drawn by several characters.
+template <class Id, class Tags>
+void NameTies(const recovery::LookAlikes* table, const recovery::Bits& bits,
+              const std::vector<Id>& members, Tags* tags) {
+  if (!table) return;
+  std::vector<char32_t> chars = recovery::TieOrder(table->Twins(bits), members.size());
+  for (size_t k = 0; k < chars.size(); ++k) (*tags)[members[k]] = (int)chars[k];
+}
+
+// Gives the glyphs (or cells) of each bitmap whose characters are known the
+// slots of that bitmap in the code point order of their characters:
+// `moved_to[slot]` is where a code of that slot goes. True when one moved.
+template <class Bitmap, class Slot, class Moves>
+bool OrderKinds(const std::map<std::pair<Bitmap, int>, Slot>& slots, Moves* moved_to) {
+  bool moved = false;
+  std::vector<Slot> by_char, by_slot;
+  for (auto kind = slots.begin(); kind != slots.end();) {
+    by_char.clear();
+    auto end = kind;
+    for (; end != slots.end() && end->first.first == kind->first.first; ++end)
+      if (end->first.second > 0) by_char.push_back(end->second);  // the map keeps them in order
+    by_slot = by_char;
+    std::sort(by_slot.begin(), by_slot.end());
+    for (size_t k = 0; k < by_char.size(); ++k) {
+      (*moved_to)[by_char[k]] = by_slot[k];
+      moved = moved || by_char[k] != by_slot[k];
+    }
+    kind = end;
+  }
+  return moved;
+}
+
 // How the glyphs and cells of one document map into the joined coding.
 class Merger {
  public:
-  explicit Merger(int target) : free_(FreeCellBytes(target)) {}
+  Merger(int target, const TieTables* ties) : target_(target), free_(FreeCellBytes(target)), ties_(ties) {}
 
   void Add(const docfile::Document& doc, const std::vector<std::string>& lines,
            const std::string& name, JoinedText* joined) {
     if (joined->starts.empty()) joined->font = FontOf(doc);
+    TagKinds(doc, lines);
     std::vector<int> glyph_map = MapGlyphs(doc, joined);
     std::map<uint8_t, uint8_t> cell_map;
-    std::map<docfile::Cell, int> seen;
-    for (int b = 0; b < 256; ++b) {  // which of its kind each cell is, in byte order
-      cell_rank_[b] = seen[doc.CellBitmap((uint8_t)b)]++;
-    }
     joined->starts.push_back(joined->lines.size());
     for (const std::string& line : lines) {
       std::string out;
@@ -75,7 +155,49 @@ class Merger {
     KeepCellsDrawnAlike(doc, name, joined, &cell_map);
   }
 
+  // Bitmaps drawn alike go up with the code points of their characters
+  // (look_alikes.h), whichever document each came from: the joined glyphs
+  // and cells of each such bitmap are given to its characters in that
+  // order, and the lines rewritten to match. What each line shows stays.
+  void OrderTies(JoinedText* joined) const {
+    std::vector<int> glyph_to(joined->glyphs.size());
+    std::iota(glyph_to.begin(), glyph_to.end(), 0);
+    std::array<uint8_t, 256> cell_to;
+    std::iota(cell_to.begin(), cell_to.end(), 0);
+    bool glyphs_moved = OrderKinds(glyphs_, &glyph_to);
+    if (!OrderKinds(cells_, &cell_to) && !glyphs_moved) return;
+    for (std::string& line : joined->lines)
+      for (size_t i = 0; i < line.size(); ++i) {
+        if (!OpensCode(line, i, target_)) {
+          line[i] = (char)cell_to[(uint8_t)line[i]];
+          continue;
+        }
+        int index = IndexAt(line, i);
+        if (index >= 0 && index < (int)glyph_to.size()) {
+          payload::GlyphCode c = payload::GlyphCodeOf(glyph_to[(size_t)index]);
+          line[i] = (char)c.lead, line[i + 1] = (char)c.trail;
+        }
+        ++i;
+      }
+  }
+
  private:
+  // Which of its kind each glyph and cell of `doc` is (GlyphKey): by its
+  // place among those drawn alike, or, with the tables, by the character
+  // doctext reads it as.
+  void TagKinds(const docfile::Document& doc, const std::vector<std::string>& lines) {
+    std::map<docfile::Cell, int> seen;
+    for (int b = 0; b < 256; ++b) cell_tag_[b] = Rank(seen[doc.CellBitmap((uint8_t)b)]++);
+    glyph_tag_.clear();
+    std::map<docfile::Glyph, int> rank;
+    for (size_t i = 0; i < doc.glyphs_read; ++i) glyph_tag_.push_back(Rank(rank[doc.GlyphBitmap(i)]++));
+    if (!ties_) return;
+    for (const auto& [cell, bytes] : CellKinds(doc, lines))
+      NameTies(ties_->narrow, recovery::BitsOf(cell.data(), 1), bytes, &cell_tag_);
+    for (const auto& [glyph, ids] : GlyphKinds(doc))
+      NameTies(ties_->wide, recovery::BitsOf(glyph.data(), 2), ids, &glyph_tag_);
+  }
+
   static payload::Font FontOf(const docfile::Document& doc) {
     payload::Font font;
     std::copy_n(doc.bytes.begin() + (long)doc.FontAt(), payload::kFontBytes, font.cells.begin());
@@ -84,10 +206,9 @@ class Merger {
 
   std::vector<int> MapGlyphs(const docfile::Document& doc, JoinedText* joined) {
     std::vector<int> map;
-    std::map<docfile::Glyph, int> rank;
     for (size_t i = 0; i < doc.glyphs_read; ++i) {
       docfile::Glyph g = doc.GlyphBitmap(i);
-      GlyphKey key{g, rank[g]++};
+      GlyphKey key{g, glyph_tag_[i]};
       auto found = glyphs_.find(key);
       if (found == glyphs_.end()) {
         found = glyphs_.emplace(key, (int)joined->glyphs.size()).first;
@@ -111,7 +232,7 @@ class Merger {
     auto mapped = cell_map->find(b);
     if (mapped != cell_map->end()) return mapped->second;
     docfile::Cell cell = doc.CellBitmap(b);
-    CellKey key{cell, cell_rank_[b]};
+    CellKey key{cell, cell_tag_[b]};
     auto found = cells_.find(key);
     uint8_t to;
     if (found != cells_.end()) {
@@ -150,21 +271,36 @@ class Merger {
                           "than one font has cells for; join fewer of them");
   }
 
+  int target_;
   std::vector<uint8_t> free_;
+  const TieTables* ties_;
   std::map<GlyphKey, int> glyphs_;
   std::map<CellKey, uint8_t> cells_;
   bool taken_[256] = {};
-  int cell_rank_[256] = {};
+  std::array<int, 256> cell_tag_{};  // of the document being added
+  std::vector<int> glyph_tag_;
 };
 
 }  // namespace
 
+bool HoldsTies(const std::vector<docfile::Document>& docs,
+               const std::vector<std::vector<std::string>>& lines) {
+  auto twice = [](const auto& kinds) {
+    return std::any_of(kinds.begin(), kinds.end(), [](const auto& k) { return k.second.size() > 1; });
+  };
+  for (size_t d = 0; d < docs.size(); ++d)
+    if (twice(GlyphKinds(docs[d])) || twice(CellKinds(docs[d], lines[d]))) return true;
+  return false;
+}
+
 JoinedText JoinDocuments(const std::vector<docfile::Document>& docs,
                          const std::vector<std::vector<std::string>>& lines,
-                         const std::vector<std::string>& names, int target) {
+                         const std::vector<std::string>& names, int target,
+                         const TieTables* ties) {
   JoinedText joined;
-  Merger merger(target);
+  Merger merger(target, ties);
   for (size_t d = 0; d < docs.size(); ++d) merger.Add(docs[d], lines[d], names[d], &joined);
+  merger.OrderTies(&joined);
   return joined;
 }
 
@@ -191,12 +327,15 @@ std::map<int, int> NumberGlyphs(const JoinedText& joined, const std::function<bo
     if (more.empty() || !fits(used->size() + more.size())) continue;
     for (int j : more) number.emplace(j, (int)used->size()), used->push_back(j);
   }
+  std::vector<int> members, slots;
   for (auto& [rows, group] : alike) {
-    if (group.size() < 2 || !number.count(group[0])) continue;
-    std::vector<int> slots;
-    for (int j : group) slots.push_back(number[j]);
+    members.clear(), slots.clear();
+    for (int j : group) {  // those of the kind in the volume: all, where it had room
+      auto found = number.find(j);
+      if (found != number.end()) members.push_back(j), slots.push_back(found->second);
+    }
     std::sort(slots.begin(), slots.end());
-    for (size_t k = 0; k < group.size(); ++k) number[group[k]] = slots[k];
+    for (size_t k = 0; k < members.size(); ++k) number[members[k]] = slots[k];
   }
   return number;
 }

@@ -12,6 +12,7 @@
 #include "makedoc/diagnostics.h"
 #include "makedoc/volumes.h"
 #include "payload_writer/payload_writer.h"
+#include "recovery/look_alikes.h"
 
 namespace makedoc {
 
@@ -25,12 +26,29 @@ struct JoinedText {
   std::vector<std::string> files;  // each line's document, for messages
 };
 
+// Which characters the bitmaps of makedoc's two fonts may be, where several
+// draw alike (the tables doctext reads ties by).
+struct TieTables {
+  const recovery::LookAlikes* narrow = nullptr;
+  const recovery::LookAlikes* wide = nullptr;
+};
+
+// Whether one of `docs` holds a bitmap more than once among the glyphs, or
+// among the cells its text uses and those drawn as one of them: only then
+// does the join need to know which character each of them is.
+bool HoldsTies(const std::vector<docfile::Document>& docs,
+               const std::vector<std::vector<std::string>>& lines);
+
 // Joins `docs` (read with their own version's rules; `lines` are their lines
-// as SourceLines gives them). Throws ToolError when the cells the documents
-// use beyond ASCII do not fit one font of `target`.
+// as SourceLines gives them). With `ties`, bitmaps drawn alike are told
+// apart by the character doctext reads each as, and put in the code point
+// order of those characters; without, by which of its kind each is in its
+// document. Throws ToolError when the cells the documents use beyond ASCII
+// do not fit one font of `target`.
 JoinedText JoinDocuments(const std::vector<docfile::Document>& docs,
                          const std::vector<std::vector<std::string>>& lines,
-                         const std::vector<std::string>& names, int target);
+                         const std::vector<std::string>& names, int target,
+                         const TieTables* ties = nullptr);
 
 // The payload of lines [first, end) of the joined text, for a volume of
 // `limits`: its font, the glyphs those lines use (numbered again from 0 in
