@@ -91,16 +91,16 @@ JOINS = {
 FONTS = "/usr/share/fonts/"
 OTHER_FONTS = {
     "wenquanyi,unifont,ar pl": [
-        ("X11/misc/wenquanyi_9pt.pcf", 12, 0.94, 0.011),
-        ("X11/misc/wenquanyi_10pt.pcf", 13, 0.94, 0.011),
-        ("X11/misc/wenquanyi_12pt.pcf", 16, 0.93, 0.011),
-        ("truetype/arphic/uming.ttc", 16, 0.95, 0.011),
-        ("truetype/wqy/wqy-zenhei.ttc", 16, 0.96, 0.011),
-        ("truetype/wqy/wqy-zenhei.ttc", 14, 0.90, 0.011),  # its 。 a solid block
+        ("X11/misc/wenquanyi_9pt.pcf", 12, 0.985, 0.003),
+        ("X11/misc/wenquanyi_10pt.pcf", 13, 0.99, 0.003),
+        ("X11/misc/wenquanyi_12pt.pcf", 16, 0.99, 0.003),
+        ("truetype/arphic/uming.ttc", 16, 0.99, 0.003),
+        ("truetype/wqy/wqy-zenhei.ttc", 16, 0.99, 0.003),
+        ("truetype/wqy/wqy-zenhei.ttc", 14, 0.935, 0.003),  # its 。 a solid block
     ],
     "noto": [
-        ("opentype/noto/NotoSansCJK-Regular.ttc", 14, 0.91, 0.011),
-        ("opentype/noto/NotoSerifCJK-Regular.ttc", 14, 0.89, 0.011),
+        ("opentype/noto/NotoSansCJK-Regular.ttc", 14, 0.99, 0.003),
+        ("opentype/noto/NotoSerifCJK-Regular.ttc", 14, 0.985, 0.003),
     ],
 }
 FOREIGN_NARROW = ("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "13")
