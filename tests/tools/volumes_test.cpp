@@ -257,6 +257,15 @@ TEST_F(JoinTest, MenuStandsForItsVolumesAndSplitCutsAgain) {
   std::filesystem::remove(Path("OLD2.EXE"));
   EXPECT_EQ(Make({"--from", Path("OLD.EXE"), "-o", Path("TWO.EXE")}), makedoc::kExitFailed);
   EXPECT_NE(Err().find("OLD2.EXE is not there"), std::string::npos) << Err();
+  // A menu whose text holds no line end lists no volume: refused, not read past.
+  docfile::Document menu = docfile::OpenDocument(Path("OLD.EXE"));
+  std::vector<uint8_t> bytes(menu.bytes.begin(), menu.bytes.begin() + (long)menu.text_at);
+  bytes.push_back('1');
+  tooltest::WriteBytes(Path("NONE.EXE"), bytes);
+  EXPECT_EQ(Make({"--from", Path("NONE.EXE"), "-o", Path("THREE.EXE")}), makedoc::kExitFailed);
+  EXPECT_NE(Err().find("NONE.EXE: error: is the menu of a work's volumes, but lists none"),
+            std::string::npos)
+      << Err();
 }
 
 // A volume without room for the look-alike of a glyph it uses gets no

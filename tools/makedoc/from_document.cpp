@@ -125,6 +125,8 @@ std::vector<std::string> SourceFiles(const Options& o, Report* report) {
       continue;
     }
     std::vector<std::string> volumes = docfile::VolumesOfMenu(path, doc);
+    if (volumes.empty())  // its text holds no line end, so no entry
+      throw ToolError(path, "is the menu of a work's volumes, but lists none");
     for (const std::string& volume : volumes) {
       if (!std::filesystem::exists(volume))
         throw ToolError(path, "is the menu of " + std::to_string(volumes.size()) + " volumes, and " +
