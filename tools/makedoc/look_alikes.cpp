@@ -160,6 +160,17 @@ void DrawPreferredLookAlikes(recovery::FontReferences* references, const CellFon
                   &drawn->preferred_wide);
 }
 
+Companions CompanionsOf(const DrawnChars& drawn) {
+  Companions companions;
+  auto add = [&companions](const auto& table, const CodePointTable<int32_t>& group) {
+    for (const auto& [c, more] : table)
+      if (group.Get(c) && !HasFixedCell(c)) companions[c] = more;
+  };
+  add(drawn.preferred_wide, drawn.wide_group);
+  add(drawn.preferred_narrow, drawn.narrow_group);
+  return companions;
+}
+
 void AddPreferredLookAlikes(const DrawnChars& drawn, const Limits& limits, CodedDocument* doc) {
   const size_t text_bytes = doc->text.size();
   // Only a character drawn alike another can have one preferred to it.

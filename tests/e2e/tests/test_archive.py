@@ -59,8 +59,25 @@ LOOK_ALIKES = {
     "a lone – among wide dashes": ("1990–1995年\n", "utf-8", ("--ambiguous", "wide"), None),
     "narrow dashes and primes": ("1990–1995, 5′30″, a − b\n", "utf-8", (), None),
     "a lone ⋅, and ‒ beside –": ("a⋅b; 1990‒95 – x\n", "utf-8", (), None),
+    "narrow dashes beside the arrows' cells and a tab": ("↑\t1990‒95 – x ↓\n", "utf-8", (), None),
     "missing box, narrow and wide": ("a\u0378b\U0002FFFD\n", "utf-8", ("--missing", "box"),
                                      "a\ufffdb\ufffd\n"),
+}
+
+# Joins (--from A B, and --from A B --split) of documents holding characters
+# drawn alike: the join comes back as its documents did. Name: the texts,
+# each (text, makedoc options); the last joins every text of LOOK_ALIKES.
+NARROW_DASHES = (("a – b\n", ()), ("c ‒ d\n", ()))
+JOINS = {
+    "– and ‒ moved off bytes the first document took": (("a°b\n", ()), ("x – y ‒ z\n", ())),
+    "a lone – and a lone ‒": NARROW_DASHES,
+    "a lone ‒ and a lone –": NARROW_DASHES[::-1],
+    "a lone wide — and a lone wide –": (("—\n", ("--ambiguous", "wide")),
+                                        ("–\n", ("--ambiguous", "wide"))),
+    "the look-alike texts": tuple((text, options + (("--encoding", encoding.upper())
+                                                    if encoding != "utf-8" else ()))
+                                  for text, encoding, options, back in LOOK_ALIKES.values()
+                                  if not back),
 }
 
 # Documents drawn with other fonts (another converter's), each recognised
@@ -183,6 +200,43 @@ class RoundTripTest(ArchiveTestCase):
                 first = self.folder / (target.stem + "1.EXE") if "--split" in options else target
                 want = second if "--split" in options else text + second
                 self.assertEqual(self.doctext(first).stdout.decode("utf-8"), want)
+
+    def test_joins_come_back_as_their_documents(self):
+        for version in VERSIONS:
+            for name, texts in JOINS.items():
+                parts = []
+                for i, (text, options) in enumerate(texts):
+                    encoding = options[-1].lower() if "--encoding" in options else "utf-8"
+                    parts.append(self.make("p%d" % i, text, version, *options, encoding=encoding))
+                want = "".join(text for text, options in texts)
+                for split in ((), ("--split",)):
+                    with self.subTest(version=version, join=name, split=bool(split)):
+                        out = Path(tempfile.mkdtemp(dir=self.folder)) / "J.EXE"
+                        run(d.tool("makedoc"), "--stub", version, "--from", *parts, *split, "-o", out)
+                        volumes = sorted(out.parent.glob("J?*.EXE")) if split else [out]
+                        self.assertEqual(run(d.tool("doctext"), *volumes).stdout.decode("utf-8"),
+                                         want)
+
+    def test_a_volume_full_of_glyphs_keeps_the_look_alike_its_text_needs(self):
+        # ＂ and 20 ideographs, then lines of 21 more: a volume without ” for
+        # ＂ would take 104 lines, 2184 glyphs, as many as a payload holds
+        hanzi = []
+        for code in range(0xB0A1, 0xD7FA):
+            try:
+                hanzi.append(struct.pack(">H", code).decode("gb2312"))
+            except UnicodeDecodeError:
+                pass
+        text = "".join("＂" * (k == 0) + "".join(hanzi[21 * k - (k > 0):21 * k + 20]) + "\n"
+                       for k in range(110))
+        self.assertEqual(len(set(text[:-1].replace("\n", ""))), 20 + 21 * 109 + 1)
+        for version in VERSIONS:
+            with self.subTest(version=version):
+                exe = self.make("f%d" % version, text, version, "--split")
+                again = self.folder / ("A%d.EXE" % version)
+                run(d.tool("makedoc"), "--stub", 240 - version, "--from", exe, "--split", "-o", again)
+                for menu in (exe, again):
+                    volumes = sorted(self.folder.glob(menu.stem + "?*.EXE"))
+                    self.assertEqual(run(d.tool("doctext"), *volumes).stdout.decode("utf-8"), text)
 
     def test_report_names_the_ties_it_decided(self):
         exe = self.make("t", "“中”\n", 130, "--ambiguous", "wide")
