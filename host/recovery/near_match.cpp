@@ -70,9 +70,7 @@ std::vector<Candidate> NearMatcher::Nearest(const Bits& bits, const Em& em, size
   Coarse coarse = CoarseOf(dirs);
   std::vector<std::pair<float, size_t>> order(chars_.size());
   for (size_t i = 0; i < chars_.size(); ++i) {
-    float dot = 0;
-    for (size_t j = 0; j < coarse.size(); ++j) dot += coarse[j] * coarse_[i][j];
-    order[i] = {-dot, i};
+    order[i] = {-DotOf(coarse.data(), coarse_[i].data(), (int)coarse.size()), i};
   }
   size_t keep = std::min(kFirstList, order.size());
   std::partial_sort(order.begin(), order.begin() + (long)keep, order.end());

@@ -19,16 +19,13 @@ constexpr float kZoneSpread = 2.2f;  // the Gaussian's deviation, in pixels of t
 constexpr int kReach = 7;            // pixels either side of a zone's centre that count
 constexpr int kZonePx = kSide / kZones;
 
-bool Pixel(const Bits& b, int x, int y) {
-  if (x < 0 || x >= 16 || y < 0 || y >= kRows) return false;
-  return (b.w[y / 4] >> (16 * (y % 4) + 15 - x)) & 1;
-}
-
 // The weight of image pixel p in zone z along one axis.
 struct ZoneWeights {
   float w[kZones][kSide];
   int from[kZones], to[kZones];
+  int first_zone[kSide], last_zone[kSide];  // the zones pixel p counts in
   ZoneWeights() {
+    for (int p = 0; p < kSide; ++p) first_zone[p] = kZones, last_zone[p] = -1;
     for (int z = 0; z < kZones; ++z) {
       float centre = z * kZonePx + kZonePx / 2.0f;
       from[z] = std::max(0, (int)centre - kReach), to[z] = std::min(kSide, (int)centre + kReach);
@@ -36,33 +33,43 @@ struct ZoneWeights {
         float d = p + 0.5f - centre;
         w[z][p] = std::exp(-d * d / (2 * kZoneSpread * kZoneSpread));
       }
+      for (int p = from[z]; p < to[z]; ++p)
+        first_zone[p] = std::min(first_zone[p], z), last_zone[p] = std::max(last_zone[p], z);
     }
   }
 };
 
-// The bitmap's ink box, scaled keeping its proportions into the image.
+// The bitmap's ink box, scaled keeping its proportions into the image:
+// each pixel row interpolated along the image's columns first, then the
+// image's rows between those.
 void Normalised(const Bits& b, float (*img)[kSide]) {
-  int x0 = 16, y0 = kRows, x1 = -1, y1 = -1;
-  for (int y = 0; y < kRows; ++y)
-    for (int x = 0; x < 16; ++x)
-      if (Pixel(b, x, y))
-        x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-  float side = (float)std::max(x1 + 1 - x0, y1 + 1 - y0) * kSide / (kSide - 2 * kMargin);
-  float cx = (x0 + x1 + 1) / 2.0f, cy = (y0 + y1 + 1) / 2.0f;
+  Box box = BoxOf(b);
+  float side = std::max(box.x1 - box.x0, box.y1 - box.y0) * kSide / (kSide - 2 * kMargin);
+  float cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
+  float pixels[kRows + 2][16 + 3] = {};  // a border of blank pixels
+  for (int y = 0; y < kRows; ++y) {
+    uint16_t row = (uint16_t)(b.w[y / 4] >> (16 * (y % 4)));
+    for (int x = 0; row && x < 16; ++x) pixels[y + 1][x + 1] = (float)((row >> (15 - x)) & 1);
+  }
   int at_x[kSide], at_y[kSide];
   float fx[kSide], fy[kSide];
   for (int p = 0; p < kSide; ++p) {
     float s = ((p + 0.5f) / kSide - 0.5f) * side - 0.5f;  // from pixel centres
-    at_x[p] = (int)std::floor(cx + s), fx[p] = cx + s - (float)at_x[p];
-    at_y[p] = (int)std::floor(cy + s), fy[p] = cy + s - (float)at_y[p];
+    float x = std::min(std::max(cx + s, -1.0f), 16.0f),
+          y = std::min(std::max(cy + s, -1.0f), (float)kRows);
+    at_x[p] = (int)std::floor(x), fx[p] = x - (float)at_x[p];
+    at_y[p] = (int)std::floor(y), fy[p] = y - (float)at_y[p];
   }
-  for (int v = 0; v < kSide; ++v)
+  float across[kRows + 2][kSide];
+  for (int y = 0; y < kRows + 2; ++y)
     for (int u = 0; u < kSide; ++u) {
-      int x = at_x[u], y = at_y[v];
-      float top = Pixel(b, x, y) * (1 - fx[u]) + Pixel(b, x + 1, y) * fx[u];
-      float bottom = Pixel(b, x, y + 1) * (1 - fx[u]) + Pixel(b, x + 1, y + 1) * fx[u];
-      img[v][u] = top * (1 - fy[v]) + bottom * fy[v];
+      const float* p = &pixels[y][at_x[u] + 1];
+      across[y][u] = p[0] + (p[1] - p[0]) * fx[u];
     }
+  for (int v = 0; v < kSide; ++v) {
+    const float *top = across[at_y[v] + 1], *bottom = across[std::min(at_y[v] + 2, kRows + 1)];
+    for (int u = 0; u < kSide; ++u) img[v][u] = top[u] + (bottom[u] - top[u]) * fy[v];
+  }
 }
 
 }  // namespace
@@ -92,7 +99,7 @@ Directions DirectionsOf(const Bits& b) {
       int diagonal = gx > 0 ? (gy > 0 ? 1 : 7) : (gy > 0 ? 3 : 5);
       float on_axis = std::max(ax, ay) - std::min(ax, ay),
             on_diagonal = std::min(ax, ay) * 1.41421356f;
-      for (int zx = 0; zx < kZones; ++zx) {
+      for (int zx = zw.first_zone[x - 1]; zx <= zw.last_zone[x - 1]; ++zx) {
         float w = zw.w[zx][x - 1];
         rows[axis][y - 1][zx] += on_axis * w;
         rows[diagonal][y - 1][zx] += on_diagonal * w;
@@ -114,10 +121,17 @@ Directions DirectionsOf(const Bits& b) {
   return out;
 }
 
+float DotOf(const float* a, const float* b, int n) {
+  // eight sums side by side, which the compiler keeps in one vector register
+  float lanes[8] = {};
+  for (int i = 0; i < n; i += 8)
+    for (int j = 0; j < 8; ++j) lanes[j] += a[i + j] * b[i + j];
+  return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) +
+         ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+}
+
 float DirectionLikeness(const Directions& a, const Directions& b) {
-  float dot = 0;
-  for (int i = 0; i < kDirectionDims; ++i) dot += a[i] * b[i];
-  return dot;
+  return DotOf(a.data(), b.data(), kDirectionDims);
 }
 
 }  // namespace recovery

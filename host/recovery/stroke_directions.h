@@ -21,6 +21,9 @@ constexpr int kDirectionDims = kDirections * kZones * kZones;
 using Directions = std::array<float, kDirectionDims>;
 Directions DirectionsOf(const Bits& b);
 
+// The product of two vectors of n figures, n a multiple of 8.
+float DotOf(const float* a, const float* b, int n);
+
 // The two descriptions' product: 1 for the same, about 0 for unrelated.
 float DirectionLikeness(const Directions& a, const Directions& b);
 
