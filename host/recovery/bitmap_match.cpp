@@ -117,9 +117,30 @@ double Likeness(const Shape& a, const Shape& b, int width_px) {
   return std::max(0.0, (double)dot - kPlacePenalty * place / 2);
 }
 
+Box BoxOf(const Shape& s) { return Box{s.blank, s.x0, s.y0, s.x1, s.y1}; }
+
+Box BoxOf(const Bits& b) {
+  Box box;
+  int x0 = 16, y0 = kRows, x1 = -1, y1 = -1;
+  for (int y = 0; y < kRows; ++y) {
+    uint16_t row = Row(b, y);
+    if (!row) continue;
+    y0 = std::min(y0, y), y1 = y;
+    x0 = std::min(x0, __builtin_clz(row) - 16), x1 = std::max(x1, 15 - __builtin_ctz(row));
+  }
+  if (x1 < 0) return box;
+  return Box{false, (float)x0, (float)y0, (float)x1 + 1, (float)y1 + 1};
+}
+
 Em EmOf(const std::vector<Shape>& shapes) {
+  std::vector<Box> boxes;
+  for (const Shape& s : shapes) boxes.push_back(BoxOf(s));
+  return EmOf(boxes);
+}
+
+Em EmOf(const std::vector<Box>& boxes) {
   std::vector<float> edges[4];
-  for (const Shape& s : shapes) {
+  for (const Box& s : boxes) {
     if (s.blank) continue;
     edges[0].push_back(s.x0), edges[1].push_back(s.y0);
     edges[2].push_back(s.x1), edges[3].push_back(s.y1);
@@ -136,27 +157,8 @@ Em EmOf(const std::vector<Shape>& shapes) {
   return em;
 }
 
-namespace {
-// The two grids' product with a moved by (dx, dy) cells.
-float Dot(const Shape& a, const Shape& b, int dx, int dy) {
-  float dot = 0;
-  for (int y = std::max(0, dy); y < kGrid + std::min(0, dy); ++y)
-    for (int x = std::max(0, dx); x < kGrid + std::min(0, dx); ++x)
-      dot += a.grey[(y - dy) * kGrid + (x - dx)] * b.grey[y * kGrid + x];
-  return dot;
-}
-}  // namespace
-
-double LikenessInEm(const Shape& a, const Em& in_a, const Shape& b, const Em& in_b,
-                    double place_weight) {
-  if (a.blank || b.blank) return a.blank && b.blank ? 1 : 0;
-  float dot = 0;
-  for (int i = 0; i < kGrid * kGrid; ++i) dot += a.grey[i] * b.grey[i];
-  // Two designs place a stroke a little apart: the best of the placements
-  // one cell of the grid apart counts.
-  for (int dy = -1; dy <= 1; ++dy)
-    for (int dx = -1; dx <= 1; ++dx)
-      if (dx || dy) dot = std::max(dot, Dot(a, b, dx, dy));
+double PlaceInEm(const Box& a, const Em& in_a, const Box& b, const Em& in_b, double place_weight) {
+  if (a.blank || b.blank) return 0;
   float wa = in_a.x1 - in_a.x0, ha = in_a.y1 - in_a.y0, wb = in_b.x1 - in_b.x0,
         hb = in_b.y1 - in_b.y0;
   auto x = [](float v, float from, float size) { return (v - from) / size; };
@@ -169,7 +171,7 @@ double LikenessInEm(const Shape& a, const Em& in_a, const Shape& b, const Em& in
   // counts.
   double side = std::max((a.x1 - a.x0) / wa, (a.y1 - a.y0) / ha);
   double weight = place_weight + kSmallMarkPlace * std::max(0.0, 1 - side);
-  return std::max(0.0, (double)dot - weight * place / 2);
+  return weight * place / 2;
 }
 
 double ConfidenceOf(double likeness, double margin) {

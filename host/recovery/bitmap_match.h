@@ -67,11 +67,21 @@ struct Em {
   float x0 = 0, y0 = 0, x1 = 16, y1 = kRows;
 };
 Em EmOf(const std::vector<Shape>& shapes);
-// As Likeness, the grids also compared one cell apart in each direction
-// (the best counts), the boxes' places measured in each one's em, their
-// differences weighed by `place_weight` (an em's breadth of each edge).
-double LikenessInEm(const Shape& a, const Em& in_a, const Shape& b, const Em& in_b,
-                    double place_weight);
+
+// A bitmap's ink box, in pixels of its cell.
+struct Box {
+  bool blank = true;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+Box BoxOf(const Bits& b);
+Box BoxOf(const Shape& s);
+Em EmOf(const std::vector<Box>& boxes);
+
+// What a box placed otherwise in its em than another costs a likeness:
+// the differences of the four edges, each measured in its em, weighed by
+// `place_weight` (an em's breadth of each edge), and the more the smaller
+// `a` is (punctuation is told by where it sits). 0 when either is blank.
+double PlaceInEm(const Box& a, const Em& in_a, const Box& b, const Em& in_b, double place_weight);
 
 class Matcher {
  public:

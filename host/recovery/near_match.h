@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "recovery/bitmap_match.h"
+#include "recovery/stroke_directions.h"
 
 namespace recovery {
 
@@ -25,11 +26,15 @@ class NearMatcher {
   std::vector<Candidate> Nearest(const Bits& bits, const Em& em, size_t k) const;
   bool Empty() const { return chars_.empty(); }
 
+  // The directions in 4 x 4 zones, mean 0, length 1.
+  using Coarse = std::array<float, kDirections * kZones * kZones / 4>;
+
  private:
-  using Coarse = std::array<float, 64>;  // 8 x 8, mean 0, length 1
   std::vector<char32_t> chars_;
-  std::vector<Shape> shapes_;
+  std::vector<Box> boxes_;
+  std::vector<Bits> bits_;
   std::vector<Coarse> coarse_;
+  std::vector<Directions> directions_;
   std::vector<uint16_t> em_of_;  // which of ems_ each reference lies in
   std::vector<Em> ems_;
 };

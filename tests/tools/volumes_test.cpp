@@ -47,6 +47,39 @@ TEST(ChapterHeadings, PatternOfTheUser) {
   EXPECT_THROW(makedoc::FindHeadings(Lines({U"x"}), "(unclosed"), makedoc::ToolError);
 }
 
+// The look-alikes a volume's characters bring along count against its
+// limits: at most four glyphs and three cells beyond ASCII, ＂ bringing ”
+// (a glyph even where ” is a cell), – bringing — and − (cells, as – is).
+TEST(PlanVolumes, CountsTheCompanionsOfEachCharacter) {
+  struct Case {
+    const char* what;
+    std::vector<std::u32string> lines;
+    std::vector<size_t> ends;  // of the volumes
+  };
+  const Case cases[] = {
+      {"a companion that does not fit cuts", {U"甲乙丙", U"＂"}, {1, 2}},
+      {"one the text holds counts once", {U"甲乙”", U"＂"}, {2}},
+      {"one drawn as a cell in the text is a glyph too", {U"甲乙”", U"丙＂"}, {1, 2}},
+      {"the companions of a single-width one", {U"a–", U"é"}, {1, 2}},
+      {"a line that fits alone opens a volume without them", {U"甲乙丙＂"}, {1}},
+      {"none counted: the volume as full as it goes", {U"甲乙丙", U"＂"}, {2}},
+  };
+  makedoc::Limits limits;
+  limits.max_lines = limits.max_text_bytes = 100;
+  limits.free_cells = 3;
+  limits.max_glyphs = 4, limits.budget_bytes = 1u << 30;
+  makedoc::CharWidths widths("UTF-8", makedoc::AmbiguousWidth::kNarrow);
+  makedoc::Companions companions = {{U'＂', {U'”'}}, {U'–', {U'—', U'−'}}};
+  for (const Case& c : cases) {
+    std::vector<makedoc::Volume> planned = makedoc::PlanVolumes(
+        Lines(c.lines), limits, widths, true, "t.txt", {}, nullptr,
+        std::string(c.what).rfind("none", 0) == 0 ? nullptr : &companions);
+    std::vector<size_t> ends;
+    for (const makedoc::Volume& v : planned) ends.push_back(v.end);
+    EXPECT_EQ(ends, c.ends) << c.what;
+  }
+}
+
 class VolumesTest : public MakedocTest {
  protected:
   // `chapters` chapters of `length` lines each, headed "CHAPTER N".
@@ -224,6 +257,15 @@ TEST_F(JoinTest, MenuStandsForItsVolumesAndSplitCutsAgain) {
   std::filesystem::remove(Path("OLD2.EXE"));
   EXPECT_EQ(Make({"--from", Path("OLD.EXE"), "-o", Path("TWO.EXE")}), makedoc::kExitFailed);
   EXPECT_NE(Err().find("OLD2.EXE is not there"), std::string::npos) << Err();
+  // A menu whose text holds no line end lists no volume: refused, not read past.
+  docfile::Document menu = docfile::OpenDocument(Path("OLD.EXE"));
+  std::vector<uint8_t> bytes(menu.bytes.begin(), menu.bytes.begin() + (long)menu.text_at);
+  bytes.push_back('1');
+  tooltest::WriteBytes(Path("NONE.EXE"), bytes);
+  EXPECT_EQ(Make({"--from", Path("NONE.EXE"), "-o", Path("THREE.EXE")}), makedoc::kExitFailed);
+  EXPECT_NE(Err().find("NONE.EXE: error: is the menu of a work's volumes, but lists none"),
+            std::string::npos)
+      << Err();
 }
 
 // A volume without room for the look-alike of a glyph it uses gets no

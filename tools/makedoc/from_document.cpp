@@ -5,8 +5,10 @@
 // its limits as a text conversion would be; the saved colours and the
 // Hercules shift go over when source and target are both 1.30.
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "docfile/docfile.h"
 #include "glyphs/font_choice.h"
@@ -123,6 +125,8 @@ std::vector<std::string> SourceFiles(const Options& o, Report* report) {
       continue;
     }
     std::vector<std::string> volumes = docfile::VolumesOfMenu(path, doc);
+    if (volumes.empty())  // its text holds no line end, so no entry
+      throw ToolError(path, "is the menu of a work's volumes, but lists none");
     for (const std::string& volume : volumes) {
       if (!std::filesystem::exists(volume))
         throw ToolError(path, "is the menu of " + std::to_string(volumes.size()) + " volumes, and " +
@@ -136,6 +140,24 @@ std::vector<std::string> SourceFiles(const Options& o, Report* report) {
 // A line of the joined text as the volume planner counts it: a glyph code
 // one wide character of its own (from U+20000 on, by its index), a byte one
 // narrow character (its value).
+constexpr char32_t kFirstPlannedGlyph = 0x20000;
+
+// A volume holding one of the glyphs drawn alike holds the others too
+// (PayloadOfLines), where it has room: the planner counts them.
+Companions GlyphCompanions(const JoinedText& joined) {
+  std::map<std::array<uint8_t, payload::kGlyphBytes>, std::vector<char32_t>> kinds;
+  for (size_t j = 0; j < joined.glyphs.size(); ++j)
+    kinds[joined.glyphs[j].rows].push_back(kFirstPlannedGlyph + (char32_t)j);
+  Companions companions;
+  for (const auto& [rows, kind] : kinds)
+    for (size_t k = 0; k < kind.size() && kind.size() > 1; ++k) {
+      std::vector<char32_t>& others = companions[kind[k]];
+      for (char32_t other : kind)
+        if (other != kind[k]) others.push_back(other);
+    }
+  return companions;
+}
+
 std::vector<DocumentLine> PlannedLines(const JoinedText& joined) {
   std::vector<DocumentLine> planned;
   for (size_t k = 0; k < joined.lines.size(); ++k) {
@@ -146,7 +168,7 @@ std::vector<DocumentLine> PlannedLines(const JoinedText& joined) {
       uint8_t b = (uint8_t)line[i];
       if (IsLeadByte(b) && i + 1 < line.size()) {
         int index = (b - kFirstLeadByte) * kCodesPerLead + ((uint8_t)line[++i] - kFirstLeadByte);
-        chars.push_back((char32_t)(0x20000 + index));
+        chars.push_back(kFirstPlannedGlyph + (char32_t)index);
       } else {
         chars.push_back(b);
       }
@@ -263,8 +285,10 @@ void ConvertJoined(const Options& o, const std::vector<std::string>& sources,
   for (size_t at : joined.starts)
     if (at < cuts.size()) cuts[at] = true;
   CharWidths widths("UTF-8", AmbiguousWidth::kNarrow);
-  std::vector<Volume> volumes =
-      PlanVolumes(PlannedLines(joined), limits, widths, o.split, sources[0], cuts);
+  Companions companions = o.split ? GlyphCompanions(joined) : Companions{};
+  std::vector<Volume> volumes = PlanVolumes(PlannedLines(joined), limits, widths, o.split,
+                                            sources[0], cuts, nullptr,
+                                            companions.empty() ? nullptr : &companions);
   KeepSettings(docs[0], o.version, &stub);
   ApplyPresets(o, &stub);
   std::vector<std::vector<uint8_t>> files;

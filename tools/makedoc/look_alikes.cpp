@@ -48,6 +48,8 @@ void DrawPreferred(const recovery::LookAlikes& table, const CellFont& font, bool
   }
 }
 
+// The characters every payload draws from the same cells (the arrows only
+// ever from theirs), and the tab, which no cell draws: never a look-alike.
 bool HasFixedCell(char32_t c) {
   return (c >= 0x20 && c < 0x7F) || c == '\t' || c == kUpArrow || c == kDownArrow;
 }
@@ -113,8 +115,7 @@ void OrderLookAlikes(const DrawnChars& drawn, CodedDocument* doc) {
   std::vector<std::pair<int32_t, uint8_t>> cell_members;
   for (int b = 1; b < 256; ++b) {
     char32_t c = doc->cell_chars[b];
-    bool fixed = (c >= 0x20 && c < 0x7F) || b == kUpArrowCell || b == kDownArrowCell;
-    int32_t group = c != 0 && !fixed ? drawn.narrow_group.Get(c) : 0;
+    int32_t group = c != 0 && !HasFixedCell(c) ? drawn.narrow_group.Get(c) : 0;
     if (group) cell_members.emplace_back(group, static_cast<uint8_t>(b));
   }
   std::vector<int> glyph_to(doc->glyph_chars.size());
@@ -157,6 +158,17 @@ void DrawPreferredLookAlikes(recovery::FontReferences* references, const CellFon
   if (wide && !drawn->wide.empty())
     DrawPreferred(references->WideLookAlikes(), *wide, true, drawn->boxed, &drawn->wide,
                   &drawn->preferred_wide);
+}
+
+Companions CompanionsOf(const DrawnChars& drawn) {
+  Companions companions;
+  auto add = [&companions](const auto& table, const CodePointTable<int32_t>& group) {
+    for (const auto& [c, more] : table)
+      if (group.Get(c) && !HasFixedCell(c)) companions[c] = more;
+  };
+  add(drawn.preferred_wide, drawn.wide_group);
+  add(drawn.preferred_narrow, drawn.narrow_group);
+  return companions;
 }
 
 void AddPreferredLookAlikes(const DrawnChars& drawn, const Limits& limits, CodedDocument* doc) {

@@ -27,6 +27,11 @@ namespace makedoc {
 void DrawPreferredLookAlikes(recovery::FontReferences* references, const CellFont& narrow,
                              const CellFont* wide, DrawnChars* drawn);
 
+// For each character of the text drawn alike another, those preferred to
+// it that AddPreferredLookAlikes gives a volume holding it: what the volume
+// planner counts beside it.
+Companions CompanionsOf(const DrawnChars& drawn);
+
 // Gives one volume the glyphs and cells of the characters preferred to
 // those it holds, unused by its text, where they fit its limits (glyph
 // count, free cells, memory); a kind that does not fit gets none.

@@ -338,6 +338,12 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
   NeededChars needed;
   std::vector<Volume> volumes =
       PlanVolumes(lines, limits, widths, o.split, name, headings, &needed);
+  DrawnChars drawn = DrawText(o, text, needed, report);
+  // The look-alikes a volume's rarer characters need come along only where
+  // the volume has room for them: cut again, counting them.
+  Companions companions = o.split ? CompanionsOf(drawn) : Companions{};
+  if (!companions.empty())
+    volumes = PlanVolumes(lines, limits, widths, true, name, headings, nullptr, &companions);
   std::vector<std::string> names =
       o.split ? VolumeNames(o.output, volumes.size()) : std::vector<std::string>{o.output};
   if (o.split && !IsDosName(names[0])) {
@@ -345,7 +351,6 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
                  "DOS cannot hold the volumes' names (8 characters, a dot and 3 at "
                  "most); rename them before copying them to a PC");
   }
-  DrawnChars drawn = DrawText(o, text, needed, report);
   // Every check is done by now: each volume goes to its temporary file as
   // soon as it is made, so that only one is held at a time; all are renamed
   // into place at the end (all volumes or none).

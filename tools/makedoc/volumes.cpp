@@ -4,6 +4,7 @@
 #include "makedoc/volumes.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "docfile/docfile.h"
 #include "makedoc/char_coding.h"
@@ -42,8 +43,9 @@ struct Counts {
 // What the lines of one volume need so far.
 class Tally {
  public:
-  Tally(const Limits& limits, const CharWidths& widths, NeededChars* needed)
-      : limits_(limits), widths_(widths), needed_(needed) {
+  Tally(const Limits& limits, const CharWidths& widths, NeededChars* needed,
+        const Companions* companions)
+      : limits_(limits), widths_(widths), needed_(needed), companions_(companions) {
     state_[' '] = state_['\t'] = kInText;  // blank in any font: nothing to draw
     if (!needed) return;
     for (char32_t c = 0x21; c <= 0x7E; ++c) needed->narrow.push_back(c);
@@ -51,13 +53,16 @@ class Tally {
     needed->narrow.push_back(kDownArrow);
   }
 
-  // Adds the line unless that would pass a limit; returns the limit.
+  // Adds the line (and, `with_companions`, the companions of the
+  // characters it brings into the volume) unless that would pass a limit;
+  // returns the limit.
   // Cost note: runs once per character of the text (and again for the
   // lines a cut hands to the next volume); a character is one look-up in
   // `state_`, one more the first time the text or the volume has it.
-  Limit Add(const DocumentLine& line) {
+  Limit Add(const DocumentLine& line, bool with_companions = true) {
     size_t bytes = 0, glyphs = 0, cells = 0;
     added_.clear();
+    odd_added_.clear();
     line.chars.WithChars([&](const auto* p, size_t n) {
       for (size_t i = 0; i < n; ++i) {
         char32_t c = p[i];
@@ -77,6 +82,8 @@ class Tally {
         state |= kInVolume;
         added_.push_back(c);
         ++((state & kBytes) == 2 ? glyphs : cells);
+        if (companions_ && with_companions)
+          AddCompanions(c, (state & kBytes) == 2, &glyphs, &cells);
       }
     });
     Limit over =
@@ -88,6 +95,7 @@ class Tally {
       return over;
     }
     held_.insert(held_.end(), added_.begin(), added_.end());
+    odd_held_.insert(odd_held_.end(), odd_added_.begin(), odd_added_.end());
     ++counts_.lines;
     counts_.text_bytes += bytes + (limits_.version == 110 && counts_.lines > 1 ? 2 : 1);
     counts_.glyphs += glyphs;
@@ -100,6 +108,7 @@ class Tally {
   void Clear() {
     for (char32_t c : held_) state_[c] &= ~kInVolume;
     held_.clear();
+    odd_held_.clear();
     counts_ = Counts{};
     cells_ = 0;
   }
@@ -128,6 +137,29 @@ class Tally {
     return static_cast<uint8_t>(kWidthKnown | bytes | (HasOwnCell(c) ? kInVolume : 0));
   }
 
+  // c's companions, counted in c's kind. Most are of that kind themselves
+  // and share the table's flag; one of the other kind (” beside ＂ where ”
+  // is single-width: its glyph as well as its cell) is held apart.
+  void AddCompanions(char32_t c, bool wide, size_t* glyphs, size_t* cells) {
+    auto found = companions_->find(c);
+    if (found == companions_->end()) return;
+    for (char32_t e : found->second) {
+      uint8_t& state = state_[e];
+      if (!(state & kWidthKnown)) state |= Learn(e);
+      bool same = ((state & kBytes) == 2) == wide;
+      std::pair<char32_t, bool> odd{e, wide};
+      if (same ? (state & kInVolume) != 0 : HoldsOdd(odd)) continue;
+      if (same) state |= kInVolume, added_.push_back(e);
+      else odd_added_.push_back(odd);
+      ++(wide ? *glyphs : *cells);
+    }
+  }
+
+  bool HoldsOdd(const std::pair<char32_t, bool>& odd) const {
+    return std::find(odd_held_.begin(), odd_held_.end(), odd) != odd_held_.end() ||
+           std::find(odd_added_.begin(), odd_added_.end(), odd) != odd_added_.end();
+  }
+
   // The first of c in the text, where the messages of the drawing point.
   void FirstSeen(char32_t c, const DocumentLine& line, size_t i) {
     state_[c] |= kInText;
@@ -152,8 +184,12 @@ class Tally {
   const CharWidths& widths_;
   CodePointBytes state_;
   NeededChars* needed_;
+  const Companions* companions_;
   std::vector<char32_t> added_;  // by the last line
   std::vector<char32_t> held_;   // by the volume
+  // Companions of the other kind than their own (a few): by the last line,
+  // by the volume; true for a glyph.
+  std::vector<std::pair<char32_t, bool>> odd_added_, odd_held_;
   Counts counts_;
   size_t cells_ = 0;
 };
@@ -245,13 +281,16 @@ uint32_t MemoryNeeded(const Limits& l, size_t glyphs, size_t text_bytes) {
 
 std::vector<Volume> PlanVolumes(const std::vector<DocumentLine>& lines, const Limits& limits,
                                 const CharWidths& widths, bool split, const std::string& file,
-                                const std::vector<bool>& headings, NeededChars* needed) {
+                                const std::vector<bool>& headings, NeededChars* needed,
+                                const Companions* companions) {
   std::vector<Volume> volumes;
-  Tally tally(limits, widths, needed);
+  Tally tally(limits, widths, needed, companions);
   std::vector<HeadingCut> cuts;  // the volume's chapter headings but its first line
   size_t first = 0;
   for (size_t i = 0; i < lines.size();) {
     Limit over = tally.Add(lines[i]);
+    if (over != Limit::kNone && companions && tally.Now().lines == 0)
+      over = tally.Add(lines[i], false);  // a line that fits alone opens a volume
     if (over == Limit::kNone) {
       if (i + 1 < headings.size() && headings[i + 1]) cuts.push_back({i + 1, tally.Now()});
       ++i;

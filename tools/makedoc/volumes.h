@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "makedoc/char_width.h"
@@ -37,6 +38,11 @@ Limits LimitsFor(int version, const std::vector<uint8_t>& stub, uint32_t memory_
 // for help or the shell), each block rounded to paragraphs.
 uint32_t MemoryNeeded(const Limits& limits, size_t glyphs, size_t text_bytes);
 
+// For a character, the others a volume holding it must hold as well, in its
+// kind (glyphs for a double-width one, cells for a single-width one): the
+// look-alikes doctext prefers to it, no text of the volume needing them.
+using Companions = std::unordered_map<char32_t, std::vector<char32_t>>;
+
 // Document lines [first, end) of one executable.
 struct Volume {
   size_t first = 0;
@@ -51,11 +57,14 @@ struct Volume {
 // empty) that leaves it at least half of what a limit allows (lines, text
 // bytes, memory or distinct double-width characters, whichever it is
 // nearest), else after a blank line near the end, else where it is full.
-// `needed`, when given, gets the characters the lines need drawn.
+// `needed`, when given, gets the characters the lines need drawn. With
+// `companions`, a volume counts those of each of its characters too, where
+// they fit beside a line that would fit alone.
 std::vector<Volume> PlanVolumes(const std::vector<DocumentLine>& lines, const Limits& limits,
                                 const CharWidths& widths, bool split, const std::string& file,
                                 const std::vector<bool>& headings = {},
-                                NeededChars* needed = nullptr);
+                                NeededChars* needed = nullptr,
+                                const Companions* companions = nullptr);
 
 // NAME1.EXE, NAME2.EXE, ... beside `output`, the base shortened so that
 // each name stays within DOS's eight characters.

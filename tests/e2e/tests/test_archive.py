@@ -59,6 +59,7 @@ LOOK_ALIKES = {
     "a lone – among wide dashes": ("1990–1995年\n", "utf-8", ("--ambiguous", "wide"), None),
     "narrow dashes and primes": ("1990–1995, 5′30″, a − b\n", "utf-8", (), None),
     "a lone ⋅, and ‒ beside –": ("a⋅b; 1990‒95 – x\n", "utf-8", (), None),
+    "narrow dashes beside the arrows' cells and a tab": ("↑\t1990‒95 – x ↓\n", "utf-8", (), None),
     "missing box, narrow and wide": ("a\u0378b\U0002FFFD\n", "utf-8", ("--missing", "box"),
                                      "a\ufffdb\ufffd\n"),
 }
@@ -90,16 +91,16 @@ JOINS = {
 FONTS = "/usr/share/fonts/"
 OTHER_FONTS = {
     "wenquanyi,unifont,ar pl": [
-        ("X11/misc/wenquanyi_9pt.pcf", 12, 0.94, 0.011),
-        ("X11/misc/wenquanyi_10pt.pcf", 13, 0.95, 0.011),
-        ("X11/misc/wenquanyi_12pt.pcf", 16, 0.93, 0.011),
-        ("truetype/arphic/uming.ttc", 16, 0.96, 0.011),
-        ("truetype/wqy/wqy-zenhei.ttc", 16, 0.97, 0.011),
-        ("truetype/wqy/wqy-zenhei.ttc", 14, 0.90, 0.011),  # its 。 a solid block
+        ("X11/misc/wenquanyi_9pt.pcf", 12, 0.985, 0.003),
+        ("X11/misc/wenquanyi_10pt.pcf", 13, 0.99, 0.003),
+        ("X11/misc/wenquanyi_12pt.pcf", 16, 0.99, 0.003),
+        ("truetype/arphic/uming.ttc", 16, 0.99, 0.003),
+        ("truetype/wqy/wqy-zenhei.ttc", 16, 0.99, 0.003),
+        ("truetype/wqy/wqy-zenhei.ttc", 14, 0.935, 0.003),  # its 。 a solid block
     ],
     "noto": [
-        ("opentype/noto/NotoSansCJK-Regular.ttc", 14, 0.96, 0.011),
-        ("opentype/noto/NotoSerifCJK-Regular.ttc", 14, 0.92, 0.011),
+        ("opentype/noto/NotoSansCJK-Regular.ttc", 14, 0.99, 0.003),
+        ("opentype/noto/NotoSerifCJK-Regular.ttc", 14, 0.985, 0.003),
     ],
 }
 FOREIGN_NARROW = ("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "13")
@@ -215,6 +216,27 @@ class RoundTripTest(ArchiveTestCase):
                         volumes = sorted(out.parent.glob("J?*.EXE")) if split else [out]
                         self.assertEqual(run(d.tool("doctext"), *volumes).stdout.decode("utf-8"),
                                          want)
+
+    def test_a_volume_full_of_glyphs_keeps_the_look_alike_its_text_needs(self):
+        # ＂ and 20 ideographs, then lines of 21 more: a volume without ” for
+        # ＂ would take 104 lines, 2184 glyphs, as many as a payload holds
+        hanzi = []
+        for code in range(0xB0A1, 0xD7FA):
+            try:
+                hanzi.append(struct.pack(">H", code).decode("gb2312"))
+            except UnicodeDecodeError:
+                pass
+        text = "".join("＂" * (k == 0) + "".join(hanzi[21 * k - (k > 0):21 * k + 20]) + "\n"
+                       for k in range(110))
+        self.assertEqual(len(set(text[:-1].replace("\n", ""))), 20 + 21 * 109 + 1)
+        for version in VERSIONS:
+            with self.subTest(version=version):
+                exe = self.make("f%d" % version, text, version, "--split")
+                again = self.folder / ("A%d.EXE" % version)
+                run(d.tool("makedoc"), "--stub", 240 - version, "--from", exe, "--split", "-o", again)
+                for menu in (exe, again):
+                    volumes = sorted(self.folder.glob(menu.stem + "?*.EXE"))
+                    self.assertEqual(run(d.tool("doctext"), *volumes).stdout.decode("utf-8"), text)
 
     def test_report_names_the_ties_it_decided(self):
         exe = self.make("t", "“中”\n", 130, "--ambiguous", "wide")
