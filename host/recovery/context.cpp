@@ -15,7 +15,7 @@ namespace {
 // A nat of context weighs this much likeness: enough for the words around
 // a glyph to choose between near matches, too little to outweigh a clearly
 // better shape.
-constexpr double kLikenessOfANat = 0.03;
+constexpr double kLikenessOfANat = 0.01;
 constexpr int kRounds = 4;
 // The rounds after which the lists' shares are fitted to the readings.
 constexpr int kFittedRounds = 2;

@@ -128,16 +128,15 @@ void NearestOfOwn(const Matcher& m, double threshold, const std::vector<Bits>& b
 // How much a character's share of text adds to its likeness: enough to
 // choose the common one of two near matches, too little to outweigh a
 // clearly better shape.
-constexpr double kPriorWeight = 0.24;
-constexpr size_t kCandidates = 20;
-// How much a reading's lead counts for its confidence (ConfidenceOf's
-// margin): where the shape and commonness alone would choose it too, its
-// lead over the runner-up after the context and its lead by them alone;
-// where the context chose it over a likelier shape, less of its lead. The
-// context is sure of a wrong reading where the right character is none of
-// the choices and another makes a word with a neighbour.
-constexpr double kLeadTrusted = 0.56, kShapeLeadTrusted = 0.24, kOverruledLeadTrusted = 0.4;
-
+constexpr double kPriorWeight = 0.12;
+constexpr size_t kCandidates = 12;
+// The second look, at the readings the first leaves marked, weighs more of
+// the nearest characters, and changes a reading only for a character with
+// this much of the glyph's chances: less sure, it chose a common
+// character over a rarer right one (者 as 着, 因 as 国) about as often as it
+// put one right.
+constexpr size_t kSecondLookCandidates = 20;
+constexpr double kSureEnough = 0.8;
 
 double Prior(char32_t c) {
   static const double most = std::log1p(12000.0);
@@ -145,21 +144,20 @@ double Prior(char32_t c) {
   return rank < 0 ? 0 : kPriorWeight * std::max(0.0, 1 - std::log1p(rank) / most);
 }
 
-// The confidence of choice `k` among `choices` after the context.
-double ConfidenceAfterContext(const std::vector<Choice>& choices, const Choice& k) {
-  double lead = 1, shape_lead = 1;  // with no other choice
-  for (const Choice& q : choices) {
-    if (q.c == k.c) continue;
-    lead = std::min(lead, k.score - q.score);
-    shape_lead = std::min(shape_lead, k.likeness + Prior(k.c) - q.likeness - Prior(q.c));
-  }
-  lead = std::max(0.0, lead);
-  double margin = shape_lead > 0 ? kLeadTrusted * lead + kShapeLeadTrusted * shape_lead
-                                 : kOverruledLeadTrusted * lead;
-  return ConfidenceOf(k.likeness, margin);
-}
+// How much the words a character makes with its neighbours add: a glyph
+// whose neighbours make a common word with it beats a slightly more alike
+// one that makes none.
+constexpr double kContextWeight = 0.25;
+constexpr int kContextRounds = 3;
 
-// Where each glyph stands in the text, beside which glyphs.
+// A neighbour's other choice counts for the words it makes by exp(-d / this),
+// d its score behind the neighbour's best.
+constexpr double kNearlyAsGood = 0.05;
+
+// Glyph codes side by side in the text, and how often: the context.
+using Neighbours = std::map<std::pair<size_t, size_t>, size_t>;
+
+// Which glyphs stand side by side in the text, and how often.
 Places PlacesIn(const docfile::Document& doc, const docfile::Lines& lines, size_t glyphs) {
   Places places;
   places.before.resize(glyphs), places.after.resize(glyphs), places.uses.assign(glyphs, 0);
@@ -172,6 +170,58 @@ Places PlacesIn(const docfile::Document& doc, const docfile::Lines& lines, size_
     last_line = line, last_column = column, last_glyph = id;
   });
   return places;
+}
+
+// The pairs of glyphs side by side and how often.
+Neighbours NeighboursOf(const Places& places) {
+  Neighbours neighbours;
+  for (size_t g = 0; g < places.before.size(); ++g)
+    for (const auto& [left, count] : places.before[g]) neighbours[{left, g}] = count;
+  return neighbours;
+}
+
+// For each glyph, how well each of its choices goes with what its
+// neighbours are read as now (or nearly as well), 0 to 1 on average over
+// its places.
+// `foreign`: a character of the other script than the document's; a word
+// it makes counts for nothing (rime-essay's traditional words would
+// otherwise speak for 這 in a simplified text, where python3-jieba has no
+// word 这是).
+std::vector<std::vector<double>> ContextOf(const std::vector<std::vector<Choice>>& choices,
+                                           const std::vector<char32_t>& now,
+                                           const Neighbours& neighbours, const WordPairs& words,
+                                           const std::function<bool(char32_t)>& foreign) {
+  auto weight = [&](char32_t a, char32_t b) {
+    return foreign(a) || foreign(b) ? 0.0 : words.Weight(a, b);
+  };
+  std::vector<std::vector<double>> context(choices.size());
+  std::vector<size_t> places(choices.size(), 0);
+  for (size_t g = 0; g < choices.size(); ++g) context[g].assign(choices[g].size(), 0);
+  // How well c goes beside glyph g (g on the left when `g_left`): with the
+  // reading of g now, or with one of its other choices nearly as good (a
+  // neighbour misread would otherwise cost the right reading its word).
+  auto with = [&](size_t g, char32_t c, bool g_left) {
+    double best = g_left ? weight(now[g], c) : weight(c, now[g]);
+    double top = 0;
+    for (const Choice& q : choices[g]) top = std::max(top, q.score);
+    for (const Choice& q : choices[g]) {
+      double near = std::exp(-(top - q.score) / kNearlyAsGood);
+      if (near < 0.05) continue;
+      best = std::max(best, near * (g_left ? weight(q.c, c) : weight(c, q.c)));
+    }
+    return best;
+  };
+  for (const auto& [pair, n] : neighbours) {
+    auto [left, right] = pair;
+    places[left] += n, places[right] += n;
+    for (size_t k = 0; k < choices[right].size(); ++k)
+      context[right][k] += (double)n * with(left, choices[right][k].c, true);
+    for (size_t k = 0; k < choices[left].size(); ++k)
+      context[left][k] += (double)n * with(right, choices[left][k].c, false);
+  }
+  for (size_t g = 0; g < choices.size(); ++g)
+    for (double& v : context[g]) v = places[g] ? v / (double)places[g] : 0;
+  return context;
 }
 
 // Glyphs makedoc took from its stand-in font are that font's very bitmaps.
@@ -188,6 +238,39 @@ void FromStandIn(const Matcher& stand_in, const std::vector<Bits>& bits,
     r.match.exact = true;
     r.twins = twins;
   }
+}
+
+// A text is written in simplified or in traditional characters: where the
+// clear readings (and exact matches) are mostly of one script, the
+// candidates of the other are put back a little. So are kana (ニ for 二)
+// in a text whose clear readings hold next to none.
+constexpr double kScriptWeight = 0.04;
+constexpr double kClearLikeness = 0.85;
+
+bool IsKana(char32_t c) { return c >= 0x3041 && c <= 0x30FA; }
+
+// The script the document is not written in (kEither: either may be).
+Script FavourTheScript(const std::vector<Reading>* readings,
+                       std::vector<std::vector<Choice>>* choices) {
+  size_t votes[3] = {0, 0, 0}, kana = 0, clear = 0;
+  for (size_t i = 0; i < readings->size(); ++i) {
+    const Reading& r = (*readings)[i];
+    char32_t c = r.match.exact ? r.match.c
+                 : !(*choices)[i].empty() && (*choices)[i][0].likeness >= kClearLikeness
+                     ? (*choices)[i][0].c
+                     : 0;
+    if (c) ++votes[(int)ScriptOf(c)], ++clear, kana += IsKana(c);
+  }
+  size_t simplified = votes[(int)Script::kSimplified], traditional = votes[(int)Script::kTraditional];
+  Script other = simplified > 2 * traditional   ? Script::kTraditional
+                 : traditional > 2 * simplified ? Script::kSimplified
+                                                : Script::kEither;
+  bool no_kana = kana * 20 < clear;
+  for (std::vector<Choice>& list : *choices)
+    for (Choice& k : list)
+      if ((other != Script::kEither && ScriptOf(k.c) == other) || (no_kana && IsKana(k.c)))
+        k.score -= kScriptWeight;
+  return other;
 }
 
 // The most a reading of a solid dot is trusted (at most kTinyPx x kTinyPx,
@@ -211,73 +294,154 @@ bool SolidDot(const Shape& s, const Bits& b) {
 constexpr char32_t kFilledMarks[][2] = {{U'．', U'。'}, {U'。', U'．'}};
 
 // A solid dot's choices, with the marks it may be filled from beside each:
-// as alike as the one it is drawn like, weighed by their own commonness.
+// as alike as the one it is drawn like (a ring drawn by other fonts is
+// less like it, however small), weighed by their own commonness.
 void AddFilledMarks(std::vector<Choice>* choices) {
   size_t n = choices->size();
   for (size_t k = 0; k < n; ++k) {
     for (const auto& [drawn, filled] : kFilledMarks) {
       Choice c = (*choices)[k];
       if (c.c != drawn) continue;
-      bool there = std::any_of(choices->begin(), choices->end(),
-                               [filled = filled](const Choice& q) { return q.c == filled; });
-      if (!there) choices->push_back(Choice{c.likeness + Prior(filled), c.likeness, filled});
+      Choice as_drawn{c.likeness + Prior(filled), c.likeness, filled};
+      auto there = std::find_if(choices->begin(), choices->end(),
+                                [filled = filled](const Choice& q) { return q.c == filled; });
+      if (there == choices->end()) choices->push_back(as_drawn);
+      else if (there->likeness < c.likeness) *there = as_drawn;
     }
   }
 }
 
+// A glyph's choice, weighed, for handing out characters one to a glyph.
+struct Pair {
+  double weight;
+  size_t glyph;
+  const Choice* choice;
+};
+
+// Calls give(pair) for each glyph's heaviest choice whose character no
+// glyph has yet, the heaviest pairs first: a converter gives each
+// character one glyph. `taken`: characters already given.
+template <class F>
+void OnePerCharacter(std::vector<Pair> pairs, std::set<char32_t> taken, F&& give) {
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const Pair& a, const Pair& b) { return a.weight > b.weight; });
+  std::set<size_t> done;
+  for (const Pair& p : pairs) {
+    if (done.count(p.glyph) || taken.count(p.choice->c)) continue;
+    done.insert(p.glyph);
+    taken.insert(p.choice->c);
+    give(p);
+  }
+}
+
+// A second look at the readings the first leaves marked: each such glyph
+// reread among more of its nearest characters by a model of the text's
+// characters (context.h), over all its places, its neighbours' choices
+// weighed by their chances. It chooses among near matches better than the
+// words' bonus of the first look, but is sure of itself more often where
+// it is wrong, so a reading it changes keeps the first look's mark; those
+// the first look is sure of stay as they are. A character still goes to
+// one glyph only, the likeliest readings first.
+void SecondLook(const WordPairs& words, const Places& places, double threshold,
+                std::vector<std::vector<Choice>>* more, std::vector<Reading>* readings) {
+  if (words.Empty()) return;
+  size_t n = readings->size();
+  std::vector<char32_t> known(n, 0);
+  for (size_t i = 0; i < n; ++i)
+    if ((*readings)[i].match.exact) known[i] = (*readings)[i].match.c;
+  WeighByContext(words, places, known, more);
+  std::vector<Pair> pairs;
+  std::set<char32_t> taken;
+  for (size_t i = 0; i < n; ++i) {
+    const Match& m = (*readings)[i].match;
+    if (!Marked(m)) {
+      if (m.c) taken.insert(m.c);
+      continue;
+    }
+    for (const Choice& k : (*more)[i]) pairs.push_back(Pair{k.chance, i, &k});
+  }
+  OnePerCharacter(pairs, taken, [&](const Pair& p) {
+    Match& m = (*readings)[p.glyph].match;
+    if (p.choice->c == m.c || p.choice->likeness < threshold || p.weight < kSureEnough) return;
+    m.runner_up = m.c, m.runner_likeness = m.likeness;
+    m.c = p.choice->c;
+    m.likeness = std::min(p.choice->likeness, 0.999);
+  });
+}
+
 // Glyphs that matched no reference exactly, drawn with another font: each
 // gets the characters most like it among all installed fonts' drawings,
-// weighed by how common they are and by the text around it. A converter
+// weighed by how common they are and by the words they make with their
+// neighbours (a few rounds, each on the last round's reading). A converter
 // gives each character one glyph, so a character goes to one glyph only:
-// the likeliest readings first, then the rest among what is left; glyphs
-// matched exactly keep theirs.
+// the best pairs first, then the rest among what is left; glyphs matched
+// exactly keep theirs.
 void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vector<Bits>& bits,
                      const Places& places, std::vector<Reading>* readings) {
   size_t n = readings->size();
-  std::vector<std::vector<Choice>> choices(n);
+  std::vector<std::vector<Choice>> choices(n), more(n);  // the first look's, the second's
   std::vector<Shape> shapes;
   for (size_t i = 0; i < n; ++i) shapes.push_back(ShapeOf(bits[i]));
   Em em = EmOf(shapes);
   ParallelFor(n, [&](size_t i) {
     const Reading& r = (*readings)[i];
     if (!r.used || r.match.exact) return;
-    for (const Candidate& k : near.Nearest(bits[i], em, kCandidates))
-      choices[i].push_back(Choice{k.likeness + Prior(k.c), k.likeness, k.c});
-    if (SolidDot(shapes[i], bits[i])) AddFilledMarks(&choices[i]);
+    for (const Candidate& k : near.Nearest(bits[i], em, kSecondLookCandidates))
+      more[i].push_back(Choice{k.likeness + Prior(k.c), k.likeness, k.c});
+    choices[i].assign(more[i].begin(), more[i].begin() + std::min(kCandidates, more[i].size()));
+    if (SolidDot(shapes[i], bits[i])) AddFilledMarks(&choices[i]), AddFilledMarks(&more[i]);
   });
-  std::vector<char32_t> known(n, 0);
-  for (size_t i = 0; i < n; ++i)
-    if ((*readings)[i].match.exact) known[i] = (*readings)[i].match.c;
-  WeighByContext(WordPairs::Installed(), places, known, &choices);
-  struct Pair {
-    double chance;
-    size_t glyph;
-    const Choice* choice;
+  Neighbours neighbours = NeighboursOf(places);
+  Script other = FavourTheScript(readings, &choices);
+  std::unordered_map<char32_t, bool> foreign;  // ScriptOf asks iconv: once a character
+  for (size_t i = 0; i < n; ++i) {
+    if ((*readings)[i].match.exact) foreign[(*readings)[i].match.c] = false;
+    for (const Choice& k : choices[i])
+      foreign[k.c] = other != Script::kEither && ScriptOf(k.c) == other;
+  }
+  auto is_foreign = [&foreign](char32_t c) {
+    auto found = foreign.find(c);
+    return found != foreign.end() && found->second;
   };
+  std::vector<char32_t> now(n, 0);
+  for (size_t i = 0; i < n; ++i)
+    now[i] = (*readings)[i].match.exact ? (*readings)[i].match.c
+             : choices[i].empty()       ? 0
+                                        : choices[i][0].c;
+  const WordPairs& words = WordPairs::Installed();
+  std::vector<std::vector<double>> base(n);
+  for (size_t i = 0; i < n; ++i)
+    for (const Choice& k : choices[i]) base[i].push_back(k.score);
+  for (int round = 0; round < kContextRounds && !words.Empty(); ++round) {
+    std::vector<std::vector<double>> context =
+        ContextOf(choices, now, neighbours, words, is_foreign);
+    for (size_t i = 0; i < n; ++i) {
+      for (size_t k = 0; k < choices[i].size(); ++k)
+        choices[i][k].score = base[i][k] + kContextWeight * context[i][k];
+      auto best = std::max_element(choices[i].begin(), choices[i].end(),
+                                   [](const Choice& a, const Choice& b) { return a.score < b.score; });
+      if (best != choices[i].end()) now[i] = best->c;
+    }
+  }
   std::vector<Pair> pairs;
   std::set<char32_t> taken;
   for (size_t i = 0; i < n; ++i) {
-    if (known[i]) taken.insert(known[i]);
-    for (const Choice& k : choices[i]) pairs.push_back(Pair{k.chance, i, &k});
+    if ((*readings)[i].match.exact) taken.insert((*readings)[i].match.c);
+    for (const Choice& k : choices[i]) pairs.push_back(Pair{k.score, i, &k});
   }
-  std::stable_sort(pairs.begin(), pairs.end(),
-                   [](const Pair& a, const Pair& b) { return a.chance > b.chance; });
-  std::set<size_t> done;
-  for (const Pair& p : pairs) {
-    if (done.count(p.glyph) || taken.count(p.choice->c)) continue;
-    done.insert(p.glyph);
-    taken.insert(p.choice->c);
+  OnePerCharacter(pairs, taken, [&](const Pair& p) {
     Match& m = (*readings)[p.glyph].match;
     m = Match{};
     double runner = 0;
     for (const Choice& q : choices[p.glyph])
-      if (q.c != p.choice->c && (!m.runner_up || q.score > runner))
+      if (q.c != p.choice->c && q.score > runner)
         runner = q.score, m.runner_up = q.c, m.runner_likeness = q.likeness;
     m.likeness = std::min(p.choice->likeness, 0.999);
     m.c = p.choice->likeness >= threshold ? p.choice->c : 0;
-    m.confidence = m.c ? ConfidenceAfterContext(choices[p.glyph], *p.choice) : 0;
+    m.confidence = m.c ? ConfidenceOf(p.choice->likeness, p.weight - runner) : 0;
     if (SolidDot(shapes[p.glyph], bits[p.glyph])) m.confidence = std::min(m.confidence, kTinyConfidence);
-  }
+  });
+  SecondLook(words, places, threshold, &more, readings);
 }
 
 }  // namespace

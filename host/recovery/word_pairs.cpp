@@ -4,6 +4,7 @@
 #include "recovery/word_pairs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -57,6 +58,17 @@ WordPairs::WordPairs(const std::vector<std::string>& files) {
     }
     if (list.words > 0) lists_.push_back(std::move(list));
   }
+  for (size_t i = 0; i < lists_.size(); ++i)
+    for (const auto& [key, count] : lists_[i].within) {
+      double all = 0;
+      for (size_t j = 0; j < lists_.size(); ++j) {
+        if (j < i && lists_[j].within.count(key)) all = -1;  // counted with list j
+        if (all < 0) break;
+        auto found = lists_[j].within.find(key);
+        if (found != lists_[j].within.end()) all += found->second;
+      }
+      commonest_ = std::max(commonest_, all);
+    }
   // The marks: the characters of the frequency list no word holds, the
   // typed punctuation first; their shares fall as 1 / rank.
   std::u32string ranked = unicode::DecodeUtf8(kCharsByFrequency);
@@ -90,6 +102,15 @@ double WordPairs::Next(size_t index, char32_t a, char32_t b) const {
   }
   double alone = cb ? cb->all / list.words / 3 : kMarkShare * Mark(b);
   return (1 - kShareAlone) * p + kShareAlone * alone + kFloor;
+}
+
+double WordPairs::Weight(char32_t a, char32_t b) const {
+  double all = 0;
+  for (const List& list : lists_) {
+    auto found = list.within.find(KeyOf(a, b));
+    if (found != list.within.end()) all += found->second;
+  }
+  return all > 0 ? std::log1p(all) / std::log1p(commonest_) : 0;
 }
 
 double WordPairs::Alone(char32_t c) const {

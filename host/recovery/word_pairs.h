@@ -28,6 +28,9 @@ class WordPairs {
   double Next(size_t list, char32_t a, char32_t b) const;
   // The share of c in text, the lists alike.
   double Alone(char32_t c) const;
+  // How common the pair a b is inside the lists' words, on a logarithmic
+  // scale: 0 when no word holds a right before b, 1 for the commonest.
+  double Weight(char32_t a, char32_t b) const;
 
  private:
   // Of each character, over every word weighed by its count: how often it
@@ -44,6 +47,7 @@ class WordPairs {
   double Mark(char32_t c) const;  // of the marks between words
   std::vector<List> lists_;
   double marks_ = 0;  // the sum over the marks' 1 / (rank + 1)
+  double commonest_ = 0;  // the count of the commonest pair within words, all lists
 };
 
 }  // namespace recovery

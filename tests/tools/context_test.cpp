@@ -72,7 +72,7 @@ TEST(ContextTest, NeighboursChooseAmongNearMatches) {
     std::vector<std::vector<Choice>> choices(n);
     size_t read = 0;
     for (size_t g = 0; g < n; ++g)
-      if (!c.known[g]) read = g, choices[g] = {Choice{0.81, 0.81, c.first}, Choice{0.80, 0.80, c.second}};
+      if (!c.known[g]) read = g, choices[g] = {Choice{0.803, 0.803, c.first}, Choice{0.80, 0.80, c.second}};
     WeighByContext(l.words, places, c.known, &choices);
     const std::vector<Choice>& got = choices[read];
     EXPECT_EQ(got[0].chance > got[1].chance ? got[0].c : got[1].c, c.expected);
