@@ -91,12 +91,12 @@ JOINS = {
 FONTS = "/usr/share/fonts/"
 OTHER_FONTS = {
     "wenquanyi,unifont,ar pl": [
-        ("X11/misc/wenquanyi_9pt.pcf", 12, 0.985, 0.003),
+        ("X11/misc/wenquanyi_9pt.pcf", 12, 0.99, 0.003),
         ("X11/misc/wenquanyi_10pt.pcf", 13, 0.99, 0.003),
         ("X11/misc/wenquanyi_12pt.pcf", 16, 0.99, 0.003),
         ("truetype/arphic/uming.ttc", 16, 0.99, 0.003),
         ("truetype/wqy/wqy-zenhei.ttc", 16, 0.99, 0.003),
-        ("truetype/wqy/wqy-zenhei.ttc", 14, 0.935, 0.003),  # its 。 a solid block
+        ("truetype/wqy/wqy-zenhei.ttc", 14, 0.99, 0.003),  # its 。 a solid block
     ],
     "noto": [
         ("opentype/noto/NotoSansCJK-Regular.ttc", 14, 0.99, 0.003),
