@@ -378,7 +378,10 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
                    "DOS cannot hold the menu's name (8 characters, a dot and 3 at most); "
                    "rename it before copying it to a PC, and the volumes' names follow it");
     }
-    std::vector<DocumentLine> entries = MenuEntries(lines, volumes, headings, widths);
+    size_t cut_from = 0;
+    std::vector<DocumentLine> entries =
+        MenuEntries(lines, volumes, headings, widths, o.version, &cut_from);
+    if (cut_from) report->Warn(o.output, {}, MenuCutShort(cut_from));
     build(menu_stub, entries.data(), entries.data() + entries.size(), o.output);
     names.insert(names.begin(), o.output);
   }
