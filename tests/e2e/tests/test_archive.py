@@ -237,6 +237,12 @@ class RoundTripTest(ArchiveTestCase):
                 for menu in (exe, again):
                     volumes = sorted(self.folder.glob(menu.stem + "?*.EXE"))
                     self.assertEqual(run(d.tool("doctext"), *volumes).stdout.decode("utf-8"), text)
+        # in one document there is no room for ”: said, and read back as ”
+        src = self.folder / "full.txt"
+        src.write_text("".join(text.splitlines(True)[:104]), encoding="utf-8")  # 2184 glyphs
+        done = run(d.tool("makedoc"), src, "-o", self.folder / "FULL.EXE")
+        self.assertIn("no glyph, cell or memory is left to tell U+FF02 '＂'", done.stderr.decode())
+        self.assertTrue(self.doctext(self.folder / "FULL.EXE").stdout.decode().startswith("”"))
 
     def test_report_names_the_ties_it_decided(self):
         exe = self.make("t", "“中”\n", 130, "--ambiguous", "wide")
