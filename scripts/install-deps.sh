@@ -13,6 +13,7 @@ packages=(
   xfonts-wqy fonts-unifont fonts-dejavu-core
   fonts-arphic-uming fonts-wqy-zenhei fonts-noto-cjk  # other designs: doctext recognises them
   python3-jieba rime-essay  # words: doctext's context for documents drawn with other fonts
+  libeigen3-dev  # doctext learns from its references which strokes tell characters apart
   dosbox xvfb xdotool python3
   emscripten node-acorn chromium python3-websocket
   help2man dpkg-dev file

@@ -21,7 +21,7 @@ constexpr int kSuper = 4;             // samples per grid cell and axis
 constexpr double kPlacePenalty = 0.15;  // per cell of difference in the boxes' edges
 constexpr double kCommonBonus = 0.05;
 constexpr double kSmallMarkPlace = 0.6;  // more weight of place for a mark of no size
-constexpr double kSureMargin = 0.16;    // a runner-up this far behind or more leaves no doubt
+constexpr double kSureMargin = 0.2;     // a runner-up this far behind or more leaves no doubt
 constexpr float kSoftening = 0.25f;     // weight of the eight neighbours
 
 uint16_t Row(const Bits& b, int r) { return (uint16_t)(b.w[r / 4] >> (16 * (r % 4))); }

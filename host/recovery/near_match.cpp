@@ -1,6 +1,8 @@
-// near_match.cpp — three passes: every reference by the directions of its
-// strokes in 4 x 4 zones (128 products), the best few thousand by them in
-// 8 x 8 zones, and of the best few hundred the boxes' places in their ems.
+// near_match.cpp — each reference described by its strokes' directions
+// once, a discriminant learnt from them all; a glyph's nearest characters
+// are those whose mean lies nearest it in the discriminant's terms, then
+// weighed by where the glyph's box lies in its em against the nearest
+// placed of that character's drawings.
 #include "recovery/near_match.h"
 
 #include <algorithm>
@@ -12,81 +14,71 @@
 namespace recovery {
 namespace {
 
-constexpr size_t kFirstList = 3000;
-constexpr size_t kShortList = 400;
+constexpr size_t kShortList = 40;  // characters weighed by place
 constexpr char32_t kIdeographicSpace = 0x3000;
 // How much a box placed otherwise in its em counts against a likeness: a
 // full stop and a zero are alike but for their place and size.
 constexpr double kPlaceWeight = 0.2;
-
-// Each 2 x 2 zones as one, again of mean 0 and length 1.
-NearMatcher::Coarse CoarseOf(const Directions& d) {
-  NearMatcher::Coarse g{};
-  constexpr int kHalf = kZones / 2;
-  for (int k = 0; k < kDirections; ++k)
-    for (int y = 0; y < kZones; ++y)
-      for (int x = 0; x < kZones; ++x)
-        g[(k * kHalf + y / 2) * kHalf + x / 2] += d[(k * kZones + y) * kZones + x];
-  float mean = 0, norm = 0;
-  for (float v : g) mean += v;
-  mean /= (float)g.size();
-  for (float& v : g) v -= mean, norm += v * v;
-  norm = std::sqrt(norm);
-  for (float& v : g) v = norm > 0 ? v / norm : 0;
-  return g;
-}
+// The likeness of a glyph at squared distance d from a character's mean
+// is exp(-d / this): a drawing of that character lies at about
+// kDiscriminantDims (0.85), one of another character much further.
+constexpr double kSpread = 1000;
+// How much of a likeness is the discriminant's; the rest is the best
+// product of the glyph's directions with one of the character's drawings,
+// which speaks for sizes and designs far from the character's mean.
+constexpr double kLearnt = 0.5;
 
 }  // namespace
 
 NearMatcher::NearMatcher(const std::vector<Reference>& refs, const std::vector<size_t>& ends) {
   std::vector<Box> boxes(refs.size());
   for (size_t i = 0; i < refs.size(); ++i) boxes[i] = BoxOf(refs[i].bits);
+  std::vector<char32_t> chars;
+  std::vector<size_t> drawn;  // which of refs each of chars is
   size_t from = 0;
   for (size_t end : ends) {
     ems_.push_back(EmOf(std::vector<Box>(boxes.begin() + (long)from, boxes.begin() + (long)end)));
     for (size_t i = from; i < end; ++i) {
       if (boxes[i].blank) continue;
-      chars_.push_back(refs[i].c);
+      chars.push_back(refs[i].c), drawn.push_back(i);
       boxes_.push_back(boxes[i]);
-      bits_.push_back(refs[i].bits);
       em_of_.push_back((uint16_t)(ems_.size() - 1));
     }
     from = end;
   }
-  directions_.resize(chars_.size());
-  coarse_.resize(chars_.size());
-  ParallelFor(chars_.size(), [&](size_t i) {
-    directions_[i] = DirectionsOf(bits_[i]);
-    coarse_[i] = CoarseOf(directions_[i]);
-  });
+  std::vector<Directions> drawings(chars.size());
+  ParallelFor(chars.size(), [&](size_t i) { drawings[i] = DirectionsOf(refs[drawn[i]].bits); });
+  discriminant_ = LearnDiscriminant(chars, drawings);
+  drawings_ = std::move(drawings);
+  std::unordered_map<char32_t, size_t> index;
+  for (size_t c = 0; c < discriminant_.chars.size(); ++c) index[discriminant_.chars[c]] = c;
+  drawings_of_.resize(discriminant_.chars.size());
+  for (size_t i = 0; i < chars.size(); ++i) drawings_of_[index[chars[i]]].push_back((uint32_t)i);
 }
 
 std::vector<Candidate> NearMatcher::Nearest(const Bits& bits, const Em& em, size_t k) const {
   std::vector<Candidate> out;
   Box box = BoxOf(bits);
   if (box.blank) return {Candidate{kIdeographicSpace, 1}};  // blank in every font
-  if (chars_.empty()) return out;
+  if (Empty()) return out;
+  std::vector<float> projected(discriminant_.dims);
   Directions dirs = DirectionsOf(bits);
-  Coarse coarse = CoarseOf(dirs);
-  std::vector<std::pair<float, size_t>> order(chars_.size());
-  for (size_t i = 0; i < chars_.size(); ++i) {
-    order[i] = {-DotOf(coarse.data(), coarse_[i].data(), (int)coarse.size()), i};
-  }
-  size_t keep = std::min(kFirstList, order.size());
+  Project(discriminant_, dirs, projected.data());
+  std::vector<std::pair<float, size_t>> order(discriminant_.chars.size());
+  for (size_t c = 0; c < order.size(); ++c)
+    order[c] = {DistanceFromMean(discriminant_, projected.data(), c), c};
+  size_t keep = std::min(kShortList, order.size());
   std::partial_sort(order.begin(), order.begin() + (long)keep, order.end());
-  for (size_t n = 0; n < keep; ++n)
-    order[n].first = -DirectionLikeness(dirs, directions_[order[n].second]);
-  size_t fine = std::min(kShortList, keep);
-  std::partial_sort(order.begin(), order.begin() + (long)fine, order.begin() + (long)keep);
-  std::unordered_map<char32_t, double> best;
-  for (size_t n = 0; n < fine; ++n) {
-    size_t i = order[n].second;
-    double place = PlaceInEm(box, em, boxes_[i], ems_[em_of_[i]], kPlaceWeight);
-    double like = std::max(0.0, -order[n].first - place);
-    double& b = best[chars_[i]];
-    b = std::max(b, like);
+  for (size_t n = 0; n < keep; ++n) {
+    auto [distance, c] = order[n];
+    double place = 1e9, cosine = -1;
+    for (uint32_t i : drawings_of_[c]) {
+      place = std::min(place, PlaceInEm(box, em, boxes_[i], ems_[em_of_[i]], kPlaceWeight));
+      cosine = std::max(cosine, (double)DirectionLikeness(dirs, drawings_[i]));
+    }
+    double like = std::max(0.0, kLearnt * std::exp(-distance / kSpread) + (1 - kLearnt) * cosine - place);
+    out.push_back(Candidate{discriminant_.chars[c], like});
   }
-  for (const auto& [c, like] : best) out.push_back(Candidate{c, like});
   std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
     return a.likeness != b.likeness ? a.likeness > b.likeness : a.c < b.c;
   });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "recovery/bitmap_match.h"
+#include "recovery/discriminant.h"
 #include "recovery/stroke_directions.h"
 
 namespace recovery {
@@ -24,18 +25,14 @@ class NearMatcher {
   // The `k` most alike characters, best first, for a bitmap of a document
   // whose glyphs' em is `em`; for a blank one the ideographic space.
   std::vector<Candidate> Nearest(const Bits& bits, const Em& em, size_t k) const;
-  bool Empty() const { return chars_.empty(); }
-
-  // The directions in 4 x 4 zones, mean 0, length 1.
-  using Coarse = std::array<float, kDirections * kZones * kZones / 4>;
+  bool Empty() const { return discriminant_.dims == 0; }
 
  private:
-  std::vector<char32_t> chars_;
-  std::vector<Box> boxes_;
-  std::vector<Bits> bits_;
-  std::vector<Coarse> coarse_;
-  std::vector<Directions> directions_;
-  std::vector<uint16_t> em_of_;  // which of ems_ each reference lies in
+  Discriminant discriminant_;
+  std::vector<std::vector<uint32_t>> drawings_of_;  // per character of it, its references
+  std::vector<Directions> drawings_;
+  std::vector<Box> boxes_;                          // per reference
+  std::vector<uint16_t> em_of_;                     // which of ems_ each reference lies in
   std::vector<Em> ems_;
 };
 

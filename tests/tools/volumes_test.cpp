@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "docfile/docfile.h"
 #include "makedoc/chapters.h"
+#include "makedoc/char_coding.h"
 #include "makedoc/joined_documents.h"
 #include "makedoc/volume_menu.h"
 #include "makedoc_fixture.h"
+#include "payload/format.h"
 
 namespace {
 
@@ -77,6 +80,46 @@ TEST(PlanVolumes, CountsTheCompanionsOfEachCharacter) {
     std::vector<size_t> ends;
     for (const makedoc::Volume& v : planned) ends.push_back(v.end);
     EXPECT_EQ(ends, c.ends) << c.what;
+  }
+}
+
+// A work whose headings draw more distinct characters than one payload
+// holds keeps its menu: from the first entry that would pass the glyphs
+// (or the free cells) on, entries end before a character without room, and
+// later ones keep the characters already taken.
+TEST(MenuEntries, EndWhereTheMenuHasNoRoomLeft) {
+  struct Case {
+    const char* what;
+    char32_t first;  // the headings' characters: first, first + 1, ...
+    size_t room;
+  };
+  const Case cases[] = {
+      {"glyphs", U'一', payload::kMaxGlyphs},
+      {"cells", U'Ā', makedoc::FreeCellBytes(110).size()},
+  };
+  makedoc::CharWidths widths("UTF-8", makedoc::AmbiguousWidth::kNarrow);
+  for (const Case& c : cases) {
+    std::vector<std::u32string> texts;
+    std::vector<makedoc::Volume> volumes;
+    char32_t next = c.first;
+    while ((size_t)(next - c.first) < c.room + 200) {
+      std::u32string heading;
+      for (int i = 0; i < 30; ++i) heading += next++;
+      volumes.push_back({texts.size(), texts.size() + 1});
+      texts.push_back(heading);
+    }
+    texts.push_back(texts[0]);  // a last volume that takes no more room
+    volumes.push_back({texts.size() - 1, texts.size()});
+    size_t cut_from = 0;
+    std::vector<makedoc::DocumentLine> entries =
+        makedoc::MenuEntries(Lines(texts), volumes, {}, widths, 110, &cut_from);
+    std::set<char32_t> drawn;
+    for (const makedoc::DocumentLine& e : entries)
+      for (char32_t ch : e.chars.str())
+        if (ch >= c.first) drawn.insert(ch);
+    EXPECT_EQ(drawn.size(), c.room) << c.what;
+    EXPECT_EQ(cut_from, c.room / 30 + 1) << c.what;
+    EXPECT_EQ(entries.back().chars.str().size(), entries.front().chars.str().size()) << c.what;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "docfile/docfile.h"
 #include "glyphs/font_choice.h"
@@ -234,10 +235,14 @@ std::vector<bool> HeadingsOf(const Options& o, const std::vector<docfile::Docume
 }
 
 // Each volume's first chapter heading, else its first line that is not
-// blank, behind its number: the menu's entries, in the joined coding.
+// blank, behind its number: the menu's entries, in the joined coding; an
+// entry ends before a glyph the menu's payload has no room for
+// (`cut_from`, as MenuEntries).
 std::vector<std::string> MenuLines(const JoinedText& joined, const std::vector<Volume>& volumes,
-                                   const std::vector<bool>& headings) {
+                                   const std::vector<bool>& headings, size_t* cut_from) {
   std::vector<std::string> entries;
+  std::set<uint16_t> glyphs;  // the joined glyph codes the entries draw
+  *cut_from = 0;
   for (size_t k = 0; k < volumes.size(); ++k) {
     std::string entry = chapters::MenuEntryLead(k + 1, volumes.size());
     size_t first = volumes[k].first;
@@ -253,6 +258,14 @@ std::vector<std::string> MenuLines(const JoinedText& joined, const std::vector<V
       for (size_t j = from; j < line.size(); ++j) {
         bool code = IsLeadByte((uint8_t)line[j]) && j + 1 < line.size();
         if (entry.size() + (code ? 2 : 1) > chapters::kMenuEntryColumns) break;
+        uint16_t glyph = code ? (uint16_t)((uint8_t)line[j] << 8 | (uint8_t)line[j + 1]) : 0;
+        if (code && !glyphs.count(glyph)) {
+          if (glyphs.size() >= payload::kMaxGlyphs) {
+            if (!*cut_from) *cut_from = k + 1;
+            break;
+          }
+          glyphs.insert(glyph);
+        }
         entry.push_back(line[j] == '\t' ? ' ' : line[j]);
         if (code) entry.push_back(line[++j]);
       }
@@ -301,9 +314,11 @@ void ConvertJoined(const Options& o, const std::vector<std::string>& sources,
                                            : std::vector<std::string>{o.output};
   if (menu) {
     names.insert(names.begin(), o.output);
-    files.insert(files.begin(), payload::BuildDocument(
-                                    menu_stub, PayloadOfLines(joined, MenuLines(joined, volumes, headings),
-                                                              limits)));
+    size_t cut_from = 0;
+    std::vector<std::string> entries = MenuLines(joined, volumes, headings, &cut_from);
+    if (cut_from) report->Warn(o.output, {}, MenuCutShort(cut_from));
+    files.insert(files.begin(),
+                 payload::BuildDocument(menu_stub, PayloadOfLines(joined, entries, limits)));
   }
   WriteAll(o, names, files, io.out);
 }

@@ -171,7 +171,9 @@ Companions CompanionsOf(const DrawnChars& drawn) {
   return companions;
 }
 
-void AddPreferredLookAlikes(const DrawnChars& drawn, const Limits& limits, CodedDocument* doc) {
+std::vector<char32_t> AddPreferredLookAlikes(const DrawnChars& drawn, const Limits& limits,
+                                             CodedDocument* doc) {
+  std::vector<char32_t> without;  // those whose look-alikes did not fit
   const size_t text_bytes = doc->text.size();
   // Only a character drawn alike another can have one preferred to it.
   auto preferred = [](const auto& table, const CodePointTable<int32_t>& group, char32_t c) {
@@ -186,16 +188,18 @@ void AddPreferredLookAlikes(const DrawnChars& drawn, const Limits& limits, Coded
     const std::vector<char32_t>* more =
         preferred(drawn.preferred_wide, drawn.wide_group, doc->glyph_chars[i]);
     if (!more) continue;
+    bool fits = true;
     for (char32_t p : Lacking(
              *more, [&](char32_t c) { return doc->CodedAsGlyph(c) || given(c); },
              [&](size_t n) {
                size_t count = doc->glyph_chars.size() + n;
-               return count <= limits.max_glyphs &&
-                      MemoryNeeded(limits, count, text_bytes) <= limits.budget_bytes;
+               return fits = count <= limits.max_glyphs &&
+                             MemoryNeeded(limits, count, text_bytes) <= limits.budget_bytes;
              })) {
       added.push_back(p);
       doc->glyph_chars.push_back(p);
     }
+    if (!fits) without.push_back(doc->glyph_chars[i]);
   }
   added.clear();
   std::vector<uint8_t> free;
@@ -207,14 +211,17 @@ void AddPreferredLookAlikes(const DrawnChars& drawn, const Limits& limits, Coded
     const std::vector<char32_t>* more =
         preferred(drawn.preferred_narrow, drawn.narrow_group, doc->cell_chars[b]);
     if (!more) continue;
+    bool fits = true;
     for (char32_t p : Lacking(
              *more, [&](char32_t c) { return doc->CodedAsCell(c) || given(c); },
-             [&](size_t n) { return n <= free.size(); })) {
+             [&](size_t n) { return fits = n <= free.size(); })) {
       added.push_back(p);
       doc->cell_chars[free.back()] = p;
       free.pop_back();
     }
+    if (!fits) without.push_back(doc->cell_chars[b]);
   }
+  return without;
 }
 
 }  // namespace makedoc

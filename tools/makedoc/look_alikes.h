@@ -34,8 +34,11 @@ Companions CompanionsOf(const DrawnChars& drawn);
 
 // Gives one volume the glyphs and cells of the characters preferred to
 // those it holds, unused by its text, where they fit its limits (glyph
-// count, free cells, memory); a kind that does not fit gets none.
-void AddPreferredLookAlikes(const DrawnChars& drawn, const Limits& limits, CodedDocument* doc);
+// count, free cells, memory); a kind that does not fit gets none. Returns
+// the characters of the volume left so: doctext reads each as the one it
+// prefers.
+std::vector<char32_t> AddPreferredLookAlikes(const DrawnChars& drawn, const Limits& limits,
+                                             CodedDocument* doc);
 
 // Gives the characters of each group of identical bitmaps the group's
 // glyph indices (cell bytes) in ascending code point order, and rewrites

@@ -27,6 +27,7 @@
 #include "makedoc/volumes.h"
 #include "payload_writer/payload_writer.h"
 #include "recovery/reference_cache.h"
+#include "unicode/utf8.h"
 
 namespace makedoc {
 namespace {
@@ -325,6 +326,20 @@ void WriteAll(const Options& o, const std::vector<std::string>& names,
 
 namespace {
 
+// A volume without room for the look-alikes that tell its rarer characters
+// from those doctext prefers: their text does not come back as it went in.
+void WarnLookAlikesLeftOut(const std::vector<char32_t>& chars, const std::string& path,
+                           Report* report) {
+  if (chars.empty()) return;
+  std::string named;
+  for (size_t k = 0; k < chars.size() && k < 3; ++k)
+    named += (k ? ", " : "") + unicode::DescribeChar(chars[k]);
+  if (chars.size() > 3) named += " and " + std::to_string(chars.size() - 3) + " more";
+  report->Warn(path, {},
+               "no glyph, cell or memory is left to tell " + named +
+                   " from the characters drawn alike that doctext prefers: it will give those");
+}
+
 void ConvertText(const Options& o, const SourceText& text, const CharWidths& widths,
                  const std::vector<uint8_t>& stub, const Streams& io, Report* report) {
   std::string name = InputName(o);
@@ -359,7 +374,7 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
   auto build = [&](const std::vector<uint8_t>& program, const DocumentLine* first,
                    const DocumentLine* end, const std::string& path) {
     coded = CodeDocument(first, end, o.version, name, widths, &coded);
-    AddPreferredLookAlikes(drawn, limits, &coded);
+    WarnLookAlikesLeftOut(AddPreferredLookAlikes(drawn, limits, &coded), path, report);
     OrderLookAlikes(drawn, &coded);
     Bitmaps bitmaps = BitmapsFor(coded, drawn);
     std::vector<uint8_t> file =
@@ -378,7 +393,10 @@ void ConvertText(const Options& o, const SourceText& text, const CharWidths& wid
                    "DOS cannot hold the menu's name (8 characters, a dot and 3 at most); "
                    "rename it before copying it to a PC, and the volumes' names follow it");
     }
-    std::vector<DocumentLine> entries = MenuEntries(lines, volumes, headings, widths);
+    size_t cut_from = 0;
+    std::vector<DocumentLine> entries =
+        MenuEntries(lines, volumes, headings, widths, o.version, &cut_from);
+    if (cut_from) report->Warn(o.output, {}, MenuCutShort(cut_from));
     build(menu_stub, entries.data(), entries.data() + entries.size(), o.output);
     names.insert(names.begin(), o.output);
   }

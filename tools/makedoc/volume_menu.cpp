@@ -3,11 +3,14 @@
 #include "makedoc/volume_menu.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "chapters/chapters.h"
+#include "makedoc/char_coding.h"
 #include "docfile/docfile.h"
 #include "makedoc/file_access.h"
 #include "makedoc/makedoc.h"
+#include "payload/format.h"
 
 namespace makedoc {
 namespace {
@@ -39,6 +42,32 @@ std::u32string EntryText(const std::vector<DocumentLine>& lines, const Volume& v
   return U"";
 }
 
+// The glyphs and free cells the menu's own payload has for its entries'
+// characters. A work of many volumes whose headings use more distinct
+// characters than one payload draws keeps its menu: the entries that would
+// pass it end before the first character without room.
+class MenuRoom {
+ public:
+  MenuRoom(const CharWidths& widths, int version)
+      : widths_(widths), free_cells_(FreeCellBytes(version).size()) {}
+
+  // Whether c can be drawn, taking its glyph or cell if it is new.
+  bool Take(char32_t c) {
+    if (c < 0x7F) return true;  // ASCII keeps its own cells
+    bool wide = widths_.IsWide(c);
+    std::unordered_set<char32_t>& taken = wide ? glyphs_ : cells_;
+    if (taken.count(c)) return true;
+    if (taken.size() >= (wide ? payload::kMaxGlyphs : free_cells_)) return false;
+    taken.insert(c);
+    return true;
+  }
+
+ private:
+  const CharWidths& widths_;
+  size_t free_cells_;
+  std::unordered_set<char32_t> glyphs_, cells_;
+};
+
 }  // namespace
 
 uint32_t MenuKeptBytes(const std::vector<uint8_t>& menu_stub) {
@@ -51,8 +80,11 @@ uint32_t MenuKeptBytes(const std::vector<uint8_t>& menu_stub) {
 
 std::vector<DocumentLine> MenuEntries(const std::vector<DocumentLine>& lines,
                                       const std::vector<Volume>& volumes,
-                                      const std::vector<bool>& headings, const CharWidths& widths) {
+                                      const std::vector<bool>& headings, const CharWidths& widths,
+                                      int version, size_t* cut_from) {
   std::vector<DocumentLine> entries;
+  MenuRoom room(widths, version);
+  *cut_from = 0;
   for (size_t k = 0; k < volumes.size(); ++k) {
     std::string lead = chapters::MenuEntryLead(k + 1, volumes.size());
     std::u32string chars(lead.begin(), lead.end());
@@ -60,6 +92,10 @@ std::vector<DocumentLine> MenuEntries(const std::vector<DocumentLine>& lines,
     for (char32_t c : EntryText(lines, volumes[k], headings)) {
       int next = NextColumn(column, c, widths);
       if (next > chapters::kMenuEntryColumns) break;
+      if (!room.Take(c)) {
+        if (!*cut_from) *cut_from = k + 1;
+        break;
+      }
       chars.push_back(c);
       column = next;
     }
@@ -69,6 +105,12 @@ std::vector<DocumentLine> MenuEntries(const std::vector<DocumentLine>& lines,
     entries.push_back(entry);
   }
   return entries;
+}
+
+std::string MenuCutShort(size_t cut_from) {
+  return "the volumes' headings use more distinct characters than the menu's payload can draw; "
+         "from volume " + std::to_string(cut_from) +
+         " on, an entry ends before the first character without a glyph or cell of its own";
 }
 
 std::vector<uint8_t> MenuProgram(const Options& o, Limits* limits) {

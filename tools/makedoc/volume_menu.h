@@ -22,11 +22,17 @@ constexpr uint32_t kMenuEnvironmentBytes = 1024;
 uint32_t MenuKeptBytes(const std::vector<uint8_t>& menu_stub);
 
 // The entries, " 3  第三回 ...": the number right-aligned to the widest,
-// the text cut to leave the row's last column blank. `headings` may be
-// empty (no line is one).
+// the text cut to leave the row's last column blank, and cut before a
+// character for which the menu of `version` has no glyph or cell left
+// (`cut_from`: the first volume so cut, 1-based; 0 for none). `headings`
+// may be empty (no line is one).
 std::vector<DocumentLine> MenuEntries(const std::vector<DocumentLine>& lines,
                                       const std::vector<Volume>& volumes,
-                                      const std::vector<bool>& headings, const CharWidths& widths);
+                                      const std::vector<bool>& headings, const CharWidths& widths,
+                                      int version, size_t* cut_from);
+
+// The warning for entries cut so, from volume `cut_from` on.
+std::string MenuCutShort(size_t cut_from);
 
 // The menu program --split writes in front of the volumes, for the version
 // of `o`; empty without --split or with --no-menu. The volumes' budget in

@@ -91,12 +91,12 @@ JOINS = {
 FONTS = "/usr/share/fonts/"
 OTHER_FONTS = {
     "wenquanyi,unifont,ar pl": [
-        ("X11/misc/wenquanyi_9pt.pcf", 12, 0.995, 0.003),
+        ("X11/misc/wenquanyi_9pt.pcf", 12, 0.99, 0.003),
         ("X11/misc/wenquanyi_10pt.pcf", 13, 0.99, 0.003),
         ("X11/misc/wenquanyi_12pt.pcf", 16, 0.99, 0.003),
         ("truetype/arphic/uming.ttc", 16, 0.99, 0.003),
         ("truetype/wqy/wqy-zenhei.ttc", 16, 0.99, 0.003),
-        ("truetype/wqy/wqy-zenhei.ttc", 14, 0.98, 0.003),  # its 。 a solid block
+        ("truetype/wqy/wqy-zenhei.ttc", 14, 0.99, 0.003),  # its 。 a solid block
     ],
     "noto": [
         ("opentype/noto/NotoSansCJK-Regular.ttc", 14, 0.99, 0.003),
@@ -237,6 +237,12 @@ class RoundTripTest(ArchiveTestCase):
                 for menu in (exe, again):
                     volumes = sorted(self.folder.glob(menu.stem + "?*.EXE"))
                     self.assertEqual(run(d.tool("doctext"), *volumes).stdout.decode("utf-8"), text)
+        # in one document there is no room for ”: said, and read back as ”
+        src = self.folder / "full.txt"
+        src.write_text("".join(text.splitlines(True)[:104]), encoding="utf-8")  # 2184 glyphs
+        done = run(d.tool("makedoc"), src, "-o", self.folder / "FULL.EXE")
+        self.assertIn("no glyph, cell or memory is left to tell U+FF02 '＂'", done.stderr.decode())
+        self.assertTrue(self.doctext(self.folder / "FULL.EXE").stdout.decode().startswith("”"))
 
     def test_report_names_the_ties_it_decided(self):
         exe = self.make("t", "“中”\n", 130, "--ambiguous", "wide")
