@@ -393,6 +393,7 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
   });
   Neighbours neighbours = NeighboursOf(places);
   Script other = FavourTheScript(readings, &choices);
+  FavourTheScript(readings, &more);
   std::unordered_map<char32_t, bool> foreign;  // ScriptOf asks iconv: once a character
   for (size_t i = 0; i < n; ++i) {
     if ((*readings)[i].match.exact) foreign[(*readings)[i].match.c] = false;
