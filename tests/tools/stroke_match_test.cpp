@@ -87,6 +87,14 @@ TEST(Discriminant, FindsTheCharacterOfADesignItWasNotShown) {
   EXPECT_EQ(d.chars[nearest], U'十');
   // one character teaches nothing
   EXPECT_EQ(recovery::LearnDiscriminant({U'十', U'十'}, {drawings[0], drawings[1]}).dims, 0);
+  // each character drawn once (a single bitmap font): still the nearest mean
+  recovery::Discriminant once = recovery::LearnDiscriminant(
+      {U'十', U'土', U'口'}, {drawings[0], drawings[2], drawings[4]});
+  ASSERT_EQ(once.dims, 2);
+  std::vector<float> thin(once.dims);
+  recovery::Project(once, DirectionsOf(Drawn(kCrossThin, 2, 1)), thin.data());
+  EXPECT_LT(recovery::DistanceFromMean(once, thin.data(), 0), 1e-3f);
+  EXPECT_GT(recovery::DistanceFromMean(once, thin.data(), 1), 0.1f);
 }
 
 }  // namespace
