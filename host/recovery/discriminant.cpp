@@ -73,7 +73,10 @@ Discriminant LearnDiscriminant(const std::vector<char32_t>& chars,
   MatrixXd apart = means.rowwise() - grand, weighed = apart;
   for (int c = 0; c < n; ++c) weighed.row(c) *= count[c] / (double)chars.size();
   MatrixXd between = apart.transpose() * weighed;
-  within += MatrixXd::Identity(D, D) * (kRidge * within.trace() / D);
+  // Drawn once each (a single bitmap font), the characters do not vary at
+  // all: the ridge alone, and the discriminant the means' own spread.
+  double ridge = kRidge * within.trace() / D;
+  within += MatrixXd::Identity(D, D) * (ridge > 0 ? ridge : 1e-3);
   MatrixXd lower = within.llt().matrixL();
   MatrixXd inverse = lower.triangularView<Eigen::Lower>().solve(MatrixXd::Identity(D, D));
   Eigen::SelfAdjointEigenSolver<MatrixXd> solved(inverse * between * inverse.transpose());

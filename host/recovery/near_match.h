@@ -1,7 +1,8 @@
 // near_match.h — the characters most like a bitmap among the drawings of
 // many fonts at several sizes, for documents drawn with a font none of the
-// references is. A character may be drawn by many references; it counts
-// by its most alike one. Host side only.
+// references is. A character is drawn by many references: it counts by
+// how near its mean drawing lies in the terms learnt from them all
+// (discriminant.h), and by its most alike one. Host side only.
 #pragma once
 #include <array>
 #include <vector>
