@@ -137,6 +137,11 @@ constexpr size_t kCandidates = 12;
 // put one right.
 constexpr size_t kSecondLookCandidates = 20;
 constexpr double kSureEnough = 0.8;
+// A reading the second look gives this much of the glyph's chances is no
+// longer marked (but a solid dot, whose shape cannot tell 。 from ．):
+// measured, it is wrong at 0.9 now and then, at 0.9999 seldom (a variant
+// such as 棱 for 稜, which no word of the list tells apart).
+constexpr double kSureAfterContext = 0.99999;
 
 double Prior(char32_t c) {
   static const double most = std::log1p(12000.0);
@@ -343,7 +348,9 @@ void OnePerCharacter(std::vector<Pair> pairs, std::set<char32_t> taken, F&& give
 // the first look is sure of stay as they are. A character still goes to
 // one glyph only, the likeliest readings first.
 void SecondLook(const WordPairs& words, const Places& places, double threshold,
-                std::vector<std::vector<Choice>>* more, std::vector<Reading>* readings) {
+                std::vector<std::vector<Choice>>* more, std::vector<Reading>* readings,
+                std::vector<double>* sure) {
+  sure->assign(readings->size(), 0);
   if (words.Empty()) return;
   size_t n = readings->size();
   std::vector<char32_t> known(n, 0);
@@ -367,6 +374,9 @@ void SecondLook(const WordPairs& words, const Places& places, double threshold,
     m.c = p.choice->c;
     m.likeness = std::min(p.choice->likeness, 0.999);
   });
+  for (size_t i = 0; i < n; ++i)
+    for (const Choice& k : (*more)[i])
+      if (Marked((*readings)[i].match) && k.c == (*readings)[i].match.c) (*sure)[i] = k.chance;
 }
 
 // Glyphs that matched no reference exactly, drawn with another font: each
@@ -442,7 +452,13 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
     m.confidence = m.c ? ConfidenceOf(p.choice->likeness, p.weight - runner) : 0;
     if (SolidDot(shapes[p.glyph], bits[p.glyph])) m.confidence = std::min(m.confidence, kTinyConfidence);
   });
-  SecondLook(words, places, threshold, &more, readings);
+  std::vector<double> sure;
+  SecondLook(words, places, threshold, &more, readings, &sure);
+  for (size_t i = 0; i < n; ++i) {
+    Match& m = (*readings)[i].match;
+    if (sure[i] >= kSureAfterContext && !SolidDot(shapes[i], bits[i]))
+      m.confidence = std::max(m.confidence, kMarkBelow);
+  }
 }
 
 }  // namespace
