@@ -11,7 +11,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-dev binutils pkg-config
   libgtest-dev libfreetype-dev libpng-dev libfontconfig-dev libicu-dev libcli11-dev nettle-dev fontconfig
   xfonts-wqy fonts-unifont fonts-dejavu-core
-  fonts-arphic-uming fonts-wqy-zenhei fonts-noto-cjk  # other designs: doctext recognises them
+  fonts-arphic-uming fonts-arphic-ukai fonts-wqy-zenhei fonts-noto-cjk  # other designs: doctext recognises them
   python3-jieba rime-essay  # words: doctext's context for documents drawn with other fonts
   libeigen3-dev  # doctext learns from its references which strokes tell characters apart
   dosbox xvfb xdotool python3

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "recovery/char_frequency.h"
+#include "recovery/context.h"
 #include "recovery/parallel.h"
 #include "recovery/references.h"
 #include "recovery/word_pairs.h"
@@ -129,6 +130,13 @@ void NearestOfOwn(const Matcher& m, double threshold, const std::vector<Bits>& b
 // clearly better shape.
 constexpr double kPriorWeight = 0.12;
 constexpr size_t kCandidates = 12;
+// The second look, at the readings the first leaves marked, weighs more of
+// the nearest characters, and changes a reading only for a character with
+// this much of the glyph's chances: less sure, it chose a common
+// character over a rarer right one (者 as 着, 因 as 国) about as often as it
+// put one right.
+constexpr size_t kSecondLookCandidates = 20;
+constexpr double kSureEnough = 0.8;
 
 double Prior(char32_t c) {
   static const double most = std::log1p(12000.0);
@@ -150,21 +158,27 @@ constexpr double kNearlyAsGood = 0.05;
 using Neighbours = std::map<std::pair<size_t, size_t>, size_t>;
 
 // Which glyphs stand side by side in the text, and how often.
-Neighbours NeighboursIn(const docfile::Document& doc, const docfile::Lines& lines, size_t glyphs) {
-  Neighbours neighbours;
+Places PlacesIn(const docfile::Document& doc, const docfile::Lines& lines, size_t glyphs) {
+  Places places;
+  places.before.resize(glyphs), places.after.resize(glyphs), places.uses.assign(glyphs, 0);
   size_t last_line = 0, last_column = 0, last_glyph = 0;
   WalkText(doc, lines, [&](Unit u, unsigned id, size_t line, size_t column) {
     if (u != Unit::kGlyph || id >= glyphs) return;
-    if (last_line == line && last_column + 1 == column) ++neighbours[{last_glyph, id}];
+    ++places.uses[id];
+    if (last_line == line && last_column + 1 == column)
+      ++places.before[id][last_glyph], ++places.after[last_glyph][id];
     last_line = line, last_column = column, last_glyph = id;
   });
-  return neighbours;
+  return places;
 }
 
-struct Choice {
-  double score, likeness;
-  char32_t c;
-};
+// The pairs of glyphs side by side and how often.
+Neighbours NeighboursOf(const Places& places) {
+  Neighbours neighbours;
+  for (size_t g = 0; g < places.before.size(); ++g)
+    for (const auto& [left, count] : places.before[g]) neighbours[{left, g}] = count;
+  return neighbours;
+}
 
 // For each glyph, how well each of its choices goes with what its
 // neighbours are read as now (or nearly as well), 0 to 1 on average over
@@ -280,18 +294,79 @@ bool SolidDot(const Shape& s, const Bits& b) {
 constexpr char32_t kFilledMarks[][2] = {{U'．', U'。'}, {U'。', U'．'}};
 
 // A solid dot's choices, with the marks it may be filled from beside each:
-// as alike as the one it is drawn like, weighed by their own commonness.
+// as alike as the one it is drawn like (a ring drawn by other fonts is
+// less like it, however small), weighed by their own commonness.
 void AddFilledMarks(std::vector<Choice>* choices) {
   size_t n = choices->size();
   for (size_t k = 0; k < n; ++k) {
     for (const auto& [drawn, filled] : kFilledMarks) {
       Choice c = (*choices)[k];
       if (c.c != drawn) continue;
-      bool there = std::any_of(choices->begin(), choices->end(),
-                               [filled = filled](const Choice& q) { return q.c == filled; });
-      if (!there) choices->push_back(Choice{c.likeness + Prior(filled), c.likeness, filled});
+      Choice as_drawn{c.likeness + Prior(filled), c.likeness, filled};
+      auto there = std::find_if(choices->begin(), choices->end(),
+                                [filled = filled](const Choice& q) { return q.c == filled; });
+      if (there == choices->end()) choices->push_back(as_drawn);
+      else if (there->likeness < c.likeness) *there = as_drawn;
     }
   }
+}
+
+// A glyph's choice, weighed, for handing out characters one to a glyph.
+struct Pair {
+  double weight;
+  size_t glyph;
+  const Choice* choice;
+};
+
+// Calls give(pair) for each glyph's heaviest choice whose character no
+// glyph has yet, the heaviest pairs first: a converter gives each
+// character one glyph. `taken`: characters already given.
+template <class F>
+void OnePerCharacter(std::vector<Pair> pairs, std::set<char32_t> taken, F&& give) {
+  std::stable_sort(pairs.begin(), pairs.end(),
+                   [](const Pair& a, const Pair& b) { return a.weight > b.weight; });
+  std::set<size_t> done;
+  for (const Pair& p : pairs) {
+    if (done.count(p.glyph) || taken.count(p.choice->c)) continue;
+    done.insert(p.glyph);
+    taken.insert(p.choice->c);
+    give(p);
+  }
+}
+
+// A second look at the readings the first leaves marked: each such glyph
+// reread among more of its nearest characters by a model of the text's
+// characters (context.h), over all its places, its neighbours' choices
+// weighed by their chances. It chooses among near matches better than the
+// words' bonus of the first look, but is sure of itself more often where
+// it is wrong, so a reading it changes keeps the first look's mark; those
+// the first look is sure of stay as they are. A character still goes to
+// one glyph only, the likeliest readings first.
+void SecondLook(const WordPairs& words, const Places& places, double threshold,
+                std::vector<std::vector<Choice>>* more, std::vector<Reading>* readings) {
+  if (words.Empty()) return;
+  size_t n = readings->size();
+  std::vector<char32_t> known(n, 0);
+  for (size_t i = 0; i < n; ++i)
+    if ((*readings)[i].match.exact) known[i] = (*readings)[i].match.c;
+  WeighByContext(words, places, known, more);
+  std::vector<Pair> pairs;
+  std::set<char32_t> taken;
+  for (size_t i = 0; i < n; ++i) {
+    const Match& m = (*readings)[i].match;
+    if (!Marked(m)) {
+      if (m.c) taken.insert(m.c);
+      continue;
+    }
+    for (const Choice& k : (*more)[i]) pairs.push_back(Pair{k.chance, i, &k});
+  }
+  OnePerCharacter(pairs, taken, [&](const Pair& p) {
+    Match& m = (*readings)[p.glyph].match;
+    if (p.choice->c == m.c || p.choice->likeness < threshold || p.weight < kSureEnough) return;
+    m.runner_up = m.c, m.runner_likeness = m.likeness;
+    m.c = p.choice->c;
+    m.likeness = std::min(p.choice->likeness, 0.999);
+  });
 }
 
 // Glyphs that matched no reference exactly, drawn with another font: each
@@ -302,20 +377,23 @@ void AddFilledMarks(std::vector<Choice>* choices) {
 // the best pairs first, then the rest among what is left; glyphs matched
 // exactly keep theirs.
 void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vector<Bits>& bits,
-                     const Neighbours& neighbours, std::vector<Reading>* readings) {
+                     const Places& places, std::vector<Reading>* readings) {
   size_t n = readings->size();
-  std::vector<std::vector<Choice>> choices(n);
+  std::vector<std::vector<Choice>> choices(n), more(n);  // the first look's, the second's
   std::vector<Shape> shapes;
   for (size_t i = 0; i < n; ++i) shapes.push_back(ShapeOf(bits[i]));
   Em em = EmOf(shapes);
   ParallelFor(n, [&](size_t i) {
     const Reading& r = (*readings)[i];
     if (!r.used || r.match.exact) return;
-    for (const Candidate& k : near.Nearest(bits[i], em, kCandidates))
-      choices[i].push_back(Choice{k.likeness + Prior(k.c), k.likeness, k.c});
-    if (SolidDot(shapes[i], bits[i])) AddFilledMarks(&choices[i]);
+    for (const Candidate& k : near.Nearest(bits[i], em, kSecondLookCandidates))
+      more[i].push_back(Choice{k.likeness + Prior(k.c), k.likeness, k.c});
+    choices[i].assign(more[i].begin(), more[i].begin() + std::min(kCandidates, more[i].size()));
+    if (SolidDot(shapes[i], bits[i])) AddFilledMarks(&choices[i]), AddFilledMarks(&more[i]);
   });
+  Neighbours neighbours = NeighboursOf(places);
   Script other = FavourTheScript(readings, &choices);
+  FavourTheScript(readings, &more);
   std::unordered_map<char32_t, bool> foreign;  // ScriptOf asks iconv: once a character
   for (size_t i = 0; i < n; ++i) {
     if ((*readings)[i].match.exact) foreign[(*readings)[i].match.c] = false;
@@ -346,24 +424,13 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
       if (best != choices[i].end()) now[i] = best->c;
     }
   }
-  struct Pair {
-    double score;
-    size_t glyph;
-    const Choice* choice;
-  };
   std::vector<Pair> pairs;
   std::set<char32_t> taken;
   for (size_t i = 0; i < n; ++i) {
     if ((*readings)[i].match.exact) taken.insert((*readings)[i].match.c);
     for (const Choice& k : choices[i]) pairs.push_back(Pair{k.score, i, &k});
   }
-  std::stable_sort(pairs.begin(), pairs.end(),
-                   [](const Pair& a, const Pair& b) { return a.score > b.score; });
-  std::set<size_t> done;
-  for (const Pair& p : pairs) {
-    if (done.count(p.glyph) || taken.count(p.choice->c)) continue;
-    done.insert(p.glyph);
-    taken.insert(p.choice->c);
+  OnePerCharacter(pairs, taken, [&](const Pair& p) {
     Match& m = (*readings)[p.glyph].match;
     m = Match{};
     double runner = 0;
@@ -372,9 +439,10 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
         runner = q.score, m.runner_up = q.c, m.runner_likeness = q.likeness;
     m.likeness = std::min(p.choice->likeness, 0.999);
     m.c = p.choice->likeness >= threshold ? p.choice->c : 0;
-    m.confidence = m.c ? ConfidenceOf(p.choice->likeness, p.score - runner) : 0;
+    m.confidence = m.c ? ConfidenceOf(p.choice->likeness, p.weight - runner) : 0;
     if (SolidDot(shapes[p.glyph], bits[p.glyph])) m.confidence = std::min(m.confidence, kTinyConfidence);
-  }
+  });
+  SecondLook(words, places, threshold, &more, readings);
 }
 
 }  // namespace
@@ -405,7 +473,7 @@ BitmapReadings ReadBitmaps(const docfile::Document& doc, const Recogniser& recog
   if (inexact()) FromStandIn(fonts->WideStandIn(), glyph_bits, &out.glyphs);
   if (inexact() && !fonts->WideNear().Empty())
     MatchOtherFonts(fonts->WideNear(), recogniser.threshold, glyph_bits,
-                    NeighboursIn(doc, lines, out.glyphs.size()), &out.glyphs);
+                    PlacesIn(doc, lines, out.glyphs.size()), &out.glyphs);
   if (inexact()) NearestOfOwn(fonts->Wide(), recogniser.threshold, glyph_bits, &out.glyphs);
   return out;
 }

@@ -91,7 +91,7 @@ JOINS = {
 FONTS = "/usr/share/fonts/"
 OTHER_FONTS = {
     "wenquanyi,unifont,ar pl": [
-        ("X11/misc/wenquanyi_9pt.pcf", 12, 0.99, 0.003),
+        ("X11/misc/wenquanyi_9pt.pcf", 12, 0.995, 0.003),
         ("X11/misc/wenquanyi_10pt.pcf", 13, 0.99, 0.003),
         ("X11/misc/wenquanyi_12pt.pcf", 16, 0.99, 0.003),
         ("truetype/arphic/uming.ttc", 16, 0.99, 0.003),
