@@ -9,6 +9,8 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "recovery/parallel.h"
@@ -26,11 +28,11 @@ constexpr size_t kChunks = 16;   // parts of the scatter summed apart
 constexpr size_t kEvery = 8;
 
 // The within-character scatter of the drawings, per drawing.
-MatrixXd WithinScatter(const std::vector<int>& of, const std::vector<Directions>& drawings,
+MatrixXd WithinScatter(const std::vector<int>& of, const Directions* drawings,
                        const MatrixXd& means) {
   constexpr int D = kDirectionDims;
   std::vector<MatrixXd> parts(kChunks);
-  size_t n = (drawings.size() + kEvery - 1) / kEvery;  // the drawings taken
+  size_t n = (of.size() + kEvery - 1) / kEvery;  // the drawings taken
   ParallelFor(kChunks, [&](size_t part) {
     size_t from = n * part / kChunks, to = n * (part + 1) / kChunks;
     MatrixXf x(to - from, D);
@@ -47,8 +49,7 @@ MatrixXd WithinScatter(const std::vector<int>& of, const std::vector<Directions>
 
 }  // namespace
 
-Discriminant LearnDiscriminant(const std::vector<char32_t>& chars,
-                               const std::vector<Directions>& drawings) {
+Discriminant LearnDiscriminant(const std::vector<char32_t>& chars, const Directions* drawings) {
   constexpr int D = kDirectionDims;
   Discriminant out;
   std::unordered_map<char32_t, int> index;
@@ -84,11 +85,41 @@ Discriminant LearnDiscriminant(const std::vector<char32_t>& chars,
   MatrixXf axes = (inverse.transpose() * solved.eigenvectors().rightCols(out.dims)).cast<float>();
   MatrixXf projected = means.cast<float>() * axes;
   out.axes.resize((size_t)D * out.dims);
-  Eigen::Map<Eigen::Matrix<float, D, Eigen::Dynamic, Eigen::RowMajor>>(out.axes.data(), D, out.dims) = axes;
+  Eigen::Map<Eigen::Matrix<float, D, Eigen::Dynamic, Eigen::RowMajor>>(out.axes.data(), D,
+                                                                       out.dims) = axes;
   out.means.resize((size_t)n * out.dims);
   Eigen::Map<Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
       out.means.data(), n, out.dims) = projected;
   return out;
+}
+
+std::string EncodeDiscriminant(const Discriminant& d) {
+  uint32_t head[2] = {(uint32_t)d.dims, (uint32_t)d.chars.size()};
+  std::string out(reinterpret_cast<const char*>(head), sizeof head);
+  auto put = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+  put(d.chars.data(), d.chars.size() * sizeof(char32_t));
+  put(d.axes.data(), d.axes.size() * sizeof(float));
+  put(d.means.data(), d.means.size() * sizeof(float));
+  return out;
+}
+
+bool DecodeDiscriminant(const std::string& bytes, Discriminant* d) {
+  uint32_t head[2];
+  if (bytes.size() < sizeof head) return false;
+  std::memcpy(head, bytes.data(), sizeof head);
+  size_t dims = head[0], n = head[1];
+  if (dims > (size_t)kDiscriminantDims ||
+      bytes.size() !=
+          sizeof head + n * sizeof(char32_t) + (kDirectionDims + n) * dims * sizeof(float))
+    return false;
+  d->dims = (int)dims;
+  d->chars.resize(n), d->axes.resize(kDirectionDims * dims), d->means.resize(n * dims);
+  const char* p = bytes.data() + sizeof head;
+  auto take = [&p](void* to, size_t size) { std::memcpy(to, p, size), p += size; };
+  take(d->chars.data(), n * sizeof(char32_t));
+  take(d->axes.data(), d->axes.size() * sizeof(float));
+  take(d->means.data(), d->means.size() * sizeof(float));
+  return true;
 }
 
 void Project(const Discriminant& d, const Directions& v, float* out) {
@@ -105,7 +136,8 @@ float DistanceFromMean(const Discriminant& d, const float* projected, size_t c) 
   float lanes[8] = {};
   int j = 0;
   for (; j + 8 <= d.dims; j += 8)
-    for (int l = 0; l < 8; ++l) lanes[l] += (projected[j + l] - mean[j + l]) * (projected[j + l] - mean[j + l]);
+    for (int l = 0; l < 8; ++l)
+      lanes[l] += (projected[j + l] - mean[j + l]) * (projected[j + l] - mean[j + l]);
   float sum = 0;
   for (; j < d.dims; ++j) sum += (projected[j] - mean[j]) * (projected[j] - mean[j]);
   for (float l : lanes) sum += l;

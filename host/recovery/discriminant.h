@@ -6,6 +6,7 @@
 // character's mean there far more often than its drawing lies nearest one
 // of that character's drawings. Host side only.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "recovery/stroke_directions.h"
@@ -13,6 +14,9 @@
 namespace recovery {
 
 constexpr int kDiscriminantDims = 160;
+// Changes whenever what is learnt from the same references changes (the
+// descriptions or the learning).
+constexpr const char* kDiscriminantVersion = "doctext discriminant 1";
 
 struct Discriminant {
   int dims = 0;                 // 0: nothing learnt (no references)
@@ -23,8 +27,11 @@ struct Discriminant {
 
 // From the references' characters and descriptions (`chars[i]` drawn as
 // `drawings[i]`), several drawings a character.
-Discriminant LearnDiscriminant(const std::vector<char32_t>& chars,
-                               const std::vector<Directions>& drawings);
+Discriminant LearnDiscriminant(const std::vector<char32_t>& chars, const Directions* drawings);
+
+// The discriminant as bytes, and back (false for bytes that are not one).
+std::string EncodeDiscriminant(const Discriminant& d);
+bool DecodeDiscriminant(const std::string& bytes, Discriminant* d);
 
 // A description in the discriminant's terms: `out` holds dims figures.
 void Project(const Discriminant& d, const Directions& v, float* out);

@@ -129,7 +129,7 @@ const NearMatcher& FontReferences::WideNear() {
       ends.push_back(all.size());
     }
   }
-  wide_near_ = std::make_unique<NearMatcher>(all, ends);
+  wide_near_ = std::make_unique<NearMatcher>(all, ends, cache_folder_);
   return *wide_near_;
 }
 

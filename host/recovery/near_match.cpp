@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "recovery/parallel.h"
+#include "recovery/reference_cache.h"
 
 namespace recovery {
 namespace {
@@ -30,30 +31,62 @@ constexpr double kLearnt = 0.5;
 
 }  // namespace
 
-NearMatcher::NearMatcher(const std::vector<Reference>& refs, const std::vector<size_t>& ends) {
+// What the discriminant is learnt from: every reference (its character
+// and bitmap), where each set ends, and the code that describes and learns.
+std::string DiscriminantKey(const std::vector<Reference>& refs, const std::vector<size_t>& ends) {
+  uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a
+  auto mix = [&h](uint64_t v) {
+    for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 0x100000001b3ull;
+  };
+  for (const Reference& r : refs) {
+    mix(r.c);
+    for (uint64_t w : r.bits.w) mix(w);
+  }
+  for (size_t e : ends) mix(e);
+  return std::string(kDiscriminantVersion) + "\n" + std::to_string(refs.size()) + " references\n" +
+         std::to_string(h) + "\n";
+}
+
+NearMatcher::NearMatcher(const std::vector<Reference>& refs, const std::vector<size_t>& ends,
+                         const std::string& cache_folder) {
   std::vector<Box> boxes(refs.size());
   for (size_t i = 0; i < refs.size(); ++i) boxes[i] = BoxOf(refs[i].bits);
   std::vector<char32_t> chars;
-  std::vector<size_t> drawn;  // which of refs each of chars is
   size_t from = 0;
   for (size_t end : ends) {
     ems_.push_back(EmOf(std::vector<Box>(boxes.begin() + (long)from, boxes.begin() + (long)end)));
     for (size_t i = from; i < end; ++i) {
       if (boxes[i].blank) continue;
-      chars.push_back(refs[i].c), drawn.push_back(i);
+      chars.push_back(refs[i].c), bits_.push_back(refs[i].bits);
       boxes_.push_back(boxes[i]);
       em_of_.push_back((uint16_t)(ems_.size() - 1));
     }
     from = end;
   }
-  std::vector<Directions> drawings(chars.size());
-  ParallelFor(chars.size(), [&](size_t i) { drawings[i] = DirectionsOf(refs[drawn[i]].bits); });
-  discriminant_ = LearnDiscriminant(chars, drawings);
-  drawings_ = std::move(drawings);
+  // Not filled: the pages of a drawing no glyph asks for are never touched.
+  drawings_.reset(new Directions[chars.size()]);
+  made_ = std::vector<std::once_flag>(chars.size());
+  auto learn = [&] {
+    ParallelFor(chars.size(), [&](size_t i) { DrawingOf(i); });
+    return LearnDiscriminant(chars, drawings_.get());
+  };
+  std::string learnt = CachedBlob(cache_folder, DiscriminantKey(refs, ends),
+                                  [&] { return EncodeDiscriminant(learn()); });
+  if (!DecodeDiscriminant(learnt, &discriminant_)) discriminant_ = learn();  // not one: damaged
   std::unordered_map<char32_t, size_t> index;
   for (size_t c = 0; c < discriminant_.chars.size(); ++c) index[discriminant_.chars[c]] = c;
   drawings_of_.resize(discriminant_.chars.size());
-  for (size_t i = 0; i < chars.size(); ++i) drawings_of_[index[chars[i]]].push_back((uint32_t)i);
+  for (size_t i = 0; i < chars.size(); ++i) {
+    auto found = index.find(chars[i]);
+    if (found != index.end()) drawings_of_[found->second].push_back((uint32_t)i);
+  }
+}
+
+NearMatcher::~NearMatcher() = default;
+
+const Directions& NearMatcher::DrawingOf(size_t i) const {
+  std::call_once(made_[i], [&] { drawings_[i] = DirectionsOf(bits_[i]); });
+  return drawings_[i];
 }
 
 std::vector<Candidate> NearMatcher::Nearest(const Bits& bits, const Em& em, size_t k) const {
@@ -74,9 +107,10 @@ std::vector<Candidate> NearMatcher::Nearest(const Bits& bits, const Em& em, size
     double place = 1e9, cosine = -1;
     for (uint32_t i : drawings_of_[c]) {
       place = std::min(place, PlaceInEm(box, em, boxes_[i], ems_[em_of_[i]], kPlaceWeight));
-      cosine = std::max(cosine, (double)DirectionLikeness(dirs, drawings_[i]));
+      cosine = std::max(cosine, (double)DirectionLikeness(dirs, DrawingOf(i)));
     }
-    double like = std::max(0.0, kLearnt * std::exp(-distance / kSpread) + (1 - kLearnt) * cosine - place);
+    double like =
+        std::max(0.0, kLearnt * std::exp(-distance / kSpread) + (1 - kLearnt) * cosine - place);
     out.push_back(Candidate{discriminant_.chars[c], like});
   }
   std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {

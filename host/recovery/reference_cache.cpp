@@ -17,6 +17,7 @@ namespace recovery {
 namespace {
 
 constexpr char kMagic[8] = {'D', 'T', 'R', 'E', 'F', 'S', '1', '\n'};
+constexpr char kBlobMagic[8] = {'D', 'T', 'B', 'L', 'O', 'B', '1', '\n'};
 constexpr size_t kEntryBytes = 4 + 1 + 4 * 8;
 
 // The key, or empty when the font file cannot be looked at.
@@ -147,6 +148,26 @@ std::vector<Reference> CachedReferences(const std::string& folder, const std::st
   refs = draw();
   Store(folder, file, Encode(key, refs));
   return refs;
+}
+
+std::string CachedBlob(const std::string& folder, const std::string& key,
+                       const std::function<std::string()>& make) {
+  if (folder.empty()) return make();
+  std::string file = FileOf(folder, key), data;
+  size_t head = sizeof kBlobMagic + 8 + key.size() + 8;
+  if (ReadAll(file, &data) && data.size() >= head &&
+      std::memcmp(data.data(), kBlobMagic, sizeof kBlobMagic) == 0 &&
+      Take<uint64_t>(data.data() + sizeof kBlobMagic) == key.size() &&
+      data.compare(sizeof kBlobMagic + 8, key.size(), key) == 0 &&
+      Take<uint64_t>(data.data() + head - 8) == data.size() - head)
+    return data.substr(head);
+  std::string blob = make();
+  std::string out(kBlobMagic, sizeof kBlobMagic);
+  Put(&out, (uint64_t)key.size());
+  out += key;
+  Put(&out, (uint64_t)blob.size());
+  Store(folder, file, out + blob);
+  return blob;
 }
 
 }  // namespace recovery

@@ -30,4 +30,9 @@ std::vector<Reference> CachedReferences(const std::string& folder, const std::st
                                         const std::function<std::vector<Reference>()>& draw,
                                         const std::string& what = "all");
 
+// What make() gives for `key`, kept in `folder` under the key (`folder`
+// empty: no cache); a file of another key, or cut short, is made anew.
+std::string CachedBlob(const std::string& folder, const std::string& key,
+                       const std::function<std::string()>& make);
+
 }  // namespace recovery

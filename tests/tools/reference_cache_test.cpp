@@ -125,4 +125,30 @@ TEST(ReferenceCache, WithoutAWritableFolderEveryCallDraws) {
   EXPECT_EQ(n.draws, 1);
 }
 
+// What is learnt from the references is kept the same way, under a key of
+// their own: given back warm, made again for another key or a file cut
+// short, and made each time without a folder.
+TEST(ReferenceCache, ALearntBlobIsKeptUnderItsKey) {
+  ScratchDir dir;
+  std::string cache = dir.Path("cache/doctext");
+  int made = 0;
+  auto blob = [&](const std::string& folder, const std::string& key) {
+    return recovery::CachedBlob(folder, key, [&] { return ++made, std::string("learnt\0", 7) + key; });
+  };
+  EXPECT_EQ(blob(cache, "a"), std::string("learnt\0a", 8));
+  EXPECT_EQ(blob(cache, "a"), std::string("learnt\0a", 8));
+  EXPECT_EQ(made, 1);
+  blob(cache, "b");
+  EXPECT_EQ(made, 2);
+  for (const std::string& f : RefsIn(cache)) {
+    std::vector<uint8_t> bytes = tooltest::ReadBytes(cache + "/" + f);
+    bytes.pop_back();
+    tooltest::WriteBytes(cache + "/" + f, bytes);
+  }
+  EXPECT_EQ(blob(cache, "a"), std::string("learnt\0a", 8));
+  EXPECT_EQ(made, 3);
+  blob("", "a"), blob("", "a");
+  EXPECT_EQ(made, 5);
+}
+
 }  // namespace

@@ -31,19 +31,18 @@ Bits Drawn(const std::vector<std::string>& rows, int dx = 0, int dy = 0) {
 }
 
 // 十 with strokes one pixel wide, two wide, and 土 (a second, longer bar)
-const std::vector<std::string> kCrossThin = {
-    "      #     ", "      #     ", "      #     ", "############", "      #     ",
-    "      #     ", "      #     ", "      #     ", "      #     "};
+const std::vector<std::string> kCrossThin = {"      #     ", "      #     ", "      #     ",
+                                             "############", "      #     ", "      #     ",
+                                             "      #     ", "      #     ", "      #     "};
 const std::vector<std::string> kCrossBold = {
     "     ##     ", "     ##     ", "     ##     ", "############", "############",
     "     ##     ", "     ##     ", "     ##     ", "     ##     ", "     ##     "};
-const std::vector<std::string> kEarth = {
-    "      #     ", "      #     ", "      #     ", "  ########  ", "      #     ",
-    "      #     ", "      #     ", "      #     ", "############"};
+const std::vector<std::string> kEarth = {"      #     ", "      #     ", "      #     ",
+                                         "  ########  ", "      #     ", "      #     ",
+                                         "      #     ", "      #     ", "############"};
 // 口
-const std::vector<std::string> kMouth = {
-    "##########", "#        #", "#        #", "#        #", "#        #",
-    "#        #", "##########"};
+const std::vector<std::string> kMouth = {"##########", "#        #", "#        #", "#        #",
+                                         "#        #", "#        #", "##########"};
 
 TEST(StrokeDirections, OneCharacterAlikeAcrossWeightAndPlace) {
   struct Case {
@@ -52,7 +51,8 @@ TEST(StrokeDirections, OneCharacterAlikeAcrossWeightAndPlace) {
     float least, most;
   } cases[] = {
       {"moved in the cell", Drawn(kCrossThin), Drawn(kCrossThin, 3, 4), 0.999f, 1.01f},
-      {"against the right and bottom edges", Drawn(kCrossThin), Drawn(kCrossThin, 4, 6), 0.999f, 1.01f},
+      {"against the right and bottom edges", Drawn(kCrossThin), Drawn(kCrossThin, 4, 6), 0.999f,
+       1.01f},
       {"thin and bold", Drawn(kCrossThin), Drawn(kCrossBold, 1, 0), 0.8f, 1.0f},
       {"another character", Drawn(kCrossThin), Drawn(kMouth), -1.0f, 0.3f},
   };
@@ -75,7 +75,7 @@ TEST(Discriminant, FindsTheCharacterOfADesignItWasNotShown) {
       DirectionsOf(Drawn(kCrossThin)), DirectionsOf(Drawn(kCrossBold)),
       DirectionsOf(Drawn(kEarth)),     DirectionsOf(Drawn(kEarth, 2, 3)),
       DirectionsOf(Drawn(kMouth)),     DirectionsOf(Drawn(kMouth, 3, 2))};
-  recovery::Discriminant d = recovery::LearnDiscriminant(chars, drawings);
+  recovery::Discriminant d = recovery::LearnDiscriminant(chars, drawings.data());
   ASSERT_EQ(d.dims, 2);  // three characters apart: two figures
   std::vector<float> unseen(d.dims);
   recovery::Project(d, DirectionsOf(Drawn(kCrossBold, 3, 2)), unseen.data());
@@ -86,10 +86,10 @@ TEST(Discriminant, FindsTheCharacterOfADesignItWasNotShown) {
       nearest = c;
   EXPECT_EQ(d.chars[nearest], U'十');
   // one character teaches nothing
-  EXPECT_EQ(recovery::LearnDiscriminant({U'十', U'十'}, {drawings[0], drawings[1]}).dims, 0);
+  EXPECT_EQ(recovery::LearnDiscriminant({U'十', U'十'}, drawings.data()).dims, 0);
   // each character drawn once (a single bitmap font): still the nearest mean
-  recovery::Discriminant once = recovery::LearnDiscriminant(
-      {U'十', U'土', U'口'}, {drawings[0], drawings[2], drawings[4]});
+  std::vector<recovery::Directions> each = {drawings[0], drawings[2], drawings[4]};
+  recovery::Discriminant once = recovery::LearnDiscriminant({U'十', U'土', U'口'}, each.data());
   ASSERT_EQ(once.dims, 2);
   std::vector<float> thin(once.dims);
   recovery::Project(once, DirectionsOf(Drawn(kCrossThin, 2, 1)), thin.data());
