@@ -254,7 +254,17 @@ constexpr double kClearLikeness = 0.85;
 
 bool IsKana(char32_t c) { return c >= 0x3041 && c <= 0x30FA; }
 
-// The script the document is not written in (kEither: either may be).
+// The script of a document that is not written in `other`.
+Script WrittenIn(Script other) {
+  return other == Script::kSimplified   ? Script::kTraditional
+         : other == Script::kTraditional ? Script::kSimplified
+                                         : Script::kEither;
+}
+
+// The script the document is not written in (kEither: either may be). So
+// are ideographs outside the set of the one it is written in: variant
+// forms (衆, 啓) where one font draws the character as another draws its
+// variant, which no word list tells apart.
 Script FavourTheScript(const std::vector<Reading>* readings,
                        std::vector<std::vector<Choice>>* choices) {
   size_t votes[3] = {0, 0, 0}, kana = 0, clear = 0;
@@ -271,9 +281,11 @@ Script FavourTheScript(const std::vector<Reading>* readings,
                  : traditional > 2 * simplified ? Script::kSimplified
                                                 : Script::kEither;
   bool no_kana = kana * 20 < clear;
+  Script written = WrittenIn(other);
   for (std::vector<Choice>& list : *choices)
     for (Choice& k : list)
-      if ((other != Script::kEither && ScriptOf(k.c) == other) || (no_kana && IsKana(k.c)))
+      if ((other != Script::kEither && ScriptOf(k.c) == other) || (no_kana && IsKana(k.c)) ||
+          OutsideItsSet(k.c, written))
         k.score -= kScriptWeight;
   return other;
 }
@@ -450,13 +462,15 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
     m.likeness = std::min(p.choice->likeness, 0.999);
     m.c = p.choice->likeness >= threshold ? p.choice->c : 0;
     m.confidence = m.c ? ConfidenceOf(p.choice->likeness, p.weight - runner) : 0;
-    if (SolidDot(shapes[p.glyph], bits[p.glyph])) m.confidence = std::min(m.confidence, kTinyConfidence);
+    if (SolidDot(shapes[p.glyph], bits[p.glyph]) || OutsideItsSet(m.c, WrittenIn(other)))
+      m.confidence = std::min(m.confidence, kTinyConfidence);
   });
   std::vector<double> sure;
   SecondLook(words, places, threshold, &more, readings, &sure);
   for (size_t i = 0; i < n; ++i) {
     Match& m = (*readings)[i].match;
-    if (sure[i] >= kSureAfterContext && !SolidDot(shapes[i], bits[i]))
+    if (sure[i] >= kSureAfterContext && !SolidDot(shapes[i], bits[i]) &&
+        !OutsideItsSet(m.c, WrittenIn(other)))
       m.confidence = std::max(m.confidence, kMarkBelow);
   }
 }

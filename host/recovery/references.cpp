@@ -145,6 +145,13 @@ Script ScriptOf(char32_t c) {
   return in_gb == in_big5 ? Script::kEither : in_gb ? Script::kSimplified : Script::kTraditional;
 }
 
+bool OutsideItsSet(char32_t c, Script written) {
+  thread_local const Charset gb("GB2312"), big5("BIG5");
+  bool ideograph = (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
+  if (!ideograph || written == Script::kEither) return false;
+  return !(written == Script::kSimplified ? gb : big5).Holds(c);
+}
+
 std::vector<char32_t> CandidateChars() {
   std::vector<char32_t> chars;
   for (char32_t c = 0xA1; c < 0x10000; ++c) {

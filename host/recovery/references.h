@@ -28,6 +28,11 @@ std::vector<Reference> StandInReferences(const glyphs::CellFont& stand_in,
 // alone), traditional (Big5's alone) or either (both, or neither).
 enum class Script { kEither, kSimplified, kTraditional };
 Script ScriptOf(char32_t c);  // safe from any thread
+// Whether c is an ideograph outside the set of the script a document is
+// written in (Big5 for traditional, GB2312 for simplified): a variant form
+// (衆 for 眾, 啓 for 啟) that text in that script seldom holds. False for
+// kEither and for every character that is no ideograph.
+bool OutsideItsSet(char32_t c, Script written);  // safe from any thread
 
 // The characters worth looking for in a document drawn with another font:
 // those of the frequency list, and the double-width symbols and

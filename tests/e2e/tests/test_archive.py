@@ -289,6 +289,25 @@ class ForeignFontTest(ArchiveTestCase):
                     self.assertGreaterEqual(right, least)
                     self.assertLessEqual(silent, most)
 
+    def test_variant_forms_outside_the_texts_set_are_marked(self):
+        # AR PL UMing draws 眾 and 啟 as the other fonts draw the variants 衆
+        # and 啓, which Big5 does not hold: in a traditional text such a
+        # reading is a guess, never given unmarked
+        text = ("文鼎公眾授權書：本授權書適用於大眾。\n"
+                "群眾與公眾都可以開啟這份文件，啟動之前請先閱讀。\n"
+                "這是一份繁體中文的說明，讓眾人知道怎樣使用這些字型。\n")
+        exe = self.make("variants", text, 130, "--cjk-font", FONTS + "truetype/arphic/uming.ttc",
+                        "--cjk-size", "16")
+        done = self.doctext(exe, "--report=json", "--without-font", "wenquanyi,unifont,ar pl")
+        report = next(json.loads(line) for line in done.stderr.decode().splitlines()
+                      if line.startswith("{"))
+        marked = {b["best"]["char"] for b in report["bitmaps"] if b["marked"] and b["best"]}
+        got = done.stdout.decode("utf-8")
+        self.assertEqual(len(got), len(text))
+        for want, read in zip(text, got):
+            if want in "眾啟" and read != want:
+                self.assertIn(read, marked | {"\ufffd"})
+
     def test_a_narrow_font_and_the_report_of_near_matches(self):
         text = "中文，字体 «Ça» ±5° → ←\n"
         exe = self.make("foreign", text, 130, "--cjk-font",
