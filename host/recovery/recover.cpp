@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <array>
 #include <unordered_map>
 
 #include "recovery/char_frequency.h"
@@ -475,6 +476,72 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
   }
 }
 
+// Brackets come in pairs: what a closing one closes is the last one opened
+// before it. Two closing brackets drawn nearly alike by another font (its
+// 」 and 』 at 14 px) can be read the one as the other, but the opening
+// ones, read right, say which each is. Each closing glyph matched only
+// approximately takes the partner of what most of its places close, where
+// nearly all agree; a glyph holding that partner trades with it.
+constexpr char32_t kBrackets[][2] = {{U'「', U'」'}, {U'『', U'』'}, {U'（', U'）'}, {U'〔', U'〕'},
+                                     {U'《', U'》'}, {U'〈', U'〉'}, {U'【', U'】'}, {U'〖', U'〗'},
+                                     {U'［', U'］'}, {U'｛', U'｝'}};
+constexpr int kBracketKinds = sizeof kBrackets / sizeof kBrackets[0];
+constexpr size_t kOpenDepth = 8;       // brackets inside brackets kept track of
+constexpr size_t kAgreeingPlaces = 2;  // at least, and
+constexpr double kAgreeing = 0.8;      // of the places that close a known bracket
+
+int KindOf(char32_t c, int side) {
+  for (int k = 0; k < kBracketKinds; ++k)
+    if (kBrackets[k][side] == c) return k;
+  return -1;
+}
+
+void PairBrackets(const docfile::Document& doc, const docfile::Lines& lines,
+                  std::vector<Reading>* glyphs) {
+  std::vector<std::array<size_t, kBracketKinds>> closes(glyphs->size());
+  std::vector<int> open;
+  WalkText(doc, lines, [&](Unit u, unsigned id, size_t, size_t) {
+    if (u != Unit::kGlyph || id >= glyphs->size()) return;
+    char32_t c = (*glyphs)[id].match.c;
+    if (int k = KindOf(c, 0); k >= 0) {
+      if (open.size() == kOpenDepth) open.erase(open.begin());
+      open.push_back(k);
+    } else if (KindOf(c, 1) >= 0 && !open.empty()) {
+      ++closes[id][(size_t)open.back()];
+      open.pop_back();
+    }
+  });
+  std::unordered_map<char32_t, size_t> holder;
+  for (size_t g = 0; g < glyphs->size(); ++g) holder[(*glyphs)[g].match.c] = g;
+  auto wanted = [&](size_t g) -> char32_t {  // the closing bracket its places call for, or 0
+    const Match& m = (*glyphs)[g].match;
+    if (m.exact || KindOf(m.c, 1) < 0) return 0;
+    size_t all = 0, best = 0;
+    for (int k = 0; k < kBracketKinds; ++k) {
+      all += closes[g][k];
+      if (closes[g][k] > closes[g][best]) best = (size_t)k;
+    }
+    bool agreed = closes[g][best] >= kAgreeingPlaces && closes[g][best] >= kAgreeing * (double)all;
+    return agreed && kBrackets[best][1] != m.c ? kBrackets[best][1] : 0;
+  };
+  for (size_t g = 0; g < glyphs->size(); ++g) {
+    char32_t want = wanted(g);
+    if (!want) continue;
+    Match& m = (*glyphs)[g].match;
+    auto other = holder.find(want);
+    if (other != holder.end()) {  // that partner is another glyph's: trade, if it wants this one
+      Match& o = (*glyphs)[other->second].match;
+      if (o.exact || wanted(other->second) != m.c) continue;
+      std::swap(o.c, m.c);
+      holder[o.c] = other->second;
+    } else {
+      holder.erase(m.c);
+      m.runner_up = m.c, m.c = want;
+    }
+    holder[m.c] = g;
+  }
+}
+
 }  // namespace
 
 BitmapReadings ReadBitmaps(const docfile::Document& doc, const Recogniser& recogniser) {
@@ -501,9 +568,11 @@ BitmapReadings ReadBitmaps(const docfile::Document& doc, const Recogniser& recog
                        [](const Reading& r) { return !r.match.exact; });
   };
   if (inexact()) FromStandIn(fonts->WideStandIn(), glyph_bits, &out.glyphs);
-  if (inexact() && !fonts->WideNear().Empty())
+  if (inexact() && !fonts->WideNear().Empty()) {
     MatchOtherFonts(fonts->WideNear(), recogniser.threshold, glyph_bits,
                     PlacesIn(doc, lines, out.glyphs.size()), &out.glyphs);
+    PairBrackets(doc, lines, &out.glyphs);
+  }
   if (inexact()) NearestOfOwn(fonts->Wide(), recogniser.threshold, glyph_bits, &out.glyphs);
   return out;
 }

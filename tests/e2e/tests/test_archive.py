@@ -308,6 +308,18 @@ class ForeignFontTest(ArchiveTestCase):
             if want in "眾啟" and read != want:
                 self.assertIn(read, marked | {"\ufffd"})
 
+    def test_closing_brackets_follow_their_openers(self):
+        # WenQuanYi Zen Hei at 14 px draws 」 and 』 so alike that each
+        # alone reads as the other; what they close tells them apart
+        text = ("他說：「今天的天氣很好，我們出去走走吧。」她回答：「好啊，等我一下。」\n" * 12 +
+                "老師問：「你讀過『紅樓夢』嗎？」學生說：「讀過『水滸傳』，還沒讀過那本。」\n"
+                "書上寫著「請看『附錄』的說明」這幾個字。\n")
+        exe = self.make("brackets", text, 130, "--cjk-font", FONTS + "truetype/wqy/wqy-zenhei.ttc",
+                        "--cjk-size", "14")
+        got = self.doctext(exe, "--without-font", "wenquanyi,unifont,ar pl").stdout.decode("utf-8")
+        brackets = lambda t: [c for c in t if c in "「」『』"]
+        self.assertEqual(brackets(got), brackets(text))
+
     def test_a_narrow_font_and_the_report_of_near_matches(self):
         text = "中文，字体 «Ça» ±5° → ←\n"
         exe = self.make("foreign", text, 130, "--cjk-font",
