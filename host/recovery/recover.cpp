@@ -309,7 +309,7 @@ bool SolidDot(const Shape& s, const Bits& b) {
 // Marks that a small font fills into the dot of another: drawn so, the
 // ring of 。 is the dot of ．, and only how common each is in text tells
 // them apart. A solid dot read as the first may be the second too.
-constexpr char32_t kFilledMarks[][2] = {{U'．', U'。'}, {U'。', U'．'}};
+constexpr char32_t kFilledMarks[][2] = {{U'．', U'。'}, {U'。', U'．'}, {U'．', U'、'}, {U'。', U'、'}};
 
 // A solid dot's choices, with the marks it may be filled from beside each:
 // as alike as the one it is drawn like (a ring drawn by other fonts is
