@@ -144,10 +144,22 @@ constexpr double kSureEnough = 0.8;
 // such as 棱 for 稜, which no word of the list tells apart).
 constexpr double kSureAfterContext = 0.99999;
 
+// Punctuation weighs its commonness more: two marks differ by a curve or a
+// corner that small sizes straighten (（ and 〔), and texts hold one of them
+// a hundred times as often as the other.
+constexpr double kMarkPriorWeight = 0.2;
+
+bool IsWidePunctuation(char32_t c) {
+  return (c >= 0x3003 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF0F) ||
+         (c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40) ||
+         (c >= 0xFF5B && c <= 0xFF65);
+}
+
 double Prior(char32_t c) {
   static const double most = std::log1p(12000.0);
   int rank = FrequencyRank(c);
-  return rank < 0 ? 0 : kPriorWeight * std::max(0.0, 1 - std::log1p(rank) / most);
+  double weight = IsWidePunctuation(c) ? kMarkPriorWeight : kPriorWeight;
+  return rank < 0 ? 0 : weight * std::max(0.0, 1 - std::log1p(rank) / most);
 }
 
 // How much the words a character makes with its neighbours add: a glyph
