@@ -97,6 +97,7 @@ OTHER_FONTS = {
         ("truetype/arphic/uming.ttc", 16, 0.99, 0.003),
         ("truetype/wqy/wqy-zenhei.ttc", 16, 0.99, 0.003),
         ("truetype/wqy/wqy-zenhei.ttc", 14, 0.99, 0.003),  # its 。 a solid block
+        ("truetype/wqy/wqy-zenhei.ttc", 12, 0.98, 0.003),  # its 杯 drawn as others' 林
     ],
     "noto": [
         ("opentype/noto/NotoSansCJK-Regular.ttc", 14, 0.99, 0.003),
