@@ -26,7 +26,6 @@ constexpr float kSoftening = 0.25f;     // weight of the eight neighbours
 
 uint16_t Row(const Bits& b, int r) { return (uint16_t)(b.w[r / 4] >> (16 * (r % 4))); }
 void SetRow(Bits* b, int r, uint16_t v) { b->w[r / 4] |= (uint64_t)v << (16 * (r % 4)); }
-bool Pixel(const Bits& b, int x, int y) { return (Row(b, y) >> (15 - x)) & 1; }
 
 }  // namespace
 
@@ -63,13 +62,10 @@ void Normalise(std::array<float, kGrid * kGrid>* g) {
 
 Shape ShapeOf(const Bits& b) {
   Shape s;
-  int x0 = 16, y0 = kRows, x1 = -1, y1 = -1;
-  for (int y = 0; y < kRows; ++y)
-    for (int x = 0; x < 16; ++x)
-      if (Pixel(b, x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-  if (x1 < 0) return s;
+  Box box = BoxOf(b);
+  if (box.blank) return s;
   s.blank = false;
-  s.x0 = (float)x0, s.y0 = (float)y0, s.x1 = (float)x1 + 1, s.y1 = (float)y1 + 1;
+  s.x0 = box.x0, s.y0 = box.y0, s.x1 = box.x1, s.y1 = box.y1;
   float side = std::max(s.x1 - s.x0, s.y1 - s.y0);
   float cx = (s.x0 + s.x1) / 2, cy = (s.y0 + s.y1) / 2;
   // How many of each grid cell's samples fall on each pixel column and row:
@@ -117,8 +113,6 @@ double Likeness(const Shape& a, const Shape& b, int width_px) {
   return std::max(0.0, (double)dot - kPlacePenalty * place / 2);
 }
 
-Box BoxOf(const Shape& s) { return Box{s.blank, s.x0, s.y0, s.x1, s.y1}; }
-
 Box BoxOf(const Bits& b) {
   Box box;
   int x0 = 16, y0 = kRows, x1 = -1, y1 = -1;
@@ -130,12 +124,6 @@ Box BoxOf(const Bits& b) {
   }
   if (x1 < 0) return box;
   return Box{false, (float)x0, (float)y0, (float)x1 + 1, (float)y1 + 1};
-}
-
-Em EmOf(const std::vector<Shape>& shapes) {
-  std::vector<Box> boxes;
-  for (const Shape& s : shapes) boxes.push_back(BoxOf(s));
-  return EmOf(boxes);
 }
 
 Em EmOf(const std::vector<Box>& boxes) {

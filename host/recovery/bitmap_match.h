@@ -66,7 +66,6 @@ double Likeness(const Shape& a, const Shape& b, int width_px);
 struct Em {
   float x0 = 0, y0 = 0, x1 = 16, y1 = kRows;
 };
-Em EmOf(const std::vector<Shape>& shapes);
 
 // A bitmap's ink box, in pixels of its cell.
 struct Box {
@@ -74,7 +73,6 @@ struct Box {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 Box BoxOf(const Bits& b);
-Box BoxOf(const Shape& s);
 Em EmOf(const std::vector<Box>& boxes);
 
 // What a box placed otherwise in its em than another costs a likeness:

@@ -4,11 +4,11 @@
 #include "recovery/recover.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <set>
-#include <array>
 #include <unordered_map>
 
 #include "recovery/char_frequency.h"
@@ -311,7 +311,7 @@ Script FavourTheScript(const std::vector<Reading>* readings,
 constexpr float kTinyPx = 4;
 constexpr double kSolid = 0.75;  // of the box inked
 constexpr double kTinyConfidence = 0.45;
-bool SolidDot(const Shape& s, const Bits& b) {
+bool SolidDot(const Box& s, const Bits& b) {
   int ink = 0;
   for (uint64_t w : b.w) ink += __builtin_popcountll(w);
   float w = s.x1 - s.x0, h = s.y1 - s.y0;
@@ -415,20 +415,25 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
                      const Places& places, std::vector<Reading>* readings) {
   size_t n = readings->size();
   std::vector<std::vector<Choice>> choices(n), more(n);  // the first look's, the second's
-  std::vector<Shape> shapes;
-  for (size_t i = 0; i < n; ++i) shapes.push_back(ShapeOf(bits[i]));
-  Em em = EmOf(shapes);
+  std::vector<Box> boxes;
+  for (size_t i = 0; i < n; ++i) boxes.push_back(BoxOf(bits[i]));
+  Em em = EmOf(boxes);
   ParallelFor(n, [&](size_t i) {
     const Reading& r = (*readings)[i];
     if (!r.used || r.match.exact) return;
     for (const Candidate& k : near.Nearest(bits[i], em, kSecondLookCandidates))
       more[i].push_back(Choice{k.likeness + Prior(k.c), k.likeness, k.c});
     choices[i].assign(more[i].begin(), more[i].begin() + std::min(kCandidates, more[i].size()));
-    if (SolidDot(shapes[i], bits[i])) AddFilledMarks(&choices[i]), AddFilledMarks(&more[i]);
+    if (SolidDot(boxes[i], bits[i])) AddFilledMarks(&choices[i]), AddFilledMarks(&more[i]);
   });
   Neighbours neighbours = NeighboursOf(places);
   Script other = FavourTheScript(readings, &choices);
   FavourTheScript(readings, &more);
+  // A reading that stays a guess however alike its shape: a solid dot (its
+  // shape cannot tell 。 from ．), a variant outside the text's set.
+  auto guess_by_kind = [&](size_t i) {
+    return SolidDot(boxes[i], bits[i]) || OutsideItsSet((*readings)[i].match.c, WrittenIn(other));
+  };
   std::unordered_map<char32_t, bool> foreign;  // ScriptOf asks iconv: once a character
   for (size_t i = 0; i < n; ++i) {
     if ((*readings)[i].match.exact) foreign[(*readings)[i].match.c] = false;
@@ -475,15 +480,13 @@ void MatchOtherFonts(const NearMatcher& near, double threshold, const std::vecto
     m.likeness = std::min(p.choice->likeness, 0.999);
     m.c = p.choice->likeness >= threshold ? p.choice->c : 0;
     m.confidence = m.c ? ConfidenceOf(p.choice->likeness, p.weight - runner) : 0;
-    if (SolidDot(shapes[p.glyph], bits[p.glyph]) || OutsideItsSet(m.c, WrittenIn(other)))
-      m.confidence = std::min(m.confidence, kTinyConfidence);
+    if (guess_by_kind(p.glyph)) m.confidence = std::min(m.confidence, kTinyConfidence);
   });
   std::vector<double> sure;
   SecondLook(words, places, threshold, &more, readings, &sure);
   for (size_t i = 0; i < n; ++i) {
     Match& m = (*readings)[i].match;
-    if (sure[i] >= kSureAfterContext && !SolidDot(shapes[i], bits[i]) &&
-        !OutsideItsSet(m.c, WrittenIn(other)))
+    if (sure[i] >= kSureAfterContext && !guess_by_kind(i))
       m.confidence = std::max(m.confidence, kMarkBelow);
   }
 }

@@ -62,11 +62,22 @@ class Charset {
   iconv_t cd_;
 };
 
-// Ideographs and symbols of the two national character sets Chinese texts
-// are mostly written in; single-width characters of the main blocks.
+// The two national character sets Chinese texts are mostly written in,
+// one converter each a thread (a converter keeps state while it converts).
+struct NationalSets {
+  Charset gb{"GB2312"}, big5{"BIG5"};
+};
+const NationalSets& Sets() {
+  thread_local const NationalSets sets;
+  return sets;
+}
+
+bool IsIdeograph(char32_t c) { return (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF); }
+
+// Ideographs and symbols of the two national character sets; single-width
+// characters of the main blocks.
 bool Common(char32_t c, bool wide) {
-  static const Charset gb("GB2312"), big5("BIG5");
-  if (wide) return gb.Holds(c) || big5.Holds(c);
+  if (wide) return Sets().gb.Holds(c) || Sets().big5.Holds(c);
   return RankOf(c) <= 0;
 }
 
@@ -140,16 +151,13 @@ std::vector<Reference> StandInReferences(const glyphs::CellFont& stand_in,
 }
 
 Script ScriptOf(char32_t c) {
-  thread_local const Charset gb("GB2312"), big5("BIG5");
-  bool in_gb = gb.Holds(c), in_big5 = big5.Holds(c);
+  bool in_gb = Sets().gb.Holds(c), in_big5 = Sets().big5.Holds(c);
   return in_gb == in_big5 ? Script::kEither : in_gb ? Script::kSimplified : Script::kTraditional;
 }
 
 bool OutsideItsSet(char32_t c, Script written) {
-  thread_local const Charset gb("GB2312"), big5("BIG5");
-  bool ideograph = (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
-  if (!ideograph || written == Script::kEither) return false;
-  return !(written == Script::kSimplified ? gb : big5).Holds(c);
+  if (!IsIdeograph(c) || written == Script::kEither) return false;
+  return !(written == Script::kSimplified ? Sets().gb : Sets().big5).Holds(c);
 }
 
 std::vector<char32_t> CandidateChars() {
@@ -158,7 +166,7 @@ std::vector<char32_t> CandidateChars() {
     // Ideographs only from the list; symbols and punctuation of the national
     // sets, but not the radicals and forms that look like ideographs or
     // punctuation and that texts hold only by mistake.
-    bool ideograph = (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF);
+    bool ideograph = IsIdeograph(c);
     bool look_alike = (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0xFE10 && c <= 0xFE6F);
     if (FrequencyRank(c) >= 0 ||
         (!ideograph && !look_alike && unicode::IsDoubleWidth(c) && Common(c, true)))

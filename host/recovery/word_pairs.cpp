@@ -60,14 +60,9 @@ WordPairs::WordPairs(const std::vector<std::string>& files) {
   }
   for (size_t i = 0; i < lists_.size(); ++i)
     for (const auto& [key, count] : lists_[i].within) {
-      double all = 0;
-      for (size_t j = 0; j < lists_.size(); ++j) {
-        if (j < i && lists_[j].within.count(key)) all = -1;  // counted with list j
-        if (all < 0) break;
-        auto found = lists_[j].within.find(key);
-        if (found != lists_[j].within.end()) all += found->second;
-      }
-      commonest_ = std::max(commonest_, all);
+      bool counted = false;  // with an earlier list that holds it too
+      for (size_t j = 0; j < i && !counted; ++j) counted = lists_[j].within.count(key) > 0;
+      if (!counted) commonest_ = std::max(commonest_, Within(key));
     }
   // The marks: the characters of the frequency list no word holds, the
   // typed punctuation first; their shares fall as 1 / rank.
@@ -104,12 +99,17 @@ double WordPairs::Next(size_t index, char32_t a, char32_t b) const {
   return (1 - kShareAlone) * p + kShareAlone * alone + kFloor;
 }
 
-double WordPairs::Weight(char32_t a, char32_t b) const {
+double WordPairs::Within(uint64_t key) const {
   double all = 0;
   for (const List& list : lists_) {
-    auto found = list.within.find(KeyOf(a, b));
+    auto found = list.within.find(key);
     if (found != list.within.end()) all += found->second;
   }
+  return all;
+}
+
+double WordPairs::Weight(char32_t a, char32_t b) const {
+  double all = Within(KeyOf(a, b));
   return all > 0 ? std::log1p(all) / std::log1p(commonest_) : 0;
 }
 

@@ -6,6 +6,7 @@
 // a word or across the end of one and the beginning of the next. The
 // context that chooses among near matches of a glyph. Host side only.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +46,7 @@ class WordPairs {
   };
   const Counts* Of(const List& list, char32_t c) const;
   double Mark(char32_t c) const;  // of the marks between words
+  double Within(uint64_t key) const;  // a pair's count inside words, all lists
   std::vector<List> lists_;
   double marks_ = 0;  // the sum over the marks' 1 / (rank + 1)
   double commonest_ = 0;  // the count of the commonest pair within words, all lists
