@@ -164,6 +164,10 @@ std::vector<uint8_t> FreeCellBytes(int version) {
   return bytes;
 }
 
+bool HasFixedCell(char32_t c) {
+  return (c >= 0x20 && c < 0x7F) || c == '\t' || c == kUpArrow || c == kDownArrow;
+}
+
 CodedDocument CodeDocument(const DocumentLine* first, const DocumentLine* end, int version,
                            const std::string& file, const CharWidths& widths,
                            CodedDocument* earlier) {

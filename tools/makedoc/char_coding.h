@@ -40,6 +40,11 @@ struct CodedDocument {
 // ASCII, in the order they are handed out.
 std::vector<uint8_t> FreeCellBytes(int version);
 
+// The characters every payload draws from the same cells (printable ASCII;
+// the arrows only ever from theirs), and the tab, which no cell draws:
+// never given a free cell, never a look-alike.
+bool HasFixedCell(char32_t c);
+
 // Throws ToolError for a control character the viewer cannot show, for more
 // distinct double-width characters than a payload holds, and for more
 // distinct single-width characters than there are free cells.

@@ -138,9 +138,8 @@ std::vector<std::string> SourceFiles(const Options& o, Report* report) {
   return files;
 }
 
-// A line of the joined text as the volume planner counts it: a glyph code
-// one wide character of its own (from U+20000 on, by its index), a byte one
-// narrow character (its value).
+// The character the volume planner counts joined glyph 0 as, and glyph j
+// as this plus j: clear of the bytes, which count as themselves.
 constexpr char32_t kFirstPlannedGlyph = 0x20000;
 
 // A volume holding one of the glyphs drawn alike holds the others too
@@ -159,6 +158,9 @@ Companions GlyphCompanions(const JoinedText& joined) {
   return companions;
 }
 
+// A line of the joined text as the volume planner counts it: a glyph code
+// one wide character of its own (from kFirstPlannedGlyph on, by its
+// index), a byte one narrow character (its value).
 std::vector<DocumentLine> PlannedLines(const JoinedText& joined) {
   std::vector<DocumentLine> planned;
   for (size_t k = 0; k < joined.lines.size(); ++k) {
@@ -217,12 +219,12 @@ JoinedText Join(const Options& o, const std::vector<docfile::Document>& docs,
 // --cjk-font and --narrow-font): none when the fonts cannot be had or a
 // document's lines and its text do not pair up.
 std::vector<bool> HeadingsOf(const Options& o, const std::vector<docfile::Document>& docs,
-                             const JoinedText& joined, Report* report) {
+                             const JoinedText& joined, recovery::FontReferences* fonts,
+                             Report* report) {
   std::vector<DocumentLine> text;
   try {
-    recovery::FontReferences fonts(ChoiceOf(o), recovery::ReferenceCacheFolder());
     for (const docfile::Document& doc : docs) {
-      recovery::Recovered read = recovery::RecoverText(doc, recovery::Recogniser{&fonts, 0.6});
+      recovery::Recovered read = recovery::RecoverText(doc, recovery::Recogniser{fonts, 0.6});
       if (!read.trailing.empty()) read.lines.push_back(read.trailing);
       for (std::u32string& line : read.lines) text.push_back({std::move(line), 0, 1, 0});
     }
@@ -287,12 +289,15 @@ void ConvertJoined(const Options& o, const std::vector<std::string>& sources,
     docs.push_back(ReadSource(path, report));
     lines.push_back(SourceLines(docs.back(), o.version, path, report));
   }
+  // Read by the join (the characters drawn alike) and by the chapter
+  // headings (the text read back), each font opened once.
   recovery::FontReferences fonts(ChoiceOf(o), recovery::ReferenceCacheFolder());
   JoinedText joined = Join(o, docs, lines, sources, &fonts, report);
   Limits limits = LimitsFor(o.version, stub, o.memory_kb);
   std::vector<uint8_t> menu_stub = MenuProgram(o, &limits);
   const bool menu = !menu_stub.empty();
-  std::vector<bool> headings = o.split ? HeadingsOf(o, docs, joined, report) : std::vector<bool>{};
+  std::vector<bool> headings =
+      o.split ? HeadingsOf(o, docs, joined, &fonts, report) : std::vector<bool>{};
   std::vector<bool> cuts = headings;  // where a cut is wanted: a heading, or a document's start
   cuts.resize(joined.lines.size(), false);
   for (size_t at : joined.starts)

@@ -258,8 +258,8 @@ class Merger {
     for (const auto& [b, to] : *cell_map) used.insert(doc.CellBitmap(b));
     for (int b = 1; b < 256; ++b) {
       docfile::Cell cell = doc.CellBitmap((uint8_t)b);
-      bool blank = std::all_of(cell.begin(), cell.end(), [](uint8_t r) { return r == 0; });
-      if (!IsAsciiCell((uint8_t)b) && !cell_map->count((uint8_t)b) && !blank && used.count(cell))
+      if (!IsAsciiCell((uint8_t)b) && !cell_map->count((uint8_t)b) && !IsBlank(cell) &&
+          used.count(cell))
         CellFor(doc, (uint8_t)b, name, joined, cell_map);
     }
   }
@@ -346,12 +346,12 @@ std::vector<uint8_t> PayloadOfLines(const JoinedText& joined, const std::vector<
                                     const Limits& limits) {
   int target = limits.version;
   std::vector<int> used;  // joined glyph indices, in order of first use
-  std::map<int, bool> seen;
+  std::set<int> seen;
   for (const std::string& line : lines)
     for (size_t i = 0; i < line.size(); ++i) {
       if (!OpensCode(line, i, target)) continue;
       int index = IndexAt(line, i++);
-      if (index >= 0 && index < (int)joined.glyphs.size() && seen.emplace(index, true).second)
+      if (index >= 0 && index < (int)joined.glyphs.size() && seen.insert(index).second)
         used.push_back(index);
     }
   size_t text_bytes = payload::EncodeText(target, lines).size();

@@ -48,12 +48,6 @@ void DrawPreferred(const recovery::LookAlikes& table, const CellFont& font, bool
   }
 }
 
-// The characters every payload draws from the same cells (the arrows only
-// ever from theirs), and the tab, which no cell draws: never a look-alike.
-bool HasFixedCell(char32_t c) {
-  return (c >= 0x20 && c < 0x7F) || c == '\t' || c == kUpArrow || c == kDownArrow;
-}
-
 // Those of `more` the document lacks, or nothing when `fits` says no.
 template <class Has, class Fits>
 std::vector<char32_t> Lacking(const std::vector<char32_t>& more, Has&& has, Fits&& fits) {

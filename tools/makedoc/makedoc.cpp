@@ -127,7 +127,7 @@ bool HoldsBoxDrawing(const DocumentLine& line) {
   if (!line.chars.MayHoldBoxOrPrivateUse()) return false;
   return line.chars.WithChars([](const auto* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
-      if (p[i] >= 0x2500 && p[i] <= 0x257F) return true;
+      if (IsBoxDrawing(p[i])) return true;
     return false;
   });
 }

@@ -25,10 +25,6 @@ constexpr double kChapterCutFullness = 0.5;  // a chapter cut leaves a volume at
 
 uint32_t Paras(uint32_t bytes) { return (bytes + kParaBytes - 1) / kParaBytes; }
 
-bool HasOwnCell(char32_t c) {
-  return (c >= 0x20 && c <= 0x7E) || c == '\t' || c == kUpArrow || c == kDownArrow;
-}
-
 bool IsBlankLine(const LineChars& chars) {
   return std::all_of(chars.begin(), chars.end(), [](char32_t c) { return c == ' ' || c == '\t'; });
 }
@@ -134,7 +130,7 @@ class Tally {
 
   uint8_t Learn(char32_t c) const {
     int bytes = c != '\t' && widths_.IsWide(c) ? 2 : 1;
-    return static_cast<uint8_t>(kWidthKnown | bytes | (HasOwnCell(c) ? kInVolume : 0));
+    return static_cast<uint8_t>(kWidthKnown | bytes | (HasFixedCell(c) ? kInVolume : 0));
   }
 
   // c's companions, counted in c's kind. Most are of that kind themselves
@@ -167,8 +163,7 @@ class Tally {
     int from_start = static_cast<int>(i) - line.added_blanks;
     needed_->first_seen[c] = {line.source_line,
                               line.source_column + (from_start > 0 ? from_start : 0)};
-    bool fixed = (c >= 0x21 && c <= 0x7E) || c == kUpArrow || c == kDownArrow;
-    if (!fixed) (widths_.IsWide(c) ? needed_->wide : needed_->narrow).push_back(c);
+    if (!HasFixedCell(c)) (widths_.IsWide(c) ? needed_->wide : needed_->narrow).push_back(c);
   }
 
   Limit Check(size_t lines, size_t bytes, size_t glyphs, size_t cells) const {
